@@ -1,0 +1,114 @@
+#include "platform/Paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Codec.h"
+
+namespace platform {
+namespace {
+
+std::string Getenv(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+// The entry of `dir` named `name` without regard to case; `name` itself when none.
+std::string MatchEntry(const std::string& dir, const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return name;
+  const std::string full = (dir.empty() ? std::string(".") : dir) + "/" + name;
+  struct stat st{};
+  if (::lstat(full.c_str(), &st) == 0) return name;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return name;
+  std::string found = name;
+  const std::string wanted = UpperCase(name);
+  while (dirent* e = ::readdir(d)) {
+    if (UpperCase(e->d_name) == wanted) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+// Appends the "/"-separated components of `rest` to `base`, matching each.
+std::string Resolve(std::string base, std::string_view rest) {
+  std::size_t pos = 0;
+  while (pos <= rest.size()) {
+    std::size_t slash = rest.find('/', pos);
+    if (slash == std::string_view::npos) slash = rest.size();
+    const std::string comp(rest.substr(pos, slash - pos));
+    if (!comp.empty()) {
+      const std::string matched = MatchEntry(base, comp);
+      if (base.empty()) base = matched;
+      else if (base.back() == '/') base += matched;
+      else base += "/" + matched;
+    }
+    if (slash == rest.size()) break;
+    pos = slash + 1;
+  }
+  if (!rest.empty() && rest.back() == '/' && (base.empty() || base.back() != '/')) base += '/';
+  return base;
+}
+
+}  // namespace
+
+std::string QenRoot() {
+  std::string root = Getenv("QEN_ROOT");
+  if (!root.empty()) return root;
+  const std::string data = Getenv("XDG_DATA_HOME");
+  if (!data.empty()) return data + "/qen";
+  return Getenv("HOME") + "/.local/share/qen";
+}
+
+std::string MapPath(std::string_view windowsPath) {
+  std::string p(windowsPath);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+    const std::string root = QenRoot();
+    const std::string drive(1, static_cast<char>(std::tolower(static_cast<unsigned char>(p[0]))));
+    std::string rest = p.substr(2);
+    if (!rest.empty() && rest[0] != '/') rest.insert(0, "/");
+    return Resolve(root, drive + rest);
+  }
+  if (!p.empty() && p[0] == '/') return p;
+  const bool dotted = p.rfind("./", 0) == 0;
+  std::string out = Resolve("", dotted ? std::string_view(p).substr(2) : std::string_view(p));
+  return dotted ? "./" + out : out;
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  std::string current;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    current = path.substr(0, slash);
+    if (!current.empty() && !DirectoryExists(current) && ::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST)
+      return false;
+    if (slash == path.size()) break;
+    pos = slash + 1;
+  }
+  return DirectoryExists(path);
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/Numbers.h"
+
+using namespace platform;
+
+namespace {
+std::string WithSep(std::string s, char sep) {
+  for (char& c : s)
+    if (c == ',') c = sep;
+  return s;
+}
+}  // namespace
+
+TEST(Numbers, GeneralFormatTwelveDigits) {
+  const struct { double v; const char* text; } cases[] = {
+      {0.00005, "0,00005"},
+      {0.00001, "0,00001"},
+      {0.0000099, "9,9E-6"},
+      {1234567890123.0, "1,23456789012E12"},
+      {123456789012.0, "123456789012"},
+      {-2.50, "-2,5"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {1.0, "1"},
+      {100.0, "100"},
+      {0.1, "0,1"},
+      {1.0 / 3.0, "0,333333333333"},
+      {2.0 / 3.0, "0,666666666667"},
+      {999999999999.5, "1E12"},
+      {1e20, "1E20"},
+      {-1.5e-7, "-1,5E-7"},
+      {850.123456789012345, "850,123456789"},
+      {1900.0, "1900"},
+  };
+  for (const char sep : {',', '.'})
+    for (const auto& c : cases) EXPECT_EQ(FormatG12(c.v, sep), WithSep(c.text, sep)) << c.v;
+}
+
+TEST(Numbers, GeneralFormatFifteenDigits) {
+  EXPECT_EQ(FormatG15(1.0 / 3.0, ','), "0,333333333333333");
+  EXPECT_EQ(FormatG15(0.1, '.'), "0.1");
+  EXPECT_EQ(FormatG15(123456789012345.0, '.'), "123456789012345");
+  EXPECT_EQ(FormatG15(1234567890123456.0, '.'), "1.23456789012346E15");
+}
+
+TEST(Numbers, FixedFormats) {
+  const struct { double v; int decimals; const char* text; } cases[] = {
+      {2.5, 2, "2,50"},      {2.675, 2, "2,67"},   // 2.675 is 2.67499999... in binary
+      {0.125, 2, "0,13"},    // a true tie goes away from zero
+      {-0.125, 2, "-0,13"},  {2.5, 0, "3"},        {-2.5, 0, "-3"},
+      {1234.5678, 3, "1234,568"}, {-0.001, 2, "0,00"}, {0.0, 1, "0,0"},
+      {999.999, 2, "1000,00"}, {1e-9, 3, "0,000"},   {12345678.9, 1, "12345678,9"},
+  };
+  for (const char sep : {',', '.'})
+    for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.v, c.decimals, sep), WithSep(c.text, sep)) << c.v;
+}
+
+TEST(Numbers, RoundHalfToEven) {
+  const struct { double v; int64_t r; } cases[] = {
+      {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {12.0, 12},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.v), c.r) << c.v;
+}
+
+TEST(Numbers, StrictRealParsing) {
+  const struct { const char* text; char sep; bool ok; double v; } cases[] = {
+      {"1,5", ',', true, 1.5},    {"1.5", ',', false, 0},   {"1.5", '.', true, 1.5},
+      {"  -2,25  ", ',', true, -2.25}, {"+3", ',', true, 3}, {"1E3", ',', true, 1000},
+      {"1,5e-2", ',', true, 0.015}, {",5", ',', true, 0.5}, {"5,", ',', true, 5},
+      {"", ',', false, 0},        {"err", ',', false, 0},   {",", ',', false, 0},
+      {"1e", ',', false, 0},      {"1 2", ',', false, 0},   {"1e5000", ',', false, 0},
+      {"1e-5000", ',', true, 0},  {"1,2,3", ',', false, 0}, {"0x10", ',', false, 0},
+  };
+  for (const auto& c : cases) {
+    const auto r = ParseReal(c.text, c.sep);
+    EXPECT_EQ(r.has_value(), c.ok) << c.text;
+    if (r && c.ok) {
+      EXPECT_DOUBLE_EQ(*r, c.v) << c.text;
+    }
+  }
+}
+
+TEST(Numbers, StrictIntegerParsing) {
+  EXPECT_EQ(ParseInt(" 42 "), 42);
+  EXPECT_EQ(ParseInt("-7"), -7);
+  EXPECT_EQ(ParseInt("$FF"), 255);
+  EXPECT_EQ(ParseInt("2147483647"), 2147483647);
+  EXPECT_FALSE(ParseInt("2147483648"));
+  EXPECT_FALSE(ParseInt("1.5"));
+  EXPECT_FALSE(ParseInt(""));
+  EXPECT_FALSE(ParseInt("12a"));
+}
+
+TEST(Numbers, SeparatorFromLocale) {
+  ::setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(LocaleDecimalSeparator(), '.');
+  SetSystemDecimalSeparator(',');
+  EXPECT_EQ(SystemDecimalSeparator(), ',');
+  SetSystemDecimalSeparator('.');
+  EXPECT_EQ(SystemDecimalSeparator(), '.');
+  SetSystemDecimalSeparator(';');  // anything else is a comma
+  EXPECT_EQ(SystemDecimalSeparator(), ',');
+}

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+#include "tests/support/TestEnv.h"
+
+using namespace platform;
+using testsupport::TestEnv;
+
+TEST(Paths, DriveLettersMapBelowTheRoot) {
+  TestEnv env;
+  const std::string root = env.root();
+  const struct { const char* win; std::string linux_; } cases[] = {
+      {"c:\\Fel\\Qen\\QenConst.bin", root + "/c/Fel/Qen/QenConst.bin"},
+      {"C:\\Fel\\Qen\\Trend\\Arhiv\\", root + "/c/Fel/Qen/Trend/Arhiv/"},
+      {"d:/data/x.txt", root + "/d/data/x.txt"},
+      {"c:", root + "/c"},
+      {".\\smplcfg\\", "./smplcfg/"},
+      {"smplcfg\\tp9171.cfg", "smplcfg/tp9171.cfg"},
+      {"/var/tmp/a", "/var/tmp/a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MapPath(c.win), c.linux_) << c.win;
+}
+
+TEST(Paths, ExistingComponentsMatchWithoutRegardToCase) {
+  TestEnv env;
+  std::filesystem::create_directories(env.root() + "/c/FEL/qen");
+  env.write("root/c/FEL/qen/QenConst.BIN", "x");
+  env.write("SmplCfg/TP9171.cfg", "y");
+  env.write("root/c/FEL/qen/Отчёт.txt", "z");
+  EXPECT_EQ(MapPath("c:\\Fel\\Qen\\QenConst.bin"), env.root() + "/c/FEL/qen/QenConst.BIN");
+  EXPECT_EQ(MapPath("C:\\fel\\QEN\\New.bin"), env.root() + "/c/FEL/qen/New.bin");
+  EXPECT_EQ(MapPath(".\\smplcfg\\tp9171.cfg"), "./SmplCfg/TP9171.cfg");
+  EXPECT_EQ(MapPath("c:\\fel\\qen\\ОТЧЁТ.TXT"), env.root() + "/c/FEL/qen/Отчёт.txt");
+}
+
+TEST(Paths, RootFromEnvironment) {
+  TestEnv env;
+  EXPECT_EQ(QenRoot(), env.root());
+  ::unsetenv("QEN_ROOT");
+  EXPECT_EQ(QenRoot(), env.path("data") + "/qen");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(QenRoot(), env.path("home") + "/.local/share/qen");
+}
+
+TEST(Paths, ForceDirectoriesMakesEveryLevel) {
+  TestEnv env;
+  const std::string deep = env.path("a/b/c");
+  EXPECT_TRUE(ForceDirectories(deep));
+  EXPECT_TRUE(DirectoryExists(deep));
+  env.write("file", "x");
+  EXPECT_FALSE(ForceDirectories(env.path("file/sub")));
+}
+
+TEST(FileIo, WholeWriteReplacesAtomically) {
+  TestEnv env;
+  const std::string p = env.path("f.bin");
+  ASSERT_EQ(WriteFileWhole(p, std::string("a\0b", 3)), 0);
+  std::string back;
+  ASSERT_EQ(ReadFileWhole(p, back), 0);
+  EXPECT_EQ(back, std::string("a\0b", 3));
+  ASSERT_EQ(WriteFileWhole(p, "second"), 0);
+  ASSERT_EQ(ReadFileWhole(p, back), 0);
+  EXPECT_EQ(back, "second");
+  // No temporary file stays beside the target.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(env.dir())) entries += e.path().filename() == "f.bin" ? 0 : 1;
+  EXPECT_EQ(entries, 4);  // root, data, run, home
+}
+
+TEST(FileIo, FailuresReturnErrno) {
+  TestEnv env;
+  EXPECT_EQ(WriteFileWhole(env.path("missing/dir/f"), "x"), ENOENT);
+  std::string out;
+  EXPECT_EQ(ReadFileWhole(env.path("nothing"), out), ENOENT);
+  ::chmod(env.dir().c_str(), 0500);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(WriteFileWhole(env.path("f"), "x"), EACCES);
+  }
+  ::chmod(env.dir().c_str(), 0700);
+}
+
+TEST(FileIo, AppendAddsToTheEnd) {
+  TestEnv env;
+  const std::string p = env.path("trend.txt");
+  ASSERT_EQ(AppendToFile(p, "a\r\n"), 0);
+  ASSERT_EQ(AppendToFile(p, "b\r\n"), 0);
+  EXPECT_EQ(env.read("trend.txt"), "a\r\nb\r\n");
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A hermetic environment for one test: QEN_ROOT, XDG_DATA_HOME,
+// XDG_RUNTIME_DIR and HOME point into a fresh temporary folder that is
+// removed afterwards; the working folder is that folder too.
+#include <string>
+
+namespace testsupport {
+
+class TestEnv {
+ public:
+  TestEnv();
+  ~TestEnv();
+  TestEnv(const TestEnv&) = delete;
+  TestEnv& operator=(const TestEnv&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string root() const { return dir_ + "/root"; }
+  std::string path(const std::string& relative) const { return dir_ + "/" + relative; }
+
+  // Writes a file below dir() (creating folders) and reads one back.
+  void write(const std::string& relative, const std::string& bytes) const;
+  std::string read(const std::string& relative) const;
+
+ private:
+  std::string dir_;
+  std::string oldCwd_;
+};
+
+}  // namespace testsupport
