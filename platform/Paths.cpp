@@ -75,9 +75,9 @@ std::string MapPath(std::string_view windowsPath) {
   if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
     const std::string root = QenRoot();
     const std::string drive(1, static_cast<char>(std::tolower(static_cast<unsigned char>(p[0]))));
-    std::string rest = p.substr(2);
-    if (!rest.empty() && rest[0] != '/') rest.insert(0, "/");
-    return Resolve(root, drive + rest);
+    const std::string rest = p.substr(2);
+    const std::string sep = !rest.empty() && rest[0] != '/' ? "/" : "";
+    return Resolve(root, drive + sep + rest);
   }
   if (!p.empty() && p[0] == '/') return p;
   const bool dotted = p.rfind("./", 0) == 0;

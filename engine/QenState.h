@@ -1,0 +1,131 @@
+#pragma once
+// Everything the metering engine keeps: configuration, limits, coefficient
+// tables, passwords, measured values, report rings, print-report records and
+// the lists of alarms and changes. One instance lives in TQenCalcA; the
+// window and the automation clients reach it through the engine's typed
+// accessors and text commands.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Records.h"
+#include "platform/StringList.h"
+
+namespace qen {
+
+// Report ranges as the accessors number them.
+enum RepRange {
+  kRangeTek = 0,   // current values, one slot per cycle
+  kRangeMin = 1,   // minutes
+  kRangeCh2 = 2,   // report cycles
+  kRangeSmn = 3,   // shifts
+  kRangeSut = 4,   // days
+  kRangeMes = 5,   // months
+  kRangeAcc = 6,   // the running accumulation (one slot, never closed)
+  kRangeChas = 7,  // hours
+  kRangeCount = 8
+};
+
+// Period-closed codes, the highest closed in a cycle.
+enum PeriodClosed { kClosedNone = 0, kClosedMin = 1, kClosedHour = 2, kClosedSmn = 3, kClosedSut = 4, kClosedMes = 5 };
+
+constexpr int kMaxListLines = 100;
+
+}  // namespace qen
+
+struct TQenState {
+  // 1. Last saved sampler pulse count (-1 so that the first save writes).
+  double LastSavedPulses = -1.0;
+  // 2. Clock-back state of the hour reports, 0..3.
+  int32_t DstState = 0;
+  // 3..5. This cycle, tomorrow (month-end test) and the previous cycle, decoded.
+  TDecodedNow DecNow{};
+  TDecodedNow DecTomorrow{};
+  TDecodedNow DecPrev{};
+  // 6. Decimal separator of every real the engine writes or reads.
+  char DecSep = ',';
+  // 7. Flags of the cycle.
+  uint8_t MonthChanged = 0;
+  uint8_t DayMarker = 0;
+  uint8_t RewriteTrend = 0;
+  uint8_t RewriteDbLine = 0;
+  uint8_t NewTrendFile = 0;
+  uint8_t HourClosed = 0;
+  // 8. Ring sizes (the rings are built with the sizes in force at construction).
+  int32_t CntTek = 73, CntMin = 61, CntCh2 = 37, CntChas = 73, CntSmn = 31, CntSut = 32, CntMes = 13;
+  // 9. Trend and database-line folders and files.
+  std::string TrendPath, TrendFile, DbPath, DbFile;
+  // 10. Names that arrived as "err" in the last packet (at most 255 characters).
+  std::string MissingNames;
+  // 11. Hold counters and pulse state of the output flags.
+  int32_t LinkHold = 3;
+  uint8_t CycleRequest = 0;
+  uint8_t FinalActive = 0;
+  uint8_t PrbActive = 0;
+  int32_t PrbSeconds = 0;
+  int32_t FinalSeconds = 0;
+  int32_t LcWatch = 0;
+  int32_t FinalWatch = 0;
+  int32_t LastLC = 0;
+  int32_t LastFINAL = 0;
+  int32_t StartHold = 3;
+  int32_t NumPovTpr = -1;  // line under proving, -1 none
+  int32_t LastKoefFileLine = 0;
+  // 12. Working copy of an ABC table and the manual range borders of the fit.
+  TAbcTable CopyAbc{};
+  std::array<double, 3> RuchAbc{};
+  // 15. Time of the last day close (the date in the summary archive's name).
+  TDateTime ArhDate = 0;
+  // 16. Quality values handed on from the module line.
+  double WaterA = 0, WaterB = 0, SeraA = 0, SeraB = 0;
+  // 17.
+  uint8_t ArhPrevDay = 0;
+  uint8_t LshMissing = 0;
+  // 18. Passwords.
+  TParolTable Parol{};
+  // 19. Configuration, limits, coefficients, measured data, manual input, reports.
+  std::array<TCstTpr, qen::kMaxTpr> CstTpr{};
+  TCstPrb CstPrb{};
+  TCstSum CstSum{};
+  TExtCnst ExtCnst{};
+  std::array<TAlarmTpr, qen::kMaxTpr> AlarmTpr{};
+  std::array<TFlagAlarmTpr, qen::kMaxTpr> FlagAlarmTpr{};
+  TAlarmCom AlarmCom{};
+  TFlagAlarmCom FlagAlarmCom{};
+  TAlarmBkk AlarmBkk{};
+  std::array<TKoefTpr, qen::kMaxTpr> KoefTpr{};
+  std::array<TKoefDns, 2> KoefDns{};
+  std::array<TKoefVsk, 2> KoefVsk{};
+  TMgnData Mgn{};
+  TKeyData Key{};
+  // Rings by report range (kRangeAcc holds the one running-accumulation slot); slot 0 the newest.
+  std::array<std::vector<TRepSlot>, qen::kRangeCount> Rings{};
+  std::array<TPrtOtch, qen::kCntPrtOtch> PrtOtch{};
+  std::array<TMinData, 2> MinData{};  // 0 being averaged, 1 the last closed minute
+  int32_t PeriodClosed = qen::kClosedNone;
+  int32_t SaveBits = 0;
+  int32_t MinCount = 12;  // cycles per minute: 60 / poll period, rounded
+  // 20. Set when a minute record closes, cleared by the trend writer.
+  uint8_t MinuteClosed = 0;
+  // 21. String lists.
+  platform::TStringList ListAliasPrt;  // printer aliases
+  platform::TStringList ListPathFile;  // folders: module configuration, trends, database lines, archive, all-data file
+  platform::TStringList ListRecieve;   // the last packet as received
+  platform::TStringList ListSend;
+  platform::TStringList ListInput;     // the packet the running cycle reads
+  platform::TStringList ListIzmen;     // change log, at most 100 lines
+  platform::TStringList ListAlarm;     // alarm list, at most 100 lines
+  // 22. Slot of the last checked password, -1 none.
+  int32_t KodParol = -1;
+  // 23. Month end and sampler overflow.
+  uint8_t MonthEndPending = 0;
+  uint8_t MonthEndEnabled = 0;
+  int32_t MonthEndCountdown = 0;
+  uint8_t ForceClose = 0;
+  uint8_t PerepolPrb = 0;
+
+  std::vector<TRepSlot>& Ring(int range) { return Rings[static_cast<std::size_t>(range)]; }
+  const std::vector<TRepSlot>& Ring(int range) const { return Rings[static_cast<std::size_t>(range)]; }
+  int CntTprNow() const { return CstSum.Item[TCstSum::kCntTpr]; }
+};

@@ -1,0 +1,29 @@
+// Steps of the metering cycle whose work is still to come. Each moves to the
+// file of its concern when it is built.
+#include "engine/QenCalcA.h"
+
+void TQenCalcA::ReadNamedValues() {}
+
+void TQenCalcA::CalcDns() {}
+
+void TQenCalcA::CalcVsk() {}
+
+void TQenCalcA::CalcTpr() {}
+
+void TQenCalcA::CalcSum() {}
+
+void TQenCalcA::CalcPrb() {}
+
+void TQenCalcA::CalcMinData() {}
+
+void TQenCalcA::TimerStep() {}
+
+void TQenCalcA::RollPeriods() {}
+
+void TQenCalcA::CheckAlarms() {}
+
+void TQenCalcA::WriteReportFiles() {}
+
+void TQenCalcA::SaveOtchetFile() {}
+
+void TQenCalcA::SendOutFlags() {}
