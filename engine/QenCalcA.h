@@ -86,6 +86,53 @@ class TQenCalcA : public QObject {
   // ---- Measured data, manual keys and report rings -----------------------------------------
 
   // ---- Constants and settings --------------------------------------------------------------
+  // Lines are 0..N-1 (N = GetCntTpr()), densitometers and viscometers 0..1.
+  // Getters answer 0 for an index out of range unless they say they clamp.
+  // Setters refuse an index or value out of range and change nothing; an
+  // accepted value first writes its change-log line (old value, new value,
+  // KodParol; refresh code 7) unless the setter says otherwise. Nothing is saved.
+
+  // Line items: 0 meter number, 1 diameter (both 0 and up), 2 meter kind,
+  // 3 own temperature sensor, 4 own pressure sensor (each 0 or 1).
+  int GetCstTpr(int Line, int Item) const;
+  void SetCstTpr(int Line, int Item, int Value);
+  // System items 0..24, then 25 sampler control type and 26 active sampler.
+  int GetCstSum(int Item) const;
+  void SetCstSum(int Item, int Value);
+  // Line limits: 0 maximum flow, 1 sharp-change limit of the flow (0..10000).
+  double GetAlarmTpr(int Line, int Item) const;
+  void SetAlarmTpr(int Line, int Item, double Value);
+  // Line alarm states: 0 flow above the maximum, 1 F/nu outside the table.
+  int GetFlagAlarmTpr(int Line, int Item) const;
+  // Station limits 0..21 (0..16 and 17 of the station, 18..21 of the quality block).
+  double GetAlarmCom(int Item) const;
+  void SetAlarmCom(int Item, double Value);
+  // Station alarm states 0..18, numbered as the station limits they belong to.
+  int GetFlagAlarmCom(int Item) const;
+  // ABC table of a line: range 0..3, coefficient 0..5 (F/nu borders, A, B, C,
+  // error). The getter clamps all three indexes.
+  double GetKoefTpr(int Line, int Range, int Coef) const;
+  void SetKoefTpr(int Line, int Range, int Coef, double Value);
+  // Calibration point 0..40 of a line: kind 0 F/nu, kind 1 K-factor.
+  double GetPointTpr(int Line, int Kind, int Point) const;
+  void SetPointTpr(int Line, int Kind, int Point, double Value);
+  // Puts Value into the first point not in use (F/nu x K below 1); no log line.
+  void AddPointTpr(int Line, int Kind, double Value);
+  // Mean K-factor of the points 0..39 in use.
+  double GetKdTpr(int Line) const;
+  // Working copy of an ABC table and the manual range borders of the fit:
+  // getters clamp, setters write no log line.
+  double GetCopyAbc(int Range, int Coef) const;
+  void SetCopyAbc(int Range, int Coef, double Value);
+  void ClearCopyAbc();
+  double GetRuchAbc(int Index) const;
+  void SetRuchAbc(int Index, double Value);
+  // Densitometer coefficients 0..8 (k0, k1, k2, k18, k19, k20a, k20b, k21a,
+  // k21b) and viscometer coefficients 0..2 (V0, V1, V2); any value.
+  double GetKoefDns(int Dns, int Coef) const;
+  void SetKoefDns(int Dns, int Coef, double Value);
+  double GetKoefVsk(int Vsk, int Coef) const;
+  void SetKoefVsk(int Vsk, int Coef, double Value);
 
   // ---- Sections and text commands -----------------------------------------------------------
 
@@ -130,4 +177,10 @@ class TQenCalcA : public QObject {
 
   std::function<TDateTime()> Clock;
   QTimer* Timer1 = nullptr;
+
+  // ---- Constants and settings --------------------------------------------------------------
+  bool IsLine(int Line) const { return Line >= 0 && Line < D.CntTprNow(); }
+  // "label:  old.   new.   Код: KodParol" into the change log (refresh code 7).
+  void LogChange(const std::string& Label, const std::string& Old, const std::string& New);
+  bool CstSumAccepts(int Item, int Value) const;
 };

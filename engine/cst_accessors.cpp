@@ -1,0 +1,342 @@
+// Typed accessors of the station's constants: line and system configuration,
+// alarm limits, calibration tables, the working copy of an ABC table, the
+// manual range borders and the instrument coefficients.
+#include <algorithm>
+#include <climits>
+
+#include "engine/QenCalcA.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+std::string Int(int v) { return std::to_string(v); }
+
+// System items 0..26: change-log label and the range the setter accepts;
+// items with a rule beyond the range are tested in CstSumAccepts.
+struct TCstSumItem {
+  const char* Label;
+  int Min;
+  int Max;
+};
+
+constexpr int kCstSumItems = TCstSum::kCount + 2;
+constexpr int kItemTypePrb = TCstSum::kCount;
+constexpr int kItemActivePrb = TCstSum::kCount + 1;
+
+constexpr TCstSumItem kCstSum[kCstSumItems] = {
+    {"Номер СИКН", 0, INT_MAX},
+    {"Число линий", 1, qen::kMaxTpr},
+    {"Номер контр. линии", 0, qen::kMaxTpr},
+    {"Наличие плотномера A", 0, 1},
+    {"Наличие плотномера B", 0, 1},
+    {"Наличие вискозиметра A", 0, 1},
+    {"Наличие вискозиметра B", 0, 1},
+    {"Наличие датч. темпер. БИК", 0, 1},
+    {"Наличие датч. давл. БИК", 0, 1},
+    {"Наличие датч. расхода БИК", 0, 1},
+    {"Отчетный час", 0, 23},
+    {"Длит. отчетного цикла", 1, 24},
+    {"Длительность смены", 8, 12},
+    {"Число проб на партию", 30, 3000},
+    {"Длит. имп. отбора пробы", 2, 10},
+    {"Длит. цикла опроса", 2, 10},
+    {"Разрешение печати цикл. отчета", 0, 1},
+    {"Разрешение печати сменн. отчета", 0, 1},
+    {"Разрешение печати суточн. отчета", 0, 1},
+    {"Запись сут. отчета в файл", 0, 1},
+    {"Запись минутн. трендов в файл", 0, 1},
+    {"Управление с приборного шкафа", 0, 1},
+    {"Ведущий плотномер", 0, 1},
+    {"Ведущий вискозиметр", 0, 1},
+    {"Ручн. ввод коэфф. АВС", 0, 1},
+    {"Тип упр. пробоот.", 0, 2},
+    {"Замена активного пробоотборника", 0, 1},
+};
+
+// Station limits 0..21: change-log label and accepted values (bounds
+// inclusive, or above Min where MinOpen).
+struct TLimitItem {
+  const char* Label;
+  double Min;
+  double Max;
+  bool MinOpen;
+};
+
+constexpr int kAlarmComItems = 22;
+
+constexpr TLimitItem kAlarmCom[kAlarmComItems] = {
+    {"Предел разности показаний плотномеров", 0, 100, false},
+    {"Предел разности показаний вискозиметров", 0, 10, false},
+    {"Предел разности показаний датч. температуры", 0, 10, false},
+    {"Предел резкого изменения плотности", 0, 100, false},
+    {"Предел резкого изменения вязкости", 0, 10, false},
+    {"Предел резкого изменения температуры", 0, 10, false},
+    {"Предел резкого изменения давления", 0, 10, false},
+    {"Предел резкого изменения расхода ТПР", 0, 10000, false},
+    {"Предел резкого изменения расхода в БИК", 0, 100, false},
+    {"Верхний рабочий предел плотности", 0, 1200, false},
+    {"Нижний рабочий предел плотности", 0, 1200, false},
+    {"Верхний рабочий предел вязкости", 0, 100, false},
+    {"Нижний рабочий предел вязкости", 0, 100, false},
+    {"Верхний рабочий предел температуры", -20, 80, false},
+    {"Нижний рабочий предел температуры", -20, 80, false},
+    {"Верхний рабочий предел давления", 0, 10, false},
+    {"Нижний рабочий предел давления", 0, 10, false},
+    {"Давление насыщения нефтяных паров", 0, 1000, false},
+    {"Верхний рабочий предел расхода в БИК", 0, 2000, false},
+    {"Нижний рабочий предел расхода в БИК", 0, 2000, false},
+    {"К-фактор ТПР в БИК", 0, 20000, true},
+    {"Верхний предел перепада давления", 0, 100, true},
+};
+
+// The station alarm byte that belongs to each station alarm item 0..18.
+constexpr int kFlagAlarmComByte[] = {0, 1, 2, 10, 11, 12, 13, 18, 3, 14, 15, 16, 17, 4, 5, 6, 7, 19, 20};
+
+constexpr const char* kCstTprLabel[] = {"номер", "диаметр", "вид расходомера", "датчик температуры",
+                                        "датчик давления"};
+constexpr const char* kAlarmTprLabel[] = {"максимальный расход", "предел резкого изменениея расхода"};
+constexpr const char* kKoefDnsName[TKoefDns::kCount] = {"k0",  "k1",  "k2",  "k18", "k19",
+                                                        "k20a", "k20b", "k21a", "k21b"};
+constexpr const char* kKoefVskName[] = {"V0", "V1", "V2"};
+
+constexpr int kPointsForMean = qen::kPointsTpr - 1;  // the last point takes no part in the mean
+
+std::string LineLabel(int line, const char* what) { return "Линия " + Int(line + 1) + ": " + what; }
+
+// The stored value behind an item, for reading and for writing alike.
+template <class Cst>
+auto& CstTprRef(Cst& c, int item) {
+  switch (item) {
+    case 0: return c.NumTpr;
+    case 1: return c.Diam;
+    case 2: return c.Kind;
+    case 3: return c.OwnT;
+    default: return c.OwnP;
+  }
+}
+
+template <class Alarm>
+auto& AlarmTprRef(Alarm& a, int item) { return item == 0 ? a.QMax : a.DeltaQ; }
+
+// Station limit items 0..16 are the station doubles 0..16, item 17 its double
+// 19 (the vapour pressure); items 18..21 are the quality-block limits.
+constexpr int kAlarmComVapourItem = 17;
+constexpr int kAlarmComBkkFirst = 18;
+
+template <class State>
+auto& AlarmComRef(State& d, int item) {
+  if (item < kAlarmComVapourItem) return d.AlarmCom.Value[item];
+  if (item == kAlarmComVapourItem) return d.AlarmCom.Value[TAlarmCom::kPVapour];
+  return d.AlarmBkk.Value[item - kAlarmComBkkFirst];
+}
+
+// A calibration point is in use once F/nu x K reaches 1.
+bool PointInUse(const TKoefTpr& k, int point) { return k.Fnu[point] * k.K[point] >= 1.0; }
+
+}  // namespace
+
+void TQenCalcA::LogChange(const std::string& Label, const std::string& Old, const std::string& New) {
+  NotifyIzmenLine(Label + ":  " + Old + ".   " + New + ".   Код: " + Int(D.KodParol));
+}
+
+// ---- Line configuration ---------------------------------------------------------------------
+
+int TQenCalcA::GetCstTpr(int Line, int Item) const {
+  if (!IsLine(Line) || !InRange(Item, 0, 4)) return 0;
+  return CstTprRef(D.CstTpr[Line], Item);
+}
+
+void TQenCalcA::SetCstTpr(int Line, int Item, int Value) {
+  if (!IsLine(Line) || !InRange(Item, 0, 4) || Value < 0 || (Item >= 2 && Value > 1)) return;
+  int32_t& stored = CstTprRef(D.CstTpr[Line], Item);
+  LogChange(LineLabel(Line, kCstTprLabel[Item]), Int(stored), Int(Value));
+  stored = Value;
+}
+
+// ---- System configuration -------------------------------------------------------------------
+
+int TQenCalcA::GetCstSum(int Item) const {
+  if (InRange(Item, 0, TCstSum::kCount - 1)) return D.CstSum.Item[Item];
+  if (Item == kItemTypePrb) return D.ExtCnst.TypePrb;
+  if (Item == kItemActivePrb) return D.ExtCnst.ActivePrb;
+  return 0;
+}
+
+bool TQenCalcA::CstSumAccepts(int Item, int Value) const {
+  if (!InRange(Item, 0, kCstSumItems - 1) || !InRange(Value, kCstSum[Item].Min, kCstSum[Item].Max)) return false;
+  const auto& item = D.CstSum.Item;
+  switch (Item) {
+    case TCstSum::kSmnLen: return Value == 8 || Value == 12;
+    case TCstSum::kLeadDns: return item[Value == 0 ? TCstSum::kDnsA : TCstSum::kDnsB] == 1;
+    case TCstSum::kLeadVsk: return item[Value == 0 ? TCstSum::kVskA : TCstSum::kVskB] == 1;
+    case kItemActivePrb: return D.ExtCnst.TypePrb == 2;
+    default: return true;
+  }
+}
+
+void TQenCalcA::SetCstSum(int Item, int Value) {
+  // A refused value leaves no trace, not even in the change log.
+  if (!CstSumAccepts(Item, Value)) return;
+  if (Item == TCstSum::kKontrTpr && Value > GetCntTpr()) Value = 0;
+  LogChange(kCstSum[Item].Label, Int(GetCstSum(Item)), Int(Value));
+  switch (Item) {
+    case TCstSum::kCntTpr:
+      SetCntTpr(Value);
+      break;
+    case kItemTypePrb:
+      D.ExtCnst.TypePrb = Value;
+      if (Value == 0) {
+        D.ExtCnst.ActivePrb = 0;
+        SendFINAL(0);
+      }
+      break;
+    case kItemActivePrb:
+      D.ExtCnst.ActivePrb = Value;
+      SendFINAL(Value);
+      break;
+    default:
+      D.CstSum.Item[Item] = Value;
+  }
+}
+
+// ---- Limits -------------------------------------------------------------------------------------
+
+double TQenCalcA::GetAlarmTpr(int Line, int Item) const {
+  if (!IsLine(Line) || !InRange(Item, 0, 1)) return 0;
+  return AlarmTprRef(D.AlarmTpr[Line], Item);
+}
+
+void TQenCalcA::SetAlarmTpr(int Line, int Item, double Value) {
+  if (!IsLine(Line) || !InRange(Item, 0, 1) || !(Value >= 0 && Value <= 10000)) return;
+  double& stored = AlarmTprRef(D.AlarmTpr[Line], Item);
+  LogChange(LineLabel(Line, kAlarmTprLabel[Item]), platform::FormatFixed(stored, 2, D.DecSep),
+            platform::FormatFixed(Value, 2, D.DecSep));
+  stored = Value;
+}
+
+int TQenCalcA::GetFlagAlarmTpr(int Line, int Item) const {
+  if (!IsLine(Line) || !InRange(Item, 0, 1)) return 0;
+  return Item == 0 ? D.FlagAlarmTpr[Line].QMax : D.FlagAlarmTpr[Line].FnuOut;
+}
+
+double TQenCalcA::GetAlarmCom(int Item) const {
+  if (!InRange(Item, 0, kAlarmComItems - 1)) return 0;
+  return AlarmComRef(D, Item);
+}
+
+void TQenCalcA::SetAlarmCom(int Item, double Value) {
+  if (!InRange(Item, 0, kAlarmComItems - 1)) return;
+  const TLimitItem& limit = kAlarmCom[Item];
+  const bool aboveMin = limit.MinOpen ? Value > limit.Min : Value >= limit.Min;
+  if (!aboveMin || !(Value <= limit.Max)) return;
+  double& stored = AlarmComRef(D, Item);
+  LogChange(limit.Label, platform::FormatFixed(stored, 2, D.DecSep), platform::FormatFixed(Value, 2, D.DecSep));
+  stored = Value;
+}
+
+int TQenCalcA::GetFlagAlarmCom(int Item) const {
+  if (!InRange(Item, 0, static_cast<int>(std::size(kFlagAlarmComByte)) - 1)) return 0;
+  return D.FlagAlarmCom.Flag[kFlagAlarmComByte[Item]];
+}
+
+// ---- Calibration tables -------------------------------------------------------------------------
+
+double TQenCalcA::GetKoefTpr(int Line, int Range, int Coef) const {
+  const int line = std::clamp(Line, 0, GetCntTpr() - 1);
+  const int range = std::clamp(Range, 0, qen::kRangesAbc - 1);
+  const int coef = std::clamp(Coef, 0, TAbcRange::kCount - 1);
+  return D.KoefTpr[line].Abc[range].Value[coef];
+}
+
+void TQenCalcA::SetKoefTpr(int Line, int Range, int Coef, double Value) {
+  if (!IsLine(Line) || !InRange(Range, 0, qen::kRangesAbc - 1) || !InRange(Coef, 0, TAbcRange::kCount - 1)) return;
+  double& stored = D.KoefTpr[Line].Abc[Range].Value[Coef];
+  LogChange(LineLabel(Line, "значение из табл. коэфф. АВС"), platform::FormatFixed(stored, 3, D.DecSep),
+            platform::FormatFixed(Value, 3, D.DecSep));
+  stored = Value;
+}
+
+double TQenCalcA::GetPointTpr(int Line, int Kind, int Point) const {
+  if (!IsLine(Line) || !InRange(Kind, 0, 1) || !InRange(Point, 0, qen::kPointsTpr - 1)) return 0;
+  return Kind == 0 ? D.KoefTpr[Line].Fnu[Point] : D.KoefTpr[Line].K[Point];
+}
+
+void TQenCalcA::SetPointTpr(int Line, int Kind, int Point, double Value) {
+  if (!IsLine(Line) || !InRange(Kind, 0, 1) || !InRange(Point, 0, qen::kPointsTpr - 1)) return;
+  double& stored = Kind == 0 ? D.KoefTpr[Line].Fnu[Point] : D.KoefTpr[Line].K[Point];
+  LogChange(LineLabel(Line, Kind == 0 ? "F/nu" : "Ктпр"), platform::FormatFixed(stored, 3, D.DecSep),
+            platform::FormatFixed(Value, 3, D.DecSep));
+  stored = Value;
+}
+
+void TQenCalcA::AddPointTpr(int Line, int Kind, double Value) {
+  if (!IsLine(Line) || !InRange(Kind, 0, 1)) return;
+  TKoefTpr& k = D.KoefTpr[Line];
+  for (int p = 0; p < qen::kPointsTpr; ++p) {
+    if (PointInUse(k, p)) continue;
+    (Kind == 0 ? k.Fnu : k.K)[p] = Value;
+    return;
+  }
+}
+
+double TQenCalcA::GetKdTpr(int Line) const {
+  if (!IsLine(Line)) return 0;
+  // The point index, not the number of points counted, weights the running
+  // mean: a gap between points in use shifts the weights.
+  const TKoefTpr& k = D.KoefTpr[Line];
+  double mean = 0;
+  for (int i = 0; i < kPointsForMean; ++i)
+    if (PointInUse(k, i)) mean = (mean * i + k.K[i]) / (i + 1);
+  return mean;
+}
+
+// ---- Working copy and manual borders of the fit ---------------------------------------------------
+
+double TQenCalcA::GetCopyAbc(int Range, int Coef) const {
+  return D.CopyAbc[std::clamp(Range, 0, qen::kRangesAbc - 1)].Value[std::clamp(Coef, 0, TAbcRange::kCount - 1)];
+}
+
+void TQenCalcA::SetCopyAbc(int Range, int Coef, double Value) {
+  if (InRange(Range, 0, qen::kRangesAbc - 1) && InRange(Coef, 0, TAbcRange::kCount - 1))
+    D.CopyAbc[Range].Value[Coef] = Value;
+}
+
+void TQenCalcA::ClearCopyAbc() { D.CopyAbc = TAbcTable{}; }
+
+double TQenCalcA::GetRuchAbc(int Index) const {
+  return D.RuchAbc[std::clamp(Index, 0, static_cast<int>(D.RuchAbc.size()) - 1)];
+}
+
+void TQenCalcA::SetRuchAbc(int Index, double Value) {
+  if (InRange(Index, 0, static_cast<int>(D.RuchAbc.size()) - 1)) D.RuchAbc[Index] = Value;
+}
+
+// ---- Instrument coefficients -------------------------------------------------------------------
+
+double TQenCalcA::GetKoefDns(int Dns, int Coef) const {
+  if (!InRange(Dns, 0, 1) || !InRange(Coef, 0, TKoefDns::kCount - 1)) return 0;
+  return D.KoefDns[Dns].Value[Coef];
+}
+
+void TQenCalcA::SetKoefDns(int Dns, int Coef, double Value) {
+  if (!InRange(Dns, 0, 1) || !InRange(Coef, 0, TKoefDns::kCount - 1)) return;
+  double& stored = D.KoefDns[Dns].Value[Coef];
+  LogChange("Плотномер " + Int(Dns) + ": коэфф. " + kKoefDnsName[Coef], platform::FormatGeneral(stored, 5, D.DecSep),
+            platform::FormatGeneral(Value, 5, D.DecSep));
+  stored = Value;
+}
+
+double TQenCalcA::GetKoefVsk(int Vsk, int Coef) const {
+  if (!InRange(Vsk, 0, 1) || !InRange(Coef, 0, 2)) return 0;
+  return D.KoefVsk[Vsk].Value[Coef];
+}
+
+void TQenCalcA::SetKoefVsk(int Vsk, int Coef, double Value) {
+  if (!InRange(Vsk, 0, 1) || !InRange(Coef, 0, 2)) return;
+  double& stored = D.KoefVsk[Vsk].Value[Coef];
+  LogChange("Вискозиметр " + Int(Vsk) + ": коэфф. " + kKoefVskName[Coef], platform::FormatGeneral(stored, 5, D.DecSep),
+            platform::FormatGeneral(Value, 5, D.DecSep));
+  stored = Value;
+}
