@@ -79,8 +79,19 @@ struct TAlarmCom {
 
 // Station alarm flags (21 bytes) and the edge memories of the range checks (18 bytes).
 struct TFlagAlarmCom {
-  std::array<uint8_t, 21> Flag{};
-  std::array<uint8_t, 18> Mem{};
+  // Flag bytes; 3 and 10..13 are never set.
+  enum FlagByte {
+    kDifDns = 0, kDifVsk = 1, kDifT = 2, kTHigh = 4, kTLow = 5, kPHigh = 6, kPLow = 7,
+    kBkkQHigh = 8, kBkkQLow = 9, kRoHigh = 14, kRoLow = 15, kViscHigh = 16, kViscLow = 17,
+    kSharpQTpr = 18, kQMaxTpr = 19, kFnuTpr = 20, kFlagCount = 21
+  };
+  // Memory bytes; the instrument ones are per densitometer or viscometer n (add n). 1..3 unused.
+  enum MemByte {
+    kMemBkkPHigh = 0, kMemBkkTHigh = 4, kMemBkkTLow = 5, kMemRoHigh = 6, kMemRoLow = 8,
+    kMemViscHigh = 10, kMemViscLow = 12, kMemDnsTHigh = 14, kMemDnsTLow = 16, kMemCount = 18
+  };
+  std::array<uint8_t, kFlagCount> Flag{};
+  std::array<uint8_t, kMemCount> Mem{};
 };
 
 // Quality-block limits: flow range upper and lower, K-factor of its flow
@@ -121,7 +132,7 @@ struct TKoefVsk {
 struct TMgnDataTpr {
   enum Val {
     kN = 0, kTime = 1, kF = 2, kFnu = 3, kK = 4, kQv = 5, kQm = 6, kV = 7, kV20 = 8, kM = 9,
-    kDt = 10, kT = 11, kP = 12, kRo = 13, kDeltaT = 16, kDeltaP = 17, kVisc = 18, kCount = 19
+    kDt = 10, kT = 11, kP = 12, kRo = 13, kDeltaQv = 15, kDeltaT = 16, kDeltaP = 17, kVisc = 18, kCount = 19
   };
   std::array<double, kCount> Value{};
 };
