@@ -77,8 +77,10 @@ void TQenCalcA::DecodeInto(TDecodedNow& into, TDateTime now) {
   into.Fields = platform::DecodeDateTime(now);
 }
 
-void TQenCalcA::SetRingSize(int32_t& size, int v) {
-  if (v >= 1 && v <= qen::kMaxRingSlots && v != size) size = v;
+void TQenCalcA::SetRingSize(int range, int32_t& size, int v) {
+  if (v < 1 || v > qen::kMaxRingSlots || v == size) return;
+  size = v;
+  D.Ring(range).resize(static_cast<std::size_t>(v));
 }
 
 int TQenCalcA::GetCntRepData(int Range) const {
@@ -141,13 +143,15 @@ void TQenCalcA::NotifyIzmenLine(const std::string& Text) {
 }
 
 void TQenCalcA::SendLC(int v) {
-  SendStrData("LC=" + std::to_string(v) + "\r\n");
-  DoRefreshData(2 + v);
+  D.LastLC = v > 0 ? 1 : 0;
+  SendStrData("LC=" + std::to_string(D.LastLC) + "\r\n");
+  DoRefreshData(2 + D.LastLC);
 }
 
 void TQenCalcA::SendFINAL(int v) {
-  SendStrData("FINAL=" + std::to_string(v) + "\r\n");
-  DoRefreshData(4 + v);
+  D.LastFINAL = v > 0 ? 1 : 0;
+  SendStrData("FINAL=" + std::to_string(D.LastFINAL) + "\r\n");
+  DoRefreshData(4 + D.LastFINAL);
 }
 
 // ---- Intake and the cycle -----------------------------------------------------------------

@@ -45,6 +45,8 @@ class TQenCalcA : public QObject {
   TDateTime Now() const { return Clock(); }
 
   // ---- Ring sizes (1..101; another value, or the stored one, changes nothing) ----------
+  // A new size resizes its ring, keeping the newest slots, so that the slot
+  // count and the ring always agree.
   int CntTek() const { return D.CntTek; }
   int CntMin() const { return D.CntMin; }
   int CntCh2() const { return D.CntCh2; }
@@ -52,13 +54,13 @@ class TQenCalcA : public QObject {
   int CntSmn() const { return D.CntSmn; }
   int CntSut() const { return D.CntSut; }
   int CntMes() const { return D.CntMes; }
-  void SetCntTek(int v) { SetRingSize(D.CntTek, v); }
-  void SetCntMin(int v) { SetRingSize(D.CntMin, v); }
-  void SetCntCh2(int v) { SetRingSize(D.CntCh2, v); }
-  void SetCntChas(int v) { SetRingSize(D.CntChas, v); }
-  void SetCntSmn(int v) { SetRingSize(D.CntSmn, v); }
-  void SetCntSut(int v) { SetRingSize(D.CntSut, v); }
-  void SetCntMes(int v) { SetRingSize(D.CntMes, v); }
+  void SetCntTek(int v) { SetRingSize(qen::kRangeTek, D.CntTek, v); }
+  void SetCntMin(int v) { SetRingSize(qen::kRangeMin, D.CntMin, v); }
+  void SetCntCh2(int v) { SetRingSize(qen::kRangeCh2, D.CntCh2, v); }
+  void SetCntChas(int v) { SetRingSize(qen::kRangeChas, D.CntChas, v); }
+  void SetCntSmn(int v) { SetRingSize(qen::kRangeSmn, D.CntSmn, v); }
+  void SetCntSut(int v) { SetRingSize(qen::kRangeSut, D.CntSut, v); }
+  void SetCntMes(int v) { SetRingSize(qen::kRangeMes, D.CntMes, v); }
 
   // Ring size by range code: 0 current, 1 minutes, 2 report cycles, 3 shifts,
   // 4 days, 5 months, 6 hours; 0 for any other code.
@@ -79,11 +81,85 @@ class TQenCalcA : public QObject {
   // The same, firing refresh code 6 (alarm) or 7 (change log).
   void NotifyAlarmLine(const std::string& Text);
   void NotifyIzmenLine(const std::string& Text);
-  // Sends "LC=v" (fires 2 + v) and "FINAL=v" (fires 4 + v).
+  // Send "LC=1" (fires 3) or "LC=0" (fires 2), "FINAL=1" (5) or "FINAL=0" (4);
+  // a value above 0 counts as 1.
   void SendLC(int v);
   void SendFINAL(int v);
 
   // ---- Measured data, manual keys and report rings -----------------------------------------
+  // Getters answer 0 for an index out of range; setters ignore it. Lines are
+  // 0 .. number of lines - 1, densitometers and viscometers 0 and 1.
+  // Line items: 0 pulse count, 1 measuring time, 2 temperature, 3 pressure,
+  // 4 frequency, 5 F/nu, 6 K-factor, 7 density, 8 Qv, 9 Qm, 10 V, 11 V20,
+  // 12 M, 13 cycle interval, 14 viscosity used.
+  double GetMgnDataTpr(int Line, int Item) const;
+  void SetMgnDataTpr(int Line, int Item, double Value);
+  // Items: 0 period (us; the setter takes a frequency in Hz), 1 temperature,
+  // 2 density, 3 density at 20 C.
+  double GetMgnDataDns(int Dns, int Item) const;
+  void SetMgnDataDns(int Dns, int Item, double Value);
+  // Items: 0 VT, 1 VD, 2 dynamic viscosity, 3 kinematic viscosity, 4 VQ.
+  double GetMgnDataVsk(int Vsk, int Item) const;
+  void SetMgnDataVsk(int Vsk, int Item, double Value);
+  // Items: 0 t, 1 P, 2 viscosity, 3 density, 4 density at 20 C, 5 Qv, 6 Qm,
+  // 7 V, 8 V20, 9 M, 10 back pressure, 11 inlet P, 12 outlet P,
+  // 13 inlet P - station P, 14 mean cycle interval.
+  double GetMgnDataSum(int Item) const;
+  void SetMgnDataSum(int Item, double Value);
+  // Items: 0 t, 1 P, 2 flow l/min, 3 flow %, 4 QFT13, 5..8 mean flows of the
+  // closed cycle, closed shift, open cycle, open shift, 9 FT13.
+  double GetMgnComBkk(int Item) const;
+  void SetMgnComBkk(int Item, double Value);
+  // Inputs BS13, QT13_h, QT13_l, TT13_l, LSH, HEAT, ROTATE, DOOR.
+  int GetMgnKontBkk(int Item) const;
+  void SetMgnKontBkk(int Item, int Value);
+  // Station states; 0..2 are hold counters, 6/7 may switch the leading instrument.
+  int GetMgnKontQen(int Item) const;
+  void SetMgnKontQen(int Item, int Value);
+  TDateTime GetMgnDataDT() const { return D.Mgn.Time; }
+  // 0 batch share per sample, 1 pulses made in the current batch.
+  double GetMgnDataPrb(int Item) const;
+  // 0 next batch, 1 current batch (0..200000).
+  double GetCstPrb(int Item) const;
+  void SetCstPrb(int Item, double Value);
+
+  // Manual keys (1 = manual) and manual values. Getters clamp their indexes;
+  // setters ignore an index out of range and write a change-log line.
+  int GetKeySum(int Item) const;
+  void SetKeySum(int Item, int Value);
+  int GetKeyBkk(int Item) const;
+  void SetKeyBkk(int Item, int Value);
+  int GetKeyTpr(int Line, int Item) const;
+  void SetKeyTpr(int Line, int Item, int Value);
+  int GetKeyDns(int Dns, int Item) const;
+  void SetKeyDns(int Dns, int Item, int Value);
+  int GetKeyVsk(int Vsk, int Item) const;
+  void SetKeyVsk(int Vsk, int Item, int Value);
+  double GetValueKeySum(int Item) const;
+  void SetValueKeySum(int Item, double Value);
+  double GetValueKeyBkk(int Item) const;
+  void SetValueKeyBkk(int Item, double Value);
+  double GetValueKeyTpr(int Line, int Item) const;
+  void SetValueKeyTpr(int Line, int Item, double Value);
+  double GetValueKeyDns(int Dns, int Item) const;
+  void SetValueKeyDns(int Dns, int Item, double Value);
+  double GetValueKeyVsk(int Vsk, int Item) const;
+  void SetValueKeyVsk(int Vsk, int Item, double Value);
+
+  // Report rings. Line 0 the station, 1..N the lines; range 0 current,
+  // 1 minutes, 2 report cycles, 3 shifts, 4 days, 5 months, 6 the running
+  // accumulation (one slot), 7 hours; channels 0..10 of TRepData. Indexes are
+  // clamped; the working time (channel 10) reads in hours for ranges 2..7.
+  double GetRepData(int Line, int Range, int Slot, int Channel) const;
+  TDateTime GetRepDT(int Range, int Slot) const;
+  // Channel 0..10 of one record; 0 for any other channel.
+  static double GetRepChannel(const TRepData& Rep, int Channel);
+  // Print-report tables: 0 shifts (pages 0..6 x lines 0..6), 1 report cycles
+  // of the day (pages 0..1 x 0..15), 2 hours (pages 0..1 x 0..23); values
+  // 0..9 (t, P, viscosity, density, density at 20 C, V, V20, M, V and M of
+  // the day), stamps 0 period end, 1 period start; 0 out of range.
+  double GetPrtOtch(int Table, int Page, int Line, int Value) const;
+  TDateTime GetPrtOtchDT(int Table, int Page, int Line, int Stamp) const;
 
   // ---- Constants and settings --------------------------------------------------------------
   // Lines are 0..N-1 (N = GetCntTpr()), densitometers and viscometers 0..1.
@@ -151,7 +227,7 @@ class TQenCalcA : public QObject {
   void DoRefreshData(int code);
   void DoCnstChange(int code);
   void DoSendStrData(const std::string& text);
-  static void SetRingSize(int32_t& size, int v);
+  void SetRingSize(int range, int32_t& size, int v);
   void BuildRings();
   void SetDefaults();
   // Days, seconds and fields of `now` into a decoded record.
@@ -183,4 +259,14 @@ class TQenCalcA : public QObject {
   // "label:  old.   new.   Код: KodParol" into the change log (refresh code 7).
   void LogChange(const std::string& Label, const std::string& Old, const std::string& New);
   bool CstSumAccepts(int Item, int Value) const;
+
+  // ---- Measured data and manual keys ---------------------------------------------------------
+  // "label:  old.   new.", a change-log line without the code.
+  static std::string ChangeText(const std::string& label, const std::string& oldValue, const std::string& newValue);
+  std::string Fixed3(double v) const;
+  int LineCount() const;
+  // Slot of a report ring, range and slot clamped into the ring as built.
+  const TRepSlot& RepSlot(int Range, int Slot) const;
+  // Index of a print-report record, -1 out of range.
+  static int PrtOtchIndex(int Table, int Page, int Line);
 };

@@ -14,8 +14,12 @@ TEST(QenCalcA, RingSizesAcceptOnly1To101) {
   }
   e.SetCntMin(101);
   EXPECT_EQ(e.CntMin(), 101);
-  // The rings stay as built at construction.
-  EXPECT_EQ(e.D.Ring(qen::kRangeMin).size(), 61u);
+  // The ring follows its size, keeping its newest slots.
+  e.D.Ring(qen::kRangeMin)[0].Time = 5;
+  EXPECT_EQ(e.D.Ring(qen::kRangeMin).size(), 101u);
+  e.SetCntMin(1);
+  ASSERT_EQ(e.D.Ring(qen::kRangeMin).size(), 1u);
+  EXPECT_EQ(e.D.Ring(qen::kRangeMin)[0].Time, 5);
 }
 
 TEST(QenCalcA, RingSizeByRangeCode) {
@@ -63,6 +67,8 @@ TEST(QenCalcA, OutputSendersFireTheirCodes) {
   f.engine->SendLC(0);
   f.engine->SendFINAL(1);
   f.engine->SendStrData("");
-  EXPECT_EQ(f.sent, (std::vector<std::string>{"LC=1\r\n", "LC=0\r\n", "FINAL=1\r\n"}));
-  EXPECT_EQ(f.refresh, (std::vector<int>{3, 2, 5}));
+  f.engine->SendLC(5);  // a value above 0 is a 1
+  f.engine->SendFINAL(-2);
+  EXPECT_EQ(f.sent, (std::vector<std::string>{"LC=1\r\n", "LC=0\r\n", "FINAL=1\r\n", "LC=1\r\n", "FINAL=0\r\n"}));
+  EXPECT_EQ(f.refresh, (std::vector<int>{3, 2, 5, 3, 4}));
 }
