@@ -124,7 +124,8 @@ namespace {
 
 void AddBounded(platform::TStringList& list, const std::string& text, TDateTime now) {
   list.Add(text + "  " + platform::FormatDate(now) + " " + platform::FormatTime(now));
-  if (list.Count() > qen::kMaxListLines) list.Delete(0);
+  // A list loaded from an older file may hold more: it comes back to the bound at once.
+  while (list.Count() > qen::kMaxListLines) list.Delete(0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // accessors and text commands.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,10 @@ struct TQenState {
   int32_t MonthEndCountdown = 0;
   uint8_t ForceClose = 0;
   uint8_t PerepolPrb = 0;
+
+  // Alarm checks: each line's Qv at the previous check, kept while the line
+  // runs; its sharp change of flow is measured against it.
+  std::array<std::optional<double>, qen::kMaxTpr> AlarmPrevQv{};
 
   std::vector<TRepSlot>& Ring(int range) { return Rings[static_cast<std::size_t>(range)]; }
   const std::vector<TRepSlot>& Ring(int range) const { return Rings[static_cast<std::size_t>(range)]; }

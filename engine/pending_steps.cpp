@@ -20,8 +20,6 @@ void TQenCalcA::TimerStep() {}
 
 void TQenCalcA::RollPeriods() {}
 
-void TQenCalcA::CheckAlarms() {}
-
 void TQenCalcA::WriteReportFiles() {}
 
 void TQenCalcA::SaveOtchetFile() {}
