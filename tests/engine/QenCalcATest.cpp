@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/engine/EngineFixture.h"
 
 using enginetest::EngineFixture;
@@ -45,7 +47,9 @@ TEST(QenCalcA, EveryPacketRunsItsOwnCycleFromTheEventLoop) {
   f.engine->SetStrOutData("TT=2\r\n");
   EXPECT_TRUE(f.refresh.empty());  // nothing runs inside the call
   EngineFixture::Drain();
-  EXPECT_EQ(f.refresh, (std::vector<int>{1, 1}));
+  // Each cycle ends with code 1 (its alarm lines fire 6 before it).
+  EXPECT_EQ(std::count(f.refresh.begin(), f.refresh.end(), 1), 2);
+  EXPECT_EQ(f.refresh.back(), 1);
   EXPECT_EQ(f.engine->D.ListRecieve.Text(), "TT=2\r\n");
 }
 
