@@ -1,6 +1,7 @@
 // The alarm checks of one cycle. Five kinds of check (range, upper,
-// difference, sharp change, discrete) are written once; each group of
-// checks is a table of value, limits, memory and texts run through its kind.
+// difference, sharp change, discrete) are written once; each check is one
+// row of value, limits, memory and texts handed to its kind, in the order
+// the alarm list shows them.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
