@@ -1,0 +1,103 @@
+#include "platform/AutomationObjects.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "platform/AutomationServer.h"
+#include "platform/Codec.h"
+
+namespace platform {
+
+AutomationFactoryObject::AutomationFactoryObject(AutomationServer& server) : server_(server) {}
+
+QDBusObjectPath AutomationFactoryObject::CreateObject() {
+  const QString path = server_.CreateObject(message().service());
+  if (path.isEmpty()) {
+    sendErrorReply(QDBusError::Failed, QStringLiteral("Cannot create the automation object"));
+    return {};
+  }
+  return QDBusObjectPath(path);
+}
+
+AutomationObject::AutomationObject(AutomationServer& server, quint32 number, QString path, QString holder)
+    : server_(server), number_(number), path_(std::move(path)), holder_(std::move(holder)) {}
+
+bool AutomationObject::HasSinkOf(const QString& client) const {
+  return std::any_of(sinks_.begin(), sinks_.end(), [&](const Sink& s) { return s.client == client; });
+}
+
+void AutomationObject::DropSinksOf(const QString& client) {
+  std::erase_if(sinks_, [&](const Sink& s) { return s.client == client; });
+}
+
+void AutomationObject::FireRefreshData(int code) {
+  const QString interface = QString::fromStdString(server_.cls_.ObjectInterface());
+  for (const Sink& sink : sinks_) {
+    QDBusMessage event =
+        QDBusMessage::createTargetedSignal(sink.client, path_, interface, QStringLiteral("RefreshData"));
+    event << code;
+    server_.bus_.send(event);
+  }
+}
+
+QString AutomationObject::Serve(const QString& cmd, std::string (AutomationTarget::*command)(const std::string&)) {
+  AutomationTarget* target = server_.target_;
+  if (target == nullptr) {
+    sendErrorReply(QDBusError::Failed, QStringLiteral("The program has no window to serve the call"));
+    return {};
+  }
+  try {
+    // The commands are Windows-1251 texts: what that code page lacks
+    // arrives as "?".
+    const std::string text = FromCp1251(ToCp1251(cmd.toStdString()));
+    return QString::fromStdString((target->*command)(text));
+  } catch (const std::exception& e) {
+    sendErrorReply(QDBusError::Failed, QString::fromStdString(e.what()));
+  } catch (...) {
+    sendErrorReply(QDBusError::Failed, QStringLiteral("Unknown error"));
+  }
+  return {};
+}
+
+void AutomationObject::GetStrData(const QString& Cmd, QString& Str) { Str = Serve(Cmd, &AutomationTarget::GetStrData); }
+
+void AutomationObject::SetStrData(const QString& Cmd, QString& Str) { Str = Serve(Cmd, &AutomationTarget::SetStrData); }
+
+void AutomationObject::Advise(uint& cookie) {
+  const int limit = server_.cls_.sinkLimit;
+  if (limit > 0 && sinks_.size() >= static_cast<std::size_t>(limit)) {
+    sendErrorReply(QDBusError::LimitsExceeded,
+                   QStringLiteral("The object's event point has reached its limit of connections"));
+    return;
+  }
+  const QString client = message().service();
+  cookie = server_.nextCookie_++;
+  sinks_.push_back({cookie, client});
+  server_.Watch(client);
+}
+
+void AutomationObject::Unadvise(uint cookie) {
+  const QString client = message().service();
+  const auto it =
+      std::find_if(sinks_.begin(), sinks_.end(), [&](const Sink& s) { return s.cookie == cookie && s.client == client; });
+  if (it == sinks_.end()) {
+    sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("The caller has no sink with this cookie"));
+    return;
+  }
+  sinks_.erase(it);
+  server_.ForgetIfIdle(client);
+}
+
+void AutomationObject::Release() {
+  if (message().service() != holder_) {
+    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("The object is held by another client"));
+    return;
+  }
+  server_.ReleaseObject(this);
+}
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+#include "platform/AutomationServer.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDBusServiceWatcher>
+#include <vector>
+
+#include "platform/AutomationObjects.h"
+
+namespace platform {
+namespace {
+
+constexpr QDBusConnection::RegisterOptions kObjectFaces =
+    QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals;
+
+}  // namespace
+
+AutomationServer::AutomationServer(const AutomationClass& cls, QObject* parent)
+    : QObject(parent),
+      cls_(cls),
+      bus_(QDBusConnection::sessionBus()),
+      watcher_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration, this)) {
+  connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &AutomationServer::ClientLeft);
+}
+
+AutomationServer::~AutomationServer() {
+  if (hook_ != nullptr && !objects_.empty()) hook_->Clear();
+  for (const auto& [number, object] : objects_) bus_.unregisterObject(object->Path());
+  if (!published_) return;
+  bus_.unregisterObject(QString::fromStdString(cls_.ClassPath()));
+  // A blocking call, so the replies already queued (the last Release among
+  // them) reach the bus before the program ends.
+  bus_.interface()->unregisterService(QString::fromStdString(cls_.BusName()));
+}
+
+bool AutomationServer::Publish() {
+  if (!bus_.isConnected()) {
+    errorText_ = QStringLiteral("No session bus: ") + bus_.lastError().message();
+    return false;
+  }
+  auto* factory = new AutomationFactoryObject(*this);
+  factory->setParent(this);
+  const QString classPath = QString::fromStdString(cls_.ClassPath());
+  if (!bus_.registerObject(classPath, QString::fromStdString(cls_.FactoryInterface()), factory,
+                           QDBusConnection::ExportAllSlots)) {
+    errorText_ = QStringLiteral("Cannot export ") + classPath;
+    return false;
+  }
+  const QString busName = QString::fromStdString(cls_.BusName());
+  const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus_.interface()->registerService(
+      busName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+  if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+    bus_.unregisterObject(classPath);
+    errorText_ = QStringLiteral("Cannot own the bus name ") + busName +
+                 (reply.isValid() ? QStringLiteral(": another program owns it") : ": " + reply.error().message());
+    return false;
+  }
+  published_ = true;
+  return true;
+}
+
+QString AutomationServer::CreateObject(const QString& client) {
+  const quint32 number = nextObject_++;
+  const QString path = QString::fromStdString(cls_.ClassPath()) + '/' + QString::number(number);
+  auto* object = new AutomationObject(*this, number, path, client);
+  object->setParent(this);
+  if (!bus_.registerObject(path, QString::fromStdString(cls_.ObjectInterface()), object, kObjectFaces)) {
+    delete object;
+    return {};
+  }
+  objects_[number] = object;
+  // The newest object takes the window's hook over.
+  if (hook_ != nullptr) hook_->TakeOver([object](int code) { object->FireRefreshData(code); });
+  Watch(client);
+  emit ObjectCountChanged(ObjectCount());
+  return path;
+}
+
+void AutomationServer::Discard(AutomationObject* object) {
+  objects_.erase(object->Number());
+  bus_.unregisterObject(object->Path());
+  // The destruction of any object clears the hook, whoever took it.
+  if (hook_ != nullptr) hook_->Clear();
+  // Not deleted at once: the call being served may be this object's own.
+  object->deleteLater();
+}
+
+void AutomationServer::ReleaseObject(AutomationObject* object) {
+  const QString holder = object->Holder();
+  Discard(object);
+  ForgetIfIdle(holder);
+  emit ObjectCountChanged(ObjectCount());
+  if (objects_.empty()) emit LastObjectReleased();
+}
+
+void AutomationServer::Watch(const QString& client) {
+  if (clients_.contains(client)) return;
+  clients_.insert(client);
+  watcher_->addWatchedService(client);
+  // The client may have left before the watch was in place; the bus answers
+  // this after it has taken the watch, so nothing slips between the two.
+  const QDBusReply<bool> present = bus_.interface()->isServiceRegistered(client);
+  if (present.isValid() && !present.value())
+    QMetaObject::invokeMethod(this, [this, client] { ClientLeft(client); }, Qt::QueuedConnection);
+}
+
+void AutomationServer::ForgetIfIdle(const QString& client) {
+  for (const auto& [number, object] : objects_)
+    if (object->Holder() == client || object->HasSinkOf(client)) return;
+  clients_.remove(client);
+  watcher_->removeWatchedService(client);
+}
+
+void AutomationServer::ClientLeft(const QString& client) {
+  if (!clients_.remove(client)) return;
+  watcher_->removeWatchedService(client);
+  std::vector<AutomationObject*> held;
+  for (const auto& [number, object] : objects_) {
+    object->DropSinksOf(client);
+    if (object->Holder() == client) held.push_back(object);
+  }
+  if (held.empty()) return;
+  for (AutomationObject* object : held) Discard(object);
+  emit ObjectCountChanged(ObjectCount());
+  if (objects_.empty()) emit LastObjectReleased();
+}
+
+}  // namespace platform

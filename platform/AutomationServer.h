@@ -1,0 +1,88 @@
+#pragma once
+// An out-of-process automation server on the user's session bus.
+//
+// The class object at ClassPath() (interface FactoryInterface()) has
+// CreateObject() -> object path; each call makes one automation object at
+// "<ClassPath>/<n>" (interface ObjectInterface()) with
+//   GetStrData(s Cmd) -> s, SetStrData(s Cmd) -> s   the window's text commands
+//   Advise() -> u cookie, Unadvise(u cookie)         event sinks of the caller
+//   Release()                                        the creator lets go
+// and the event RefreshData(i Ind), sent as a signal addressed only to the
+// object's advised sinks. An object belongs to the connection that created
+// it; a client that leaves the bus releases every object and sink it held.
+//
+// Calls are served on the thread of the server (the GUI thread), one at a
+// time. Signals are sent without waiting, so a sink that cannot be reached
+// never holds up the caller.
+//
+// The owner keeps the target and the hook alive while they are set here:
+// set both to nullptr before destroying the window, or destroy the server
+// first.
+#include <QDBusConnection>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <map>
+
+#include "platform/AutomationClass.h"
+#include "platform/AutomationTarget.h"
+
+class QDBusServiceWatcher;
+
+namespace platform {
+
+class AutomationFactoryObject;
+class AutomationObject;
+
+class AutomationServer : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit AutomationServer(const AutomationClass& cls, QObject* parent = nullptr);
+  // Releases the objects left (clearing the hook) and gives up the bus name.
+  ~AutomationServer() override;
+
+  // Exports the class object and takes the bus name. False when the bus
+  // cannot be reached or the name is owned by another; ErrorText() says why.
+  bool Publish();
+  const QString& ErrorText() const { return errorText_; }
+
+  void SetTarget(AutomationTarget* target) { target_ = target; }
+  void SetHook(AutoRefreshHook* hook) { hook_ = hook; }
+
+  int ObjectCount() const { return static_cast<int>(objects_.size()); }
+
+ signals:
+  void ObjectCountChanged(int count);
+  // The last object was released. A copy the bus started ends on it
+  // (connect it to platform::EndEventLoop).
+  void LastObjectReleased();
+
+ private:
+  friend class AutomationFactoryObject;
+  friend class AutomationObject;
+
+  // Makes one object held by the client; its path, or empty on failure.
+  QString CreateObject(const QString& client);
+  void ReleaseObject(AutomationObject* object);
+  // Watches a client that holds an object or a sink, to release them when it
+  // leaves the bus.
+  void Watch(const QString& client);
+  void ForgetIfIdle(const QString& client);
+  void ClientLeft(const QString& client);
+  void Discard(AutomationObject* object);
+
+  const AutomationClass& cls_;
+  QDBusConnection bus_;
+  QDBusServiceWatcher* watcher_;
+  QSet<QString> clients_;
+  std::map<quint32, AutomationObject*> objects_;
+  AutomationTarget* target_ = nullptr;
+  AutoRefreshHook* hook_ = nullptr;
+  quint32 nextObject_ = 1;
+  quint32 nextCookie_ = 1;
+  bool published_ = false;
+  QString errorText_;
+};
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+// What a program's window gives its automation server: the text commands it
+// serves, and its one hook for automation events. Neither needs Qt.
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+// The text commands of the automation interface, served by the window. Text
+// is UTF-8 and arrives with every character that Windows-1251 lacks already
+// replaced by "?". An exception becomes the call's D-Bus error, carrying its
+// message.
+struct AutomationTarget {
+  virtual ~AutomationTarget() = default;
+  virtual std::string GetStrData(const std::string& cmd) = 0;
+  virtual std::string SetStrData(const std::string& cmd) = 0;
+};
+
+// The window's one hook for automation events (its OnAutoRefresh). The
+// automation object created last takes it over; the release of any object
+// clears it, after which codes handed over go nowhere until another object
+// is created.
+class AutoRefreshHook {
+ public:
+  using Handler = std::function<void(int code)>;
+
+  void TakeOver(Handler handler) { handler_ = std::move(handler); }
+  void Clear() { handler_ = nullptr; }
+  bool IsSet() const { return static_cast<bool>(handler_); }
+
+  // The window hands over one refresh code.
+  void Fire(int code) const {
+    if (handler_) handler_(code);
+  }
+
+ private:
+  Handler handler_;
+};
+
+}  // namespace platform

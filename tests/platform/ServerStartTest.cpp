@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/AutomationClass.h"
+#include "platform/Registration.h"
+#include "platform/SingleInstance.h"
+#include "platform/Switches.h"
+#include "tests/support/TestEnv.h"
+
+using namespace platform;
+using testsupport::TestEnv;
+
+TEST(Switches, StartModeFromTheCommandLine) {
+  const struct {
+    std::vector<const char*> args;
+    StartMode mode;
+  } cases[] = {
+      {{}, StartMode::Standalone},
+      {{"/AUTOMATION"}, StartMode::Automation},
+      {{"-embedding"}, StartMode::Automation},
+      {{"/RegServer"}, StartMode::Register},
+      {{"-unregserver"}, StartMode::Unregister},
+      {{"/REGSERVER", "/Automation"}, StartMode::Automation},
+      {{"/UNREGSERVER", "/REGSERVER"}, StartMode::Register},
+      {{"REGSERVER"}, StartMode::Standalone},
+      {{"--regserver"}, StartMode::Standalone},
+      {{"/regserverx"}, StartMode::Standalone},
+      {{"\\REGSERVER"}, StartMode::Standalone},
+      {{"c:\\Fel\\Lam", "/"}, StartMode::Standalone},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"Qen"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(ParseStartMode(static_cast<int>(argv.size()), argv.data()), c.mode)
+        << (c.args.empty() ? "" : c.args[0]);
+  }
+}
+
+TEST(SingleInstance, SecondGuardSeesTheFirstUntilItEnds) {
+  TestEnv env;
+  EXPECT_EQ(SingleInstanceLockPath("CltQen"), env.path("run") + "/CltQen.lock");
+  {
+    SingleInstance first("CltQen");
+    EXPECT_FALSE(first.AnotherRuns());
+    EXPECT_EQ(first.Error(), 0);
+    SingleInstance second("CltQen");
+    EXPECT_TRUE(second.AnotherRuns());
+    SingleInstance other("Zelbo");
+    EXPECT_FALSE(other.AnotherRuns());
+  }
+  SingleInstance third("CltQen");
+  EXPECT_FALSE(third.AnotherRuns());
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(SingleInstanceLockPath("CltQen"), "/tmp/CltQen.lock");
+}
+
+TEST(SingleInstance, UnusableLockFileLetsTheProgramRun) {
+  TestEnv env;
+  // A link in place of the lock file is never followed.
+  std::filesystem::create_symlink(env.path("elsewhere"), env.path("run/Zelbo.lock"));
+  SingleInstance guard("Zelbo");
+  EXPECT_FALSE(guard.AnotherRuns());
+  EXPECT_NE(guard.Error(), 0);
+  EXPECT_FALSE(std::filesystem::exists(env.path("elsewhere")));
+}
+
+TEST(Registration, ExecLineCarriesAnyUsablePath) {
+  const struct {
+    const char* path;
+    const char* exec;  // as it stands in the file
+  } cases[] = {
+      {"/usr/bin/Qen", "Exec='/usr/bin/Qen' /AUTOMATION\n"},
+      {"/opt/СИКН 2/Qen", "Exec='/opt/СИКН 2/Qen' /AUTOMATION\n"},
+      {"/opt/it's/Qen", "Exec='/opt/it'\\\\''s/Qen' /AUTOMATION\n"},
+      {"/opt/a\\b/$HOME\"%/Qen", "Exec='/opt/a\\\\b/$HOME\"%/Qen' /AUTOMATION\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ActivationFileText("Qen.AutoQen", c.path),
+              std::string("[D-BUS Service]\nName=Qen.AutoQen\n") + c.exec)
+        << c.path;
+  for (const char* bad : {"", "/opt/a\nb/Qen", "/opt/a\rb/Qen", "/opt/\xe9/Qen", "/opt/\xc0\xafx/Qen"})
+    EXPECT_EQ(ActivationFileText("Qen.AutoQen", bad), "") << bad;
+}
+
+TEST(Registration, FileLivesInTheUsersDataFolder) {
+  TestEnv env;
+  EXPECT_EQ(ActivationFilePath(kAutoZelbo.BusName()), env.path("data") + "/dbus-1/services/Zelbo.AutoZelbo.service");
+  EXPECT_EQ(WriteActivationFile(kAutoQen.BusName(), "/usr/bin/Qen"), 0);
+  EXPECT_EQ(env.read("data/dbus-1/services/Qen.AutoQen.service"),
+            ActivationFileText("Qen.AutoQen", "/usr/bin/Qen"));
+  EXPECT_EQ(RemoveActivationFile(kAutoQen.BusName()), 0);
+  EXPECT_FALSE(std::filesystem::exists(env.path("data/dbus-1/services/Qen.AutoQen.service")));
+  EXPECT_EQ(RemoveActivationFile(kAutoQen.BusName()), 0);
+  EXPECT_NE(WriteActivationFile(kAutoQen.BusName(), "/opt/a\nb"), 0);
+
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(ActivationFilePath("Qen.AutoQen"), env.path("home") + "/.local/share/dbus-1/services/Qen.AutoQen.service");
+}
+
+TEST(AutomationClass, NamesOnTheBus) {
+  EXPECT_EQ(kAutoQen.BusName(), "Qen.AutoQen");
+  EXPECT_EQ(kAutoQen.ClassPath(), "/AutoQen");
+  EXPECT_EQ(kAutoQen.FactoryInterface(), "Qen.AutoQenFactory");
+  EXPECT_EQ(kAutoQen.ObjectInterface(), "Qen.IAutoQen");
+  EXPECT_EQ(kAutoZelbo.BusName(), "Zelbo.AutoZelbo");
+  EXPECT_EQ(kAutoZelbo.ClassPath(), "/AutoZelbo");
+  EXPECT_EQ(kAutoZelbo.ObjectInterface(), "Zelbo.IAutoZelbo");
+}

@@ -1,0 +1,36 @@
+#include "tests/support/AutoClient.h"
+
+#include "tests/support/Programs.h"
+
+namespace testsupport {
+namespace {
+
+constexpr std::string_view kEvent = "event ";
+
+}  // namespace
+
+AutoClient::AutoClient(const platform::AutomationClass& cls)
+    : process_({AutoClientPath(), std::string(cls.library), std::string(cls.className)}) {}
+
+std::string AutoClient::Call(const std::string& command) {
+  process_.WriteLine(command);
+  for (;;) {
+    const std::optional<std::string> line = process_.ReadLine();
+    if (!line) return "timeout";
+    if (!line->starts_with(kEvent)) return *line;
+    events_.push_back(std::stoi(line->substr(kEvent.size())));
+  }
+}
+
+std::optional<int> AutoClient::NextEvent() {
+  while (events_.empty()) {
+    const std::optional<std::string> line = process_.ReadLine();
+    if (!line) return std::nullopt;
+    if (line->starts_with(kEvent)) events_.push_back(std::stoi(line->substr(kEvent.size())));
+  }
+  const int code = events_.front();
+  events_.pop_front();
+  return code;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,39 @@
+#pragma once
+// Drives an autoclient program: one client connection to a program's
+// automation server, in a process of its own, so that it can also die
+// without letting go of anything.
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/AutomationClass.h"
+#include "tests/support/ChildProcess.h"
+
+namespace testsupport {
+
+class AutoClient {
+ public:
+  explicit AutoClient(const platform::AutomationClass& cls);
+
+  // One command of the program and its answer:
+  //   "create"            -> "object <path>" (later commands go to that object)
+  //   "use <path>"        -> "ok" (later commands go to that object)
+  //   "get <cmd>", "set <cmd>" -> "reply <text>" (line ends shown as \r, \n)
+  //   "advise"            -> "cookie <n>"
+  //   "unadvise <n>", "release" -> "ok"
+  //   "wait-gone"         -> "gone" once nobody owns the server's bus name
+  // A failed call answers "error <D-Bus error name> <message>"; no answer in
+  // time gives "timeout".
+  std::string Call(const std::string& command);
+
+  // The next RefreshData code that reached this client's sinks.
+  std::optional<int> NextEvent();
+
+  ChildProcess& Process() { return process_; }
+
+ private:
+  ChildProcess process_;
+  std::deque<int> events_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,51 @@
+#pragma once
+// A program started by a test, with its standard input and output on pipes
+// to the test (standard error is shared). The destructor kills what is left.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+// How long a test waits for an event before it calls it missing.
+inline constexpr std::chrono::milliseconds kWait{10000};
+
+class ChildProcess {
+ public:
+  // argv[0] is a path or a name looked up in PATH. With ownGroup the program
+  // leads a process group of its own, and the destructor kills the group.
+  explicit ChildProcess(const std::vector<std::string>& argv, bool ownGroup = false);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+
+  void WriteLine(std::string_view line);
+  void CloseInput();
+  // The next line of output, without its line end; nothing when the output
+  // ends or no line comes in time.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = kWait);
+  // Reads lines until one equals `line`; false when it does not come.
+  bool AwaitLine(std::string_view line, std::chrono::milliseconds timeout = kWait);
+
+  void Kill(int signo);
+  // The exit code, or 128 + the signal that ended it; nothing when it still
+  // runs after the timeout.
+  std::optional<int> Wait(std::chrono::milliseconds timeout = kWait);
+
+ private:
+  pid_t pid_ = -1;
+  int pidfd_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  bool ownGroup_ = false;
+  std::string pending_;
+  std::optional<int> status_;
+};
+
+}  // namespace testsupport
