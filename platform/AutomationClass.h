@@ -5,6 +5,7 @@
 //   class object           "/AutoQen", interface "Qen.AutoQenFactory"
 //   objects                "/AutoQen/<n>", interface "Qen.IAutoQen"
 //   activation file        "Qen.AutoQen.service"
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,17 @@ struct AutomationClass {
   std::string_view lockName;   // single-instance name
   int sinkLimit;               // event sinks one object takes; 0 = any number
 
-  std::string BusName() const { return std::string(library) + "." + std::string(className); }
-  std::string ClassPath() const { return "/" + std::string(className); }
-  std::string FactoryInterface() const { return BusName() + "Factory"; }
-  std::string ObjectInterface() const { return std::string(library) + ".I" + std::string(className); }
+  std::string BusName() const { return Join({library, ".", className}); }
+  std::string ClassPath() const { return Join({"/", className}); }
+  std::string FactoryInterface() const { return Join({library, ".", className, "Factory"}); }
+  std::string ObjectInterface() const { return Join({library, ".I", className}); }
+
+ private:
+  static std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string joined;
+    for (const std::string_view part : parts) joined.append(part);
+    return joined;
+  }
 };
 
 // The station program's class, whose events reach every connected sink.
