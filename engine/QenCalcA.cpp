@@ -19,7 +19,8 @@ class TCalcDataEvent : public QEvent {
 
 }  // namespace
 
-TQenCalcA::TQenCalcA(QObject* Owner) : QObject(Owner), Clock(platform::Now) {
+TQenCalcA::TQenCalcA(QObject* Owner, std::function<TDateTime()> clock)
+    : QObject(Owner), Clock(std::move(clock)) {
   D.DecSep = platform::SystemDecimalSeparator();
   D.TrendPath = "c:\\Fel\\Qen\\Trend\\Arhiv\\";
   BuildRings();

@@ -27,7 +27,8 @@ class TQenCalcA : public QObject {
   static constexpr QEvent::Type WM_CALC_DATA = static_cast<QEvent::Type>(QEvent::User + 110);
   static constexpr int kCalcDataParam = 101;
 
-  explicit TQenCalcA(QObject* Owner = nullptr);
+  // `clock` is "now" from construction on (tests pass a clock they advance).
+  explicit TQenCalcA(QObject* Owner = nullptr, std::function<TDateTime()> clock = platform::Now);
   ~TQenCalcA() override;
 
   // ---- Events -------------------------------------------------------------------
@@ -73,6 +74,13 @@ class TQenCalcA : public QObject {
   void SetStrOutData(const std::string& Text);
   // Fires OnSendStrData when Text is not empty.
   void SendStrData(const std::string& Text);
+  // Marks the line under proving (-1 none, 0..12; another value does nothing):
+  // sends "FE<k>_FR=0" for every line and "FE<Line+1>_FR=1".
+  void SetNumPovTpr(int Line);
+  // Sends the mean K-factor of a line (0..12) as "FE<Line+1>_KF=<%1.3f>".
+  void UstKdTpr(int Line);
+  // The eight status lines of the station alarm flags, each ended by CR LF.
+  std::string StatusText() const;
 
   // ---- Alarm list and change log ---------------------------------------------------------
   // Text, two blanks, date and time; at most 100 lines, the oldest dropped.
@@ -269,4 +277,11 @@ class TQenCalcA : public QObject {
   const TRepSlot& RepSlot(int Range, int Slot) const;
   // Index of a print-report record, -1 out of range.
   static int PrtOtchIndex(int Table, int Page, int Line);
+
+  // ---- Named-value intake and output flags ---------------------------------------------------
+  // The LC or FINAL watch: counts the cycles in which the packet reports
+  // Name=1 and gives the line "Name=0" once they exceed the limit.
+  std::string WatchLine(const char* Name, int32_t& Counter, int Limit) const;
+  // The raw quality-block flow input and the flows derived from it.
+  void StoreBkkFlow(double raw);
 };

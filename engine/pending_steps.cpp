@@ -2,8 +2,6 @@
 // file of its concern when it is built.
 #include "engine/QenCalcA.h"
 
-void TQenCalcA::ReadNamedValues() {}
-
 void TQenCalcA::CalcDns() {}
 
 void TQenCalcA::CalcVsk() {}
@@ -23,5 +21,3 @@ void TQenCalcA::RollPeriods() {}
 void TQenCalcA::WriteReportFiles() {}
 
 void TQenCalcA::SaveOtchetFile() {}
-
-void TQenCalcA::SendOutFlags() {}

@@ -16,8 +16,7 @@ struct EngineFixture {
   explicit EngineFixture(char separator = ',', TDateTime start = platform::EncodeDateTime(2026, 1, 15, 10, 0, 0))
       : now(start) {
     platform::SetSystemDecimalSeparator(separator);
-    engine = std::make_unique<TQenCalcA>();
-    engine->SetClock([this] { return now; });
+    engine = std::make_unique<TQenCalcA>(nullptr, [this] { return now; });
     engine->OnRefreshData = [this](QObject*, int v) { refresh.push_back(v); };
     engine->OnCnstChange = [this](QObject*, int v) { cnstChange.push_back(v); };
     engine->OnSendStrData = [this](QObject*, const std::string& s) { sent.push_back(s); };
