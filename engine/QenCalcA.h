@@ -219,6 +219,50 @@ class TQenCalcA : public QObject {
   void SetKoefVsk(int Vsk, int Coef, double Value);
 
   // ---- Sections and text commands -----------------------------------------------------------
+  // A section text: "Name:", its value lines (reals "%1.12g" with the engine's
+  // separator, integers "%d") or nested blocks "Name<i>:" .. "EndName<i>", and
+  // "EndName", every line ended by CR LF. A value out of range is written "0",
+  // so every section keeps its number of lines.
+  enum class TSection {
+    CstSum, AlarmCom, KdTpr, RuchAbc, CopyAbc, CntRepData,
+    FlagAlarmTpr, AlarmTpr, CstTpr, KoefTpr, KoefDns, KoefVsk, PointTpr,
+    ListRecieve, ListSend, PathFile, AliasPrt, ListAlarm, ListIzmen,
+  };
+  // The whole section; one block (line, densitometer or viscometer Index; an
+  // index out of range keeps header and end line, all values "0"); one value
+  // without line end, its indexes in the order of the section's nesting.
+  std::string StrSection(TSection Section) const;
+  std::string StrSectionBlock(TSection Section, int Index) const;
+  std::string StrSectionValue(TSection Section, int A, int B = -1, int C = -1) const;
+  std::string StrCstSum() const { return StrSection(TSection::CstSum); }
+  std::string StrAlarmCom() const { return StrSection(TSection::AlarmCom); }
+  std::string StrKdTpr() const { return StrSection(TSection::KdTpr); }
+  std::string StrRuchAbc() const { return StrSection(TSection::RuchAbc); }
+  std::string StrCopyAbc() const { return StrSection(TSection::CopyAbc); }
+  std::string StrCntRepData() const { return StrSection(TSection::CntRepData); }
+  std::string StrFlagAlarmTpr() const { return StrSection(TSection::FlagAlarmTpr); }
+  std::string StrAlarmTpr() const { return StrSection(TSection::AlarmTpr); }
+  std::string StrCstTpr() const { return StrSection(TSection::CstTpr); }
+  std::string StrKoefTpr() const { return StrSection(TSection::KoefTpr); }
+  std::string StrKoefTprLine(int Line) const { return StrSectionBlock(TSection::KoefTpr, Line); }
+  std::string StrKoefDns() const { return StrSection(TSection::KoefDns); }
+  std::string StrKoefVsk() const { return StrSection(TSection::KoefVsk); }
+  std::string StrPointTpr() const { return StrSection(TSection::PointTpr); }
+  std::string StrPointTprLine(int Line) const { return StrSectionBlock(TSection::PointTpr, Line); }
+  std::string StrListRecieve() const { return StrSection(TSection::ListRecieve); }
+  std::string StrListSend() const { return StrSection(TSection::ListSend); }
+  std::string StrPathFile() const { return StrSection(TSection::PathFile); }
+  std::string StrAliasPrt() const { return StrSection(TSection::AliasPrt); }
+  std::string StrListAlarm() const { return StrSection(TSection::ListAlarm); }
+  std::string StrListIzmen() const { return StrSection(TSection::ListIzmen); }
+  // The month-end flag and the viscometer coefficients with 15 digits.
+  std::string StrAllVskConst() const;
+  // The comparison block for working line W (0-based): station number,
+  // number of lines and maximum flow of W.
+  std::string StrCstForSlich(int W) const;
+
+  // Read commands: the reply to one command line; empty for an unknown command.
+  std::string GetStrData(const std::string& Command);
 
   // ---- Files ----------------------------------------------------------------------------------
 

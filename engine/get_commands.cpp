@@ -1,0 +1,88 @@
+// The read commands of the text protocol: one table of command words, each
+// with the rule that turns the arguments given into its reply.
+#include <array>
+
+#include "engine/QenCalcA.h"
+#include "engine/WordHelpers.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+using TSection = TQenCalcA::TSection;
+
+constexpr int kArgWords = 4;
+
+// Words 2..5 of a command as integers, -1 when missing or not an integer.
+struct TGetArgs {
+  std::array<int, kArgWords> N{};
+
+  // Arguments given, counted from the left up to the first missing one: an
+  // argument after a missing one is ignored.
+  int Given() const {
+    int n = 0;
+    while (n < kArgWords && N[n] != -1) ++n;
+    return n;
+  }
+};
+
+using TGetReply = std::string (*)(TQenCalcA&, const TGetArgs&);
+
+struct TGetCommand {
+  const char* Word;
+  TGetReply Reply;
+};
+
+// A section reply: with ValueArgs arguments one value, with BlockArgs one
+// block, with fewer the whole section (0 for either: that reply does not exist).
+template <TSection S, int BlockArgs, int ValueArgs>
+std::string SectionReply(TQenCalcA& e, const TGetArgs& a) {
+  const int given = a.Given();
+  if (ValueArgs > 0 && given >= ValueArgs) return e.StrSectionValue(S, a.N[0], a.N[1], a.N[2]);
+  if (BlockArgs > 0 && given >= BlockArgs) return e.StrSectionBlock(S, a.N[0]);
+  return e.StrSection(S);
+}
+
+template <TSection S>
+constexpr TGetReply kWhole = SectionReply<S, 0, 0>;
+template <TSection S>
+constexpr TGetReply kFlat = SectionReply<S, 0, 1>;
+template <TSection S>
+constexpr TGetReply kPerLine = SectionReply<S, 1, 2>;
+
+constexpr TGetCommand kGetCommands[] = {
+    {"GetListSend", kWhole<TSection::ListSend>},
+    {"GetListRecieve", kWhole<TSection::ListRecieve>},
+    {"GetListPathFile", kWhole<TSection::PathFile>},
+    {"GetListAliasPrt", kWhole<TSection::AliasPrt>},
+    {"GetListAlarm", kWhole<TSection::ListAlarm>},
+    {"GetListIzmen", kWhole<TSection::ListIzmen>},
+    {"GetKodParol", [](TQenCalcA& e, const TGetArgs&) { return std::to_string(e.D.KodParol); }},
+    {"GetNumPovTpr", [](TQenCalcA& e, const TGetArgs&) { return std::to_string(e.D.NumPovTpr); }},
+    {"GetFlagAlarmTpr", kPerLine<TSection::FlagAlarmTpr>},
+    {"GetAlarmTpr", kPerLine<TSection::AlarmTpr>},
+    {"GetAlarmCom", kFlat<TSection::AlarmCom>},
+    {"GetCstSum", kFlat<TSection::CstSum>},
+    {"GetKdTpr", kFlat<TSection::KdTpr>},
+    {"GetRuchAbc", kFlat<TSection::RuchAbc>},
+    {"GetCstTpr", kPerLine<TSection::CstTpr>},
+    {"GetKoefTpr", SectionReply<TSection::KoefTpr, 1, 3>},
+    {"GetKoefDns", kPerLine<TSection::KoefDns>},
+    {"GetPointTpr", SectionReply<TSection::PointTpr, 1, 3>},
+    {"GetCopyAbc", SectionReply<TSection::CopyAbc, 0, 2>},
+    {"GetCstForSlich",
+     [](TQenCalcA& e, const TGetArgs& a) { return a.Given() >= 1 ? e.StrCstForSlich(a.N[0]) : std::string(); }},
+    {"GetCntRepData", kFlat<TSection::CntRepData>},
+};
+
+}  // namespace
+
+std::string TQenCalcA::GetStrData(const std::string& Command) {
+  const std::string word = ExtractFields(Command, 1, 1);
+  if (word.empty()) return {};
+  TGetArgs args;
+  for (int i = 0; i < kArgWords; ++i) args.N[i] = platform::ParseInt(ExtractFields(Command, i + 2, 1)).value_or(-1);
+  for (const TGetCommand& c : kGetCommands)
+    if (platform::SameText(word, c.Word)) return c.Reply(*this, args);
+  return {};
+}

@@ -1,0 +1,202 @@
+// Section texts of the constants, the measured data and the text lists. One
+// writer walks a table that gives each section its shape (flat, one block per
+// line or instrument, nested groups), its number of value lines, the ranges
+// of its single values and the accessor every value is read through.
+#include "engine/QenCalcA.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+using TSection = TQenCalcA::TSection;
+using TArgs = std::array<int, 3>;
+
+// A count that follows the number of measuring lines.
+constexpr int kLines = -1;
+
+enum class TShape { kValues, kList };
+enum class TFormat { kInt, kReal };
+
+struct TSectionDef {
+  TSection Id;
+  const char* Name;
+  TShape Shape = TShape::kValues;
+  int Blocks = 0;            // 0 flat; kLines one block per line; 2 one per instrument
+  int Groups = 1;            // groups of value lines in a block (ABC ranges, point kinds)
+  bool GroupBlocks = false;  // each group is a nested block "Name<i>_<g>:"
+  int Rows = 0;              // value lines per group
+  int ItemRange = 0;         // the last index of a single value runs 0..ItemRange-1
+  TFormat Format = TFormat::kReal;
+  // The value of (block, group, item), the indexes a section does not have left out.
+  double (*Get)(const TQenCalcA&, const TArgs&) = nullptr;
+  platform::TStringList TQenState::*List = nullptr;
+};
+
+constexpr TSectionDef kSections[] = {
+    {.Id = TSection::CstSum, .Name = "CstSum", .Rows = TCstSum::kCount, .ItemRange = TCstSum::kCount,
+     .Format = TFormat::kInt, .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetCstSum(a[0]); }},
+    {.Id = TSection::AlarmCom, .Name = "AlarmCom", .Rows = 22, .ItemRange = 22,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetAlarmCom(a[0]); }},
+    {.Id = TSection::KdTpr, .Name = "KdTpr", .Rows = kLines, .ItemRange = kLines,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetKdTpr(a[0]); }},
+    {.Id = TSection::RuchAbc, .Name = "RuchAbc", .Rows = 3, .ItemRange = 3,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetRuchAbc(a[0]); }},
+    {.Id = TSection::CopyAbc, .Name = "CopyAbc", .Groups = qen::kRangesAbc, .Rows = TAbcRange::kCount,
+     .ItemRange = TAbcRange::kCount,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetCopyAbc(a[0], a[1]); }},
+    {.Id = TSection::CntRepData, .Name = "CntRepData", .Rows = 6, .ItemRange = 6, .Format = TFormat::kInt,
+     .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetCntRepData(a[0]); }},
+    {.Id = TSection::FlagAlarmTpr, .Name = "FlagAlarmTpr", .Blocks = kLines, .Rows = 2, .ItemRange = 2,
+     .Format = TFormat::kInt,
+     .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetFlagAlarmTpr(a[0], a[1]); }},
+    {.Id = TSection::AlarmTpr, .Name = "AlarmTpr", .Blocks = kLines, .Rows = 2, .ItemRange = 2,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetAlarmTpr(a[0], a[1]); }},
+    {.Id = TSection::CstTpr, .Name = "CstTpr", .Blocks = kLines, .Rows = 5, .ItemRange = 5, .Format = TFormat::kInt,
+     .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetCstTpr(a[0], a[1]); }},
+    {.Id = TSection::KoefTpr, .Name = "KoefTpr", .Blocks = kLines, .Groups = qen::kRangesAbc,
+     .Rows = TAbcRange::kCount, .ItemRange = TAbcRange::kCount,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetKoefTpr(a[0], a[1], a[2]); }},
+    {.Id = TSection::KoefDns, .Name = "KoefDns", .Blocks = 2, .Rows = TKoefDns::kCount, .ItemRange = TKoefDns::kCount,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetKoefDns(a[0], a[1]); }},
+    {.Id = TSection::KoefVsk, .Name = "KoefVsk", .Blocks = 2, .Rows = 3, .ItemRange = 3,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetKoefVsk(a[0], a[1]); }},
+    {.Id = TSection::PointTpr, .Name = "PointTpr", .Blocks = kLines, .Groups = 2, .GroupBlocks = true,
+     .Rows = qen::kPointsTpr, .ItemRange = qen::kPointsTpr,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetPointTpr(a[0], a[1], a[2]); }},
+    {.Id = TSection::ListRecieve, .Name = "ListRecieve", .Shape = TShape::kList, .List = &TQenState::ListRecieve},
+    {.Id = TSection::ListSend, .Name = "ListSend", .Shape = TShape::kList, .List = &TQenState::ListSend},
+    {.Id = TSection::PathFile, .Name = "PathFile", .Shape = TShape::kList, .List = &TQenState::ListPathFile},
+    {.Id = TSection::AliasPrt, .Name = "AliasPrt", .Shape = TShape::kList, .List = &TQenState::ListAliasPrt},
+    {.Id = TSection::ListAlarm, .Name = "ListAlarm", .Shape = TShape::kList, .List = &TQenState::ListAlarm},
+    {.Id = TSection::ListIzmen, .Name = "ListIzmen", .Shape = TShape::kList, .List = &TQenState::ListIzmen},
+};
+
+constexpr bool RowsInEnumOrder() {
+  for (std::size_t i = 0; i < std::size(kSections); ++i)
+    if (static_cast<std::size_t>(kSections[i].Id) != i) return false;
+  return true;
+}
+static_assert(RowsInEnumOrder(), "one row per section, in the order of TSection");
+
+const TSectionDef& Def(TSection s) { return kSections[static_cast<std::size_t>(s)]; }
+
+bool InRange(int v, int count) { return v >= 0 && v < count; }
+
+void AppendLine(std::string& out, std::string_view text) {
+  out += text;
+  out += "\r\n";
+}
+
+class TSectionWriter {
+ public:
+  TSectionWriter(const TQenCalcA& engine, std::string& out) : e(engine), out(out) {}
+
+  void Section(const TSectionDef& d) {
+    AppendLine(out, std::string(d.Name) + ":");
+    switch (d.Shape) {
+      case TShape::kList:
+        for (const std::string& line : (e.D.*d.List).Lines()) AppendLine(out, line);
+        break;
+      case TShape::kValues:
+        if (d.Blocks == 0) {
+          Groups(d, TArgs{}, 0, d.Name);
+        } else {
+          for (int i = 0; i < Count(d.Blocks); ++i) Block(d, i);
+        }
+    }
+    AppendLine(out, std::string("End") + d.Name);
+  }
+
+  // The block of one index; an index out of range is written all "0".
+  void Block(const TSectionDef& d, int index) {
+    const std::string name = d.Name + std::to_string(index);
+    AppendLine(out, name + ":");
+    Groups(d, TArgs{index}, 1, name);
+    AppendLine(out, "End" + name);
+  }
+
+  void Value(const TSectionDef& d, const TArgs& a) {
+    if (!ValueInRange(d, a)) {
+      out += '0';
+      return;
+    }
+    const double v = d.Get(e, a);
+    out += d.Format == TFormat::kInt ? std::to_string(static_cast<int>(v)) : platform::FormatG12(v, e.D.DecSep);
+  }
+
+ private:
+  int Count(int n) const { return n == kLines ? e.GetCntTpr() : n; }
+
+  // The value lines of a block (or a flat section) whose leading indexes are
+  // a[0..at-1]; grouped values take the group as the next index.
+  void Groups(const TSectionDef& d, TArgs a, int at, const std::string& name) {
+    if (d.Groups == 1) return Rows(d, a, at);
+    for (int g = 0; g < d.Groups; ++g) {
+      a[at] = g;
+      const std::string group = name + "_" + std::to_string(g);
+      if (d.GroupBlocks) AppendLine(out, group + ":");
+      Rows(d, a, at + 1);
+      if (d.GroupBlocks) AppendLine(out, "End" + group);
+    }
+  }
+
+  void Rows(const TSectionDef& d, TArgs a, int at) {
+    for (int r = 0; r < Count(d.Rows); ++r) {
+      a[at] = r;
+      Value(d, a);
+      out += "\r\n";
+    }
+  }
+
+  bool ValueInRange(const TSectionDef& d, const TArgs& a) const {
+    if (d.Shape != TShape::kValues) return false;
+    int at = 0;
+    if (d.Blocks != 0 && !InRange(a[at++], Count(d.Blocks))) return false;
+    if (d.Groups > 1 && !InRange(a[at++], d.Groups)) return false;
+    return InRange(a[at], Count(d.ItemRange));
+  }
+
+  const TQenCalcA& e;
+  std::string& out;
+};
+
+}  // namespace
+
+std::string TQenCalcA::StrSection(TSection Section) const {
+  std::string out;
+  TSectionWriter(*this, out).Section(Def(Section));
+  return out;
+}
+
+std::string TQenCalcA::StrSectionBlock(TSection Section, int Index) const {
+  const TSectionDef& d = Def(Section);
+  if (d.Shape != TShape::kValues || d.Blocks == 0) return StrSection(Section);
+  std::string out;
+  TSectionWriter(*this, out).Block(d, Index);
+  return out;
+}
+
+std::string TQenCalcA::StrSectionValue(TSection Section, int A, int B, int C) const {
+  std::string out;
+  TSectionWriter(*this, out).Value(Def(Section), TArgs{A, B, C});
+  return out;
+}
+
+std::string TQenCalcA::StrAllVskConst() const {
+  std::string out;
+  AppendLine(out, "AllVskConst:");
+  AppendLine(out, D.MonthEndEnabled ? "1" : "0");
+  for (int v = 0; v < 2; ++v)
+    for (int c = 0; c < 3; ++c) AppendLine(out, platform::FormatG15(GetKoefVsk(v, c), D.DecSep));
+  AppendLine(out, "EndAllVskConst");
+  return out;
+}
+
+std::string TQenCalcA::StrCstForSlich(int W) const {
+  std::string out;
+  AppendLine(out, "CstForSlich:");
+  AppendLine(out, std::to_string(GetCstSum(TCstSum::kStation)));
+  AppendLine(out, std::to_string(GetCntTpr()));
+  AppendLine(out, platform::FormatG12(GetAlarmTpr(W, 0), D.DecSep));
+  AppendLine(out, "EndCstForSlich");
+  return out;
+}
