@@ -225,8 +225,11 @@ class TQenCalcA : public QObject {
   // so every section keeps its number of lines.
   enum class TSection {
     CstSum, AlarmCom, KdTpr, RuchAbc, CopyAbc, CntRepData,
+    KeySum, KeyBkk, ValKeySum, ValKeyBkk, CstPrb, MgnDataPrb, MgnDataSum, MgnComBkk, MgnKontBkk, MgnKontQen,
     FlagAlarmTpr, AlarmTpr, CstTpr, KoefTpr, KoefDns, KoefVsk, PointTpr,
+    KeyTpr, KeyDns, KeyVsk, ValKeyTpr, ValKeyDns, ValKeyVsk, MgnDataTpr, MgnDataDns, MgnDataVsk,
     ListRecieve, ListSend, PathFile, AliasPrt, ListAlarm, ListIzmen,
+    AllCstData,
   };
   // The whole section; one block (line, densitometer or viscometer Index; an
   // index out of range keeps header and end line, all values "0"); one value
@@ -240,6 +243,16 @@ class TQenCalcA : public QObject {
   std::string StrRuchAbc() const { return StrSection(TSection::RuchAbc); }
   std::string StrCopyAbc() const { return StrSection(TSection::CopyAbc); }
   std::string StrCntRepData() const { return StrSection(TSection::CntRepData); }
+  std::string StrKeySum() const { return StrSection(TSection::KeySum); }
+  std::string StrKeyBkk() const { return StrSection(TSection::KeyBkk); }
+  std::string StrValKeySum() const { return StrSection(TSection::ValKeySum); }
+  std::string StrValKeyBkk() const { return StrSection(TSection::ValKeyBkk); }
+  std::string StrCstPrb() const { return StrSection(TSection::CstPrb); }
+  std::string StrMgnDataPrb() const { return StrSection(TSection::MgnDataPrb); }
+  std::string StrMgnDataSum() const { return StrSection(TSection::MgnDataSum); }
+  std::string StrMgnComBkk() const { return StrSection(TSection::MgnComBkk); }
+  std::string StrMgnKontBkk() const { return StrSection(TSection::MgnKontBkk); }
+  std::string StrMgnKontQen() const { return StrSection(TSection::MgnKontQen); }
   std::string StrFlagAlarmTpr() const { return StrSection(TSection::FlagAlarmTpr); }
   std::string StrAlarmTpr() const { return StrSection(TSection::AlarmTpr); }
   std::string StrCstTpr() const { return StrSection(TSection::CstTpr); }
@@ -249,17 +262,32 @@ class TQenCalcA : public QObject {
   std::string StrKoefVsk() const { return StrSection(TSection::KoefVsk); }
   std::string StrPointTpr() const { return StrSection(TSection::PointTpr); }
   std::string StrPointTprLine(int Line) const { return StrSectionBlock(TSection::PointTpr, Line); }
+  std::string StrKeyTpr() const { return StrSection(TSection::KeyTpr); }
+  std::string StrKeyDns() const { return StrSection(TSection::KeyDns); }
+  std::string StrKeyVsk() const { return StrSection(TSection::KeyVsk); }
+  std::string StrValKeyTpr() const { return StrSection(TSection::ValKeyTpr); }
+  std::string StrValKeyDns() const { return StrSection(TSection::ValKeyDns); }
+  std::string StrValKeyVsk() const { return StrSection(TSection::ValKeyVsk); }
+  std::string StrMgnDataTpr() const { return StrSection(TSection::MgnDataTpr); }
+  std::string StrMgnDataDns() const { return StrSection(TSection::MgnDataDns); }
+  std::string StrMgnDataVsk() const { return StrSection(TSection::MgnDataVsk); }
   std::string StrListRecieve() const { return StrSection(TSection::ListRecieve); }
   std::string StrListSend() const { return StrSection(TSection::ListSend); }
   std::string StrPathFile() const { return StrSection(TSection::PathFile); }
   std::string StrAliasPrt() const { return StrSection(TSection::AliasPrt); }
   std::string StrListAlarm() const { return StrSection(TSection::ListAlarm); }
   std::string StrListIzmen() const { return StrSection(TSection::ListIzmen); }
+  // System items, limits, sampler batches, instrument coefficients, line items
+  // and limits, ring counts.
+  std::string StrAllCstData() const { return StrSection(TSection::AllCstData); }
   // The month-end flag and the viscometer coefficients with 15 digits.
   std::string StrAllVskConst() const;
-  // The comparison block for working line W (0-based): station number,
-  // number of lines and maximum flow of W.
+  // The comparison blocks for working line W (0-based): station number,
+  // number of lines and maximum flow of W; the station's viscosity and density
+  // at 20 C, then the control line's and W's temperature, pressure,
+  // frequency, Qv and K-factor.
   std::string StrCstForSlich(int W) const;
+  std::string StrDataForSlich(int W) const;
 
   // Read commands: the reply to one command line; empty for an unknown command.
   std::string GetStrData(const std::string& Command);

@@ -91,8 +91,13 @@ constexpr TLimitItem kAlarmCom[kAlarmComItems] = {
     {"Верхний предел перепада давления", 0, 100, true},
 };
 
-// The station alarm byte that belongs to each station alarm item 0..18.
-constexpr int kFlagAlarmComByte[] = {0, 1, 2, 10, 11, 12, 13, 18, 3, 14, 15, 16, 17, 4, 5, 6, 7, 19, 20};
+// The station alarm byte that belongs to each station alarm item 0..18, in
+// the order of the station limits; bytes 3 and 10..13 are never set.
+constexpr int kFlagAlarmComByte[] = {
+    TFlagAlarmCom::kDifDns, TFlagAlarmCom::kDifVsk,  TFlagAlarmCom::kDifT,     10, 11, 12, 13,
+    TFlagAlarmCom::kSharpQTpr, 3,                    TFlagAlarmCom::kRoHigh,   TFlagAlarmCom::kRoLow,
+    TFlagAlarmCom::kViscHigh,  TFlagAlarmCom::kViscLow, TFlagAlarmCom::kTHigh, TFlagAlarmCom::kTLow,
+    TFlagAlarmCom::kPHigh,     TFlagAlarmCom::kPLow,    TFlagAlarmCom::kQMaxTpr, TFlagAlarmCom::kFnuTpr};
 
 constexpr const char* kCstTprLabel[] = {"номер", "диаметр", "вид расходомера", "датчик температуры",
                                         "датчик давления"};
@@ -138,7 +143,7 @@ bool PointInUse(const TKoefTpr& k, int point) { return k.Fnu[point] * k.K[point]
 }  // namespace
 
 void TQenCalcA::LogChange(const std::string& Label, const std::string& Old, const std::string& New) {
-  NotifyIzmenLine(Label + ":  " + Old + ".   " + New + ".   Код: " + Int(D.KodParol));
+  NotifyIzmenLine(ChangeText(Label, Old, New) + "   Код: " + Int(D.KodParol));
 }
 
 // ---- Line configuration ---------------------------------------------------------------------

@@ -50,7 +50,11 @@ constexpr TGetReply kFlat = SectionReply<S, 0, 1>;
 template <TSection S>
 constexpr TGetReply kPerLine = SectionReply<S, 1, 2>;
 
+template <TSection S>
+constexpr TGetReply kValueOrWhole = SectionReply<S, 0, 2>;
+
 constexpr TGetCommand kGetCommands[] = {
+    {"GetAllCstData", kWhole<TSection::AllCstData>},
     {"GetListSend", kWhole<TSection::ListSend>},
     {"GetListRecieve", kWhole<TSection::ListRecieve>},
     {"GetListPathFile", kWhole<TSection::PathFile>},
@@ -70,8 +74,29 @@ constexpr TGetCommand kGetCommands[] = {
     {"GetKoefDns", kPerLine<TSection::KoefDns>},
     {"GetPointTpr", SectionReply<TSection::PointTpr, 1, 3>},
     {"GetCopyAbc", SectionReply<TSection::CopyAbc, 0, 2>},
+    {"GetKeySum", kFlat<TSection::KeySum>},
+    {"GetKeyBkk", kFlat<TSection::KeyBkk>},
+    {"GetKeyTpr", kValueOrWhole<TSection::KeyTpr>},
+    {"GetKeyDns", kValueOrWhole<TSection::KeyDns>},
+    {"GetKeyVsk", kValueOrWhole<TSection::KeyVsk>},
+    {"GetValueKeySum", kFlat<TSection::ValKeySum>},
+    {"GetValueKeyBkk", kFlat<TSection::ValKeyBkk>},
+    {"GetValueKeyTpr", kValueOrWhole<TSection::ValKeyTpr>},
+    {"GetValueKeyDns", kValueOrWhole<TSection::ValKeyDns>},
+    {"GetValueKeyVsk", kValueOrWhole<TSection::ValKeyVsk>},
+    {"GetMgnDataTpr", kValueOrWhole<TSection::MgnDataTpr>},
+    {"GetDataForSlich",
+     [](TQenCalcA& e, const TGetArgs& a) { return a.Given() >= 1 ? e.StrDataForSlich(a.N[0]) : std::string(); }},
     {"GetCstForSlich",
      [](TQenCalcA& e, const TGetArgs& a) { return a.Given() >= 1 ? e.StrCstForSlich(a.N[0]) : std::string(); }},
+    {"GetMgnDataDns", kValueOrWhole<TSection::MgnDataDns>},
+    {"GetMgnDataVsk", kValueOrWhole<TSection::MgnDataVsk>},
+    {"GetCstPrb", kFlat<TSection::CstPrb>},
+    {"GetMgnDataPrb", kFlat<TSection::MgnDataPrb>},
+    {"GetMgnDataSum", kFlat<TSection::MgnDataSum>},
+    {"GetMgnComBkk", kFlat<TSection::MgnComBkk>},
+    {"GetMgnKontBkk", kFlat<TSection::MgnKontBkk>},
+    {"GetMgnKontQen", kFlat<TSection::MgnKontQen>},
     {"GetCntRepData", kFlat<TSection::CntRepData>},
 };
 

@@ -2,7 +2,10 @@
 // writer walks a table that gives each section its shape (flat, one block per
 // line or instrument, nested groups), its number of value lines, the ranges
 // of its single values and the accessor every value is read through.
+#include <span>
+
 #include "engine/QenCalcA.h"
+#include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
 namespace {
@@ -13,7 +16,11 @@ using TArgs = std::array<int, 3>;
 // A count that follows the number of measuring lines.
 constexpr int kLines = -1;
 
-enum class TShape { kValues, kList };
+enum class TShape { kValues, kList, kComposite };
+
+// A writer of a whole section, a part of a composite section.
+using TWriter = std::string (TQenCalcA::*)() const;
+
 enum class TFormat { kInt, kReal };
 
 struct TSectionDef {
@@ -26,10 +33,16 @@ struct TSectionDef {
   int Rows = 0;              // value lines per group
   int ItemRange = 0;         // the last index of a single value runs 0..ItemRange-1
   TFormat Format = TFormat::kReal;
+  bool StampLines = false;   // the date and time of the current data come first
   // The value of (block, group, item), the indexes a section does not have left out.
   double (*Get)(const TQenCalcA&, const TArgs&) = nullptr;
   platform::TStringList TQenState::*List = nullptr;
+  std::span<const TWriter> Children{};
 };
+
+constexpr TWriter kAllCstData[] = {&TQenCalcA::StrCstSum, &TQenCalcA::StrAlarmCom, &TQenCalcA::StrCstPrb,
+                                   &TQenCalcA::StrKoefDns, &TQenCalcA::StrKoefVsk, &TQenCalcA::StrCstTpr,
+                                   &TQenCalcA::StrAlarmTpr, &TQenCalcA::StrCntRepData};
 
 constexpr TSectionDef kSections[] = {
     {.Id = TSection::CstSum, .Name = "CstSum", .Rows = TCstSum::kCount, .ItemRange = TCstSum::kCount,
@@ -45,6 +58,26 @@ constexpr TSectionDef kSections[] = {
      .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetCopyAbc(a[0], a[1]); }},
     {.Id = TSection::CntRepData, .Name = "CntRepData", .Rows = 6, .ItemRange = 6, .Format = TFormat::kInt,
      .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetCntRepData(a[0]); }},
+    {.Id = TSection::KeySum, .Name = "KeySum", .Rows = 2, .ItemRange = 2, .Format = TFormat::kInt,
+     .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetKeySum(a[0]); }},
+    {.Id = TSection::KeyBkk, .Name = "KeyBkk", .Rows = 2, .ItemRange = 2, .Format = TFormat::kInt,
+     .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetKeyBkk(a[0]); }},
+    {.Id = TSection::ValKeySum, .Name = "ValKeySum", .Rows = 2, .ItemRange = 2,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetValueKeySum(a[0]); }},
+    {.Id = TSection::ValKeyBkk, .Name = "ValKeyBkk", .Rows = 2, .ItemRange = 2,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetValueKeyBkk(a[0]); }},
+    {.Id = TSection::CstPrb, .Name = "CstPrb", .Rows = 2, .ItemRange = 2,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetCstPrb(a[0]); }},
+    {.Id = TSection::MgnDataPrb, .Name = "MgnDataPrb", .Rows = 2, .ItemRange = 2,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetMgnDataPrb(a[0]); }},
+    {.Id = TSection::MgnDataSum, .Name = "MgnDataSum", .Rows = 14, .ItemRange = 15, .StampLines = true,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetMgnDataSum(a[0]); }},
+    {.Id = TSection::MgnComBkk, .Name = "MgnComBkk", .Rows = 6, .ItemRange = 10,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetMgnComBkk(a[0]); }},
+    {.Id = TSection::MgnKontBkk, .Name = "MgnKontBkk", .Rows = 7, .ItemRange = 7, .Format = TFormat::kInt,
+     .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetMgnKontBkk(a[0]); }},
+    {.Id = TSection::MgnKontQen, .Name = "MgnKontQen", .Rows = 10, .ItemRange = 10, .Format = TFormat::kInt,
+     .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetMgnKontQen(a[0]); }},
     {.Id = TSection::FlagAlarmTpr, .Name = "FlagAlarmTpr", .Blocks = kLines, .Rows = 2, .ItemRange = 2,
      .Format = TFormat::kInt,
      .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetFlagAlarmTpr(a[0], a[1]); }},
@@ -62,12 +95,33 @@ constexpr TSectionDef kSections[] = {
     {.Id = TSection::PointTpr, .Name = "PointTpr", .Blocks = kLines, .Groups = 2, .GroupBlocks = true,
      .Rows = qen::kPointsTpr, .ItemRange = qen::kPointsTpr,
      .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetPointTpr(a[0], a[1], a[2]); }},
+    {.Id = TSection::KeyTpr, .Name = "KeyTpr", .Blocks = kLines, .Rows = 4, .ItemRange = 4, .Format = TFormat::kInt,
+     .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetKeyTpr(a[0], a[1]); }},
+    // The fifth line repeats the fourth: the accessor reads item 3 for item 4.
+    {.Id = TSection::KeyDns, .Name = "KeyDns", .Blocks = 2, .Rows = 5, .ItemRange = 5, .Format = TFormat::kInt,
+     .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetKeyDns(a[0], a[1]); }},
+    {.Id = TSection::KeyVsk, .Name = "KeyVsk", .Blocks = 2, .Rows = 4, .ItemRange = 4, .Format = TFormat::kInt,
+     .Get = [](const TQenCalcA& e, const TArgs& a) -> double { return e.GetKeyVsk(a[0], a[1]); }},
+    {.Id = TSection::ValKeyTpr, .Name = "ValKeyTpr", .Blocks = kLines, .Rows = 4, .ItemRange = 4,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetValueKeyTpr(a[0], a[1]); }},
+    {.Id = TSection::ValKeyDns, .Name = "ValKeyDns", .Blocks = 2, .Rows = 5, .ItemRange = 5,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetValueKeyDns(a[0], a[1]); }},
+    {.Id = TSection::ValKeyVsk, .Name = "ValKeyVsk", .Blocks = 2, .Rows = 4, .ItemRange = 4,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetValueKeyVsk(a[0], a[1]); }},
+    // Measured blocks end with spare lines "0", so readers see a fixed number of lines.
+    {.Id = TSection::MgnDataTpr, .Name = "MgnDataTpr", .Blocks = kLines, .Rows = 16, .ItemRange = 14,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetMgnDataTpr(a[0], a[1]); }},
+    {.Id = TSection::MgnDataDns, .Name = "MgnDataDns", .Blocks = 2, .Rows = 5, .ItemRange = 4,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetMgnDataDns(a[0], a[1]); }},
+    {.Id = TSection::MgnDataVsk, .Name = "MgnDataVsk", .Blocks = 2, .Rows = 6, .ItemRange = 4,
+     .Get = [](const TQenCalcA& e, const TArgs& a) { return e.GetMgnDataVsk(a[0], a[1]); }},
     {.Id = TSection::ListRecieve, .Name = "ListRecieve", .Shape = TShape::kList, .List = &TQenState::ListRecieve},
     {.Id = TSection::ListSend, .Name = "ListSend", .Shape = TShape::kList, .List = &TQenState::ListSend},
     {.Id = TSection::PathFile, .Name = "PathFile", .Shape = TShape::kList, .List = &TQenState::ListPathFile},
     {.Id = TSection::AliasPrt, .Name = "AliasPrt", .Shape = TShape::kList, .List = &TQenState::ListAliasPrt},
     {.Id = TSection::ListAlarm, .Name = "ListAlarm", .Shape = TShape::kList, .List = &TQenState::ListAlarm},
     {.Id = TSection::ListIzmen, .Name = "ListIzmen", .Shape = TShape::kList, .List = &TQenState::ListIzmen},
+    {.Id = TSection::AllCstData, .Name = "AllCstData", .Shape = TShape::kComposite, .Children = kAllCstData},
 };
 
 constexpr bool RowsInEnumOrder() {
@@ -96,7 +150,14 @@ class TSectionWriter {
       case TShape::kList:
         for (const std::string& line : (e.D.*d.List).Lines()) AppendLine(out, line);
         break;
+      case TShape::kComposite:
+        for (TWriter child : d.Children) out += (e.*child)();
+        break;
       case TShape::kValues:
+        if (d.StampLines) {
+          AppendLine(out, platform::FormatDate(e.GetMgnDataDT()));
+          AppendLine(out, platform::FormatTime(e.GetMgnDataDT()));
+        }
         if (d.Blocks == 0) {
           Groups(d, TArgs{}, 0, d.Name);
         } else {
@@ -198,5 +259,21 @@ std::string TQenCalcA::StrCstForSlich(int W) const {
   AppendLine(out, std::to_string(GetCntTpr()));
   AppendLine(out, platform::FormatG12(GetAlarmTpr(W, 0), D.DecSep));
   AppendLine(out, "EndCstForSlich");
+  return out;
+}
+
+std::string TQenCalcA::StrDataForSlich(int W) const {
+  const int control = GetCstSum(TCstSum::kKontrTpr) - 1;  // 1-based, 0 none
+  std::string out;
+  auto value = [&](double v) { AppendLine(out, platform::FormatG12(v, D.DecSep)); };
+  AppendLine(out, "DataForSlich:");
+  value(GetMgnDataSum(2));
+  value(GetMgnDataSum(4));
+  // Temperature, pressure, frequency, Qv and K-factor, the control line first.
+  for (int item : {2, 3, 4, 8, 6}) {
+    value(IsLine(control) ? GetMgnDataTpr(control, item) : 0);
+    value(GetMgnDataTpr(W, item));
+  }
+  AppendLine(out, "EndDataForSlich");
   return out;
 }

@@ -15,6 +15,13 @@ TEST(GetStrData, RepliesByTheArgumentsGiven) {
   e.D.AlarmTpr[0].DeltaQ = 80;
   e.SetRuchAbc(2, 7.5);
   e.SetCopyAbc(3, 5, 0.125);
+  e.SetMgnDataTpr(1, 8, 42.5);
+  e.SetMgnDataTpr(1, 14, 3);
+  e.SetMgnDataSum(14, 6);
+  e.SetMgnComBkk(9, 77);
+  e.SetMgnKontBkk(7, 1);
+  e.SetKeyDns(1, 3, 1);
+  f.refresh.clear();
   const std::string cstSum = e.StrCstSum();
   const std::string koefTpr1 = "KoefTpr1:\r\n" + Zeros(15) + "2,5\r\n" + Zeros(8) + "EndKoefTpr1\r\n";
   const std::string cstTpr0 = "CstTpr0:\r\n1\r\n250\r\n0\r\n0\r\n0\r\nEndCstTpr0\r\n";
@@ -75,6 +82,22 @@ TEST(GetStrData, RepliesByTheArgumentsGiven) {
       {"GetListAliasPrt", "AliasPrt:\r\nEndAliasPrt\r\n"},
       {"GetCstForSlich 1", "CstForSlich:\r\n1\r\n2\r\n1900\r\nEndCstForSlich\r\n"},
       {"GetCstForSlich", ""},
+      {"GetDataForSlich", ""},
+      {"GetDataForSlich 1", e.StrDataForSlich(1)},
+      // Measured values: one value with both indexes, else the whole section.
+      {"GetMgnDataTpr 1 8", "42,5"},
+      {"GetMgnDataTpr 1 14", "0"},
+      {"GetMgnDataTpr 1", e.StrMgnDataTpr()},
+      {"GetMgnDataSum 14", "6"},
+      {"GetMgnDataSum 15", "0"},
+      {"GetMgnComBkk 9", "77"},
+      {"GetMgnKontBkk 7", "0"},
+      {"GetKeyDns 1 4", "1"},
+      {"GetKeyDns 1", e.StrKeyDns()},
+      {"GetValueKeyTpr 0 3", "0"},
+      {"GetCstPrb 1", "20000"},
+      {"GetMgnDataPrb 2", "0"},
+      {"GetAllCstData 3", e.StrAllCstData()},
       // Nothing to answer.
       {"", ""},
       {"   ", ""},

@@ -135,3 +135,89 @@ TEST(Sections, ConstantsComparisonBlock) {
   EXPECT_EQ(e.StrCstForSlich(2), "CstForSlich:\r\n12\r\n3\r\n1500,75\r\nEndCstForSlich\r\n");
   EXPECT_EQ(e.StrCstForSlich(3), "CstForSlich:\r\n12\r\n3\r\n0\r\nEndCstForSlich\r\n");
 }
+
+TEST(Sections, MeasuredLineBlocksEndWithSpareLines) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.SetCntTpr(3);
+  for (int item = 0; item < 15; ++item) e.SetMgnDataTpr(1, item, item + 0.5);
+  const std::string line1 = "MgnDataTpr1:\r\n0,5\r\n1,5\r\n2,5\r\n3,5\r\n4,5\r\n5,5\r\n6,5\r\n7,5\r\n8,5\r\n9,5\r\n"
+                            "10,5\r\n11,5\r\n12,5\r\n13,5\r\n0\r\n0\r\nEndMgnDataTpr1\r\n";
+  EXPECT_EQ(e.StrMgnDataTpr(), "MgnDataTpr:\r\nMgnDataTpr0:\r\n" + Zeros(16) + "EndMgnDataTpr0\r\n" + line1 +
+                                   "MgnDataTpr2:\r\n" + Zeros(16) + "EndMgnDataTpr2\r\nEndMgnDataTpr\r\n");
+  e.SetMgnDataDns(1, 3, 850.25);
+  EXPECT_EQ(e.StrSectionBlock(TSection::MgnDataDns, 1), "MgnDataDns1:\r\n0\r\n0\r\n0\r\n850,25\r\n0\r\nEndMgnDataDns1\r\n");
+  e.SetMgnDataVsk(0, 4, 9);  // item 4 is not part of the block
+  EXPECT_EQ(e.StrSectionBlock(TSection::MgnDataVsk, 0), "MgnDataVsk0:\r\n" + Zeros(6) + "EndMgnDataVsk0\r\n");
+}
+
+TEST(Sections, StationValuesWithTheTimeOfTheData) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.D.Mgn.Time = platform::EncodeDateTime(2026, 3, 7, 9, 5, 4);
+  e.SetMgnDataSum(0, 35.5);
+  e.SetMgnDataSum(13, 0.125);
+  e.SetMgnDataSum(14, 5);  // a single value only
+  EXPECT_EQ(e.StrMgnDataSum(), "MgnDataSum:\r\n07.03.2026\r\n09:05:04\r\n35,5\r\n" + Zeros(12) +
+                                   "0,125\r\nEndMgnDataSum\r\n");
+  e.SetMgnComBkk(9, 77);  // likewise beyond the six lines of the section
+  e.SetMgnComBkk(1, 0.4);
+  EXPECT_EQ(e.StrMgnComBkk(), "MgnComBkk:\r\n0\r\n0,4\r\n0\r\n0\r\n0\r\n0\r\nEndMgnComBkk\r\n");
+  e.SetMgnKontBkk(7, 1);
+  e.SetMgnKontBkk(4, 1);
+  EXPECT_EQ(e.StrMgnKontBkk(), "MgnKontBkk:\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\nEndMgnKontBkk\r\n");
+  e.SetMgnKontQen(0, 1);
+  EXPECT_EQ(e.StrMgnKontQen(), "MgnKontQen:\r\n3\r\n" + Zeros(9) + "EndMgnKontQen\r\n");
+  EXPECT_EQ(e.StrCstPrb(), "CstPrb:\r\n20000\r\n20000\r\nEndCstPrb\r\n");
+}
+
+TEST(Sections, KeysAndManualValues) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.SetCntTpr(1);
+  e.SetKeyDns(1, 3, 1);
+  e.SetValueKeyDns(1, 3, 860.5);
+  e.SetKeyTpr(0, 2, 1);
+  e.SetKeySum(1, 1);
+  EXPECT_EQ(e.StrKeyDns(), "KeyDns:\r\nKeyDns0:\r\n" + Zeros(5) + "EndKeyDns0\r\n" +
+                               "KeyDns1:\r\n0\r\n0\r\n0\r\n1\r\n1\r\nEndKeyDns1\r\nEndKeyDns\r\n");
+  EXPECT_EQ(e.StrSectionBlock(TSection::ValKeyDns, 1), "ValKeyDns1:\r\n0\r\n0\r\n0\r\n860,5\r\n860,5\r\nEndValKeyDns1\r\n");
+  EXPECT_EQ(e.StrKeyTpr(), "KeyTpr:\r\nKeyTpr0:\r\n0\r\n0\r\n1\r\n0\r\nEndKeyTpr0\r\nEndKeyTpr\r\n");
+  EXPECT_EQ(e.StrKeySum(), "KeySum:\r\n0\r\n1\r\nEndKeySum\r\n");
+  EXPECT_EQ(e.StrValKeyVsk(), "ValKeyVsk:\r\nValKeyVsk0:\r\n" + Zeros(4) + "EndValKeyVsk0\r\nValKeyVsk1:\r\n" +
+                                  Zeros(4) + "EndValKeyVsk1\r\nEndValKeyVsk\r\n");
+}
+
+TEST(Sections, DataComparisonBlock) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.SetCntTpr(3);
+  e.SetCstSum(TCstSum::kKontrTpr, 3);  // the control line is line index 2
+  e.SetMgnDataSum(2, 12.5);
+  e.SetMgnDataSum(4, 855.25);
+  const int items[] = {2, 3, 4, 8, 6};  // temperature, pressure, frequency, Qv, K-factor
+  for (int i = 0; i < 5; ++i) {
+    e.SetMgnDataTpr(2, items[i], 10 + i);
+    e.SetMgnDataTpr(0, items[i], 20 + i + 0.5);
+  }
+  EXPECT_EQ(e.StrDataForSlich(0),
+            "DataForSlich:\r\n12,5\r\n855,25\r\n"
+            "10\r\n20,5\r\n11\r\n21,5\r\n12\r\n22,5\r\n13\r\n23,5\r\n14\r\n24,5\r\n"
+            "EndDataForSlich\r\n");
+  // No control line, and a working line beyond the configured lines.
+  e.SetCstSum(TCstSum::kKontrTpr, 0);
+  EXPECT_EQ(e.StrDataForSlich(3), "DataForSlich:\r\n12,5\r\n855,25\r\n" + Zeros(10) + "EndDataForSlich\r\n");
+  EXPECT_EQ(e.StrDataForSlich(0), "DataForSlich:\r\n12,5\r\n855,25\r\n"
+                                  "0\r\n20,5\r\n0\r\n21,5\r\n0\r\n22,5\r\n0\r\n23,5\r\n0\r\n24,5\r\n"
+                                  "EndDataForSlich\r\n");
+}
+
+TEST(Sections, AllConstantsInTheirOrder) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.SetCntTpr(1);
+  EXPECT_EQ(e.StrAllCstData(), "AllCstData:\r\n" + e.StrCstSum() + e.StrAlarmCom() + e.StrCstPrb() + e.StrKoefDns() +
+                                   e.StrKoefVsk() + "CstTpr:\r\nCstTpr0:\r\n1\r\n250\r\n0\r\n0\r\n0\r\nEndCstTpr0\r\n"
+                                   "EndCstTpr\r\nAlarmTpr:\r\nAlarmTpr0:\r\n1900\r\n1900\r\nEndAlarmTpr0\r\n"
+                                   "EndAlarmTpr\r\n" + e.StrCntRepData() + "EndAllCstData\r\n");
+}
