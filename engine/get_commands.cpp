@@ -1,10 +1,11 @@
 // The read commands of the text protocol: one table of command words, each
 // with the rule that turns the arguments given into its reply.
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "engine/QenCalcA.h"
 #include "engine/WordHelpers.h"
-#include "platform/Codec.h"
 #include "platform/Numbers.h"
 
 namespace {
@@ -25,6 +26,13 @@ struct TGetArgs {
     return n;
   }
 };
+
+// Command words are compared without regard to the case of Latin letters.
+bool SameWord(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 using TGetReply = std::string (*)(TQenCalcA&, const TGetArgs&);
 
@@ -108,6 +116,6 @@ std::string TQenCalcA::GetStrData(const std::string& Command) {
   TGetArgs args;
   for (int i = 0; i < kArgWords; ++i) args.N[i] = platform::ParseInt(ExtractFields(Command, i + 2, 1)).value_or(-1);
   for (const TGetCommand& c : kGetCommands)
-    if (platform::SameText(word, c.Word)) return c.Reply(*this, args);
+    if (SameWord(word, c.Word)) return c.Reply(*this, args);
   return {};
 }

@@ -100,7 +100,10 @@ TEST(Sections, InstrumentCoefficients) {
   EXPECT_EQ(e.StrKoefDns(), "KoefDns:\r\nKoefDns0:\r\n" + Zeros(9) + "EndKoefDns0\r\nKoefDns1:\r\n" + Zeros(8) +
                                 "-1,5\r\nEndKoefDns1\r\nEndKoefDns\r\n");
   EXPECT_EQ(e.StrKoefVsk(),
-            "KoefVsk:\r\nKoefVsk0:\r\n1\r\n2\r\n3\r\nEndKoefVsk0\r\nKoefVsk1:\r\n0\r\n0\r\n0\r\nEndKoefVsk1\r\nEndKoefVsk\r\n");
+            "KoefVsk:\r\n"
+            "KoefVsk0:\r\n1\r\n2\r\n3\r\nEndKoefVsk0\r\n"
+            "KoefVsk1:\r\n0\r\n0\r\n0\r\nEndKoefVsk1\r\n"
+            "EndKoefVsk\r\n");
 }
 
 TEST(Sections, ViscometerConstantsWithFifteenDigits) {
@@ -146,7 +149,8 @@ TEST(Sections, MeasuredLineBlocksEndWithSpareLines) {
   EXPECT_EQ(e.StrMgnDataTpr(), "MgnDataTpr:\r\nMgnDataTpr0:\r\n" + Zeros(16) + "EndMgnDataTpr0\r\n" + line1 +
                                    "MgnDataTpr2:\r\n" + Zeros(16) + "EndMgnDataTpr2\r\nEndMgnDataTpr\r\n");
   e.SetMgnDataDns(1, 3, 850.25);
-  EXPECT_EQ(e.StrSectionBlock(TSection::MgnDataDns, 1), "MgnDataDns1:\r\n0\r\n0\r\n0\r\n850,25\r\n0\r\nEndMgnDataDns1\r\n");
+  EXPECT_EQ(e.StrSectionBlock(TSection::MgnDataDns, 1),
+            "MgnDataDns1:\r\n0\r\n0\r\n0\r\n850,25\r\n0\r\nEndMgnDataDns1\r\n");
   e.SetMgnDataVsk(0, 4, 9);  // item 4 is not part of the block
   EXPECT_EQ(e.StrSectionBlock(TSection::MgnDataVsk, 0), "MgnDataVsk0:\r\n" + Zeros(6) + "EndMgnDataVsk0\r\n");
 }
@@ -181,7 +185,8 @@ TEST(Sections, KeysAndManualValues) {
   e.SetKeySum(1, 1);
   EXPECT_EQ(e.StrKeyDns(), "KeyDns:\r\nKeyDns0:\r\n" + Zeros(5) + "EndKeyDns0\r\n" +
                                "KeyDns1:\r\n0\r\n0\r\n0\r\n1\r\n1\r\nEndKeyDns1\r\nEndKeyDns\r\n");
-  EXPECT_EQ(e.StrSectionBlock(TSection::ValKeyDns, 1), "ValKeyDns1:\r\n0\r\n0\r\n0\r\n860,5\r\n860,5\r\nEndValKeyDns1\r\n");
+  EXPECT_EQ(e.StrSectionBlock(TSection::ValKeyDns, 1),
+            "ValKeyDns1:\r\n0\r\n0\r\n0\r\n860,5\r\n860,5\r\nEndValKeyDns1\r\n");
   EXPECT_EQ(e.StrKeyTpr(), "KeyTpr:\r\nKeyTpr0:\r\n0\r\n0\r\n1\r\n0\r\nEndKeyTpr0\r\nEndKeyTpr\r\n");
   EXPECT_EQ(e.StrKeySum(), "KeySum:\r\n0\r\n1\r\nEndKeySum\r\n");
   EXPECT_EQ(e.StrValKeyVsk(), "ValKeyVsk:\r\nValKeyVsk0:\r\n" + Zeros(4) + "EndValKeyVsk0\r\nValKeyVsk1:\r\n" +

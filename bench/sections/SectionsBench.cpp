@@ -1,0 +1,45 @@
+// Read commands the window and the sibling programs send every cycle, and
+// the largest constants section, with 13 lines configured.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "engine/QenCalcA.h"
+
+namespace {
+
+// The engine's timer wants an application object.
+int argc = 1;
+char arg0[] = "bench_sections";
+char* argv[] = {arg0, nullptr};
+QCoreApplication app(argc, argv);
+
+void Run(benchmark::State& state, const char* command) {
+  TQenCalcA engine;
+  for (int line = 0; line < qen::kMaxTpr; ++line)
+    for (int item = 0; item < 15; ++item) engine.SetMgnDataTpr(line, item, 1000.0 / (item + 3) + line);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string reply = engine.GetStrData(command);
+    bytes += reply.size();
+    benchmark::DoNotOptimize(reply);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
+}  // namespace
+
+static void BM_GetDataForSlich(benchmark::State& state) { Run(state, "GetDataForSlich 0"); }
+BENCHMARK(BM_GetDataForSlich);
+
+static void BM_GetMgnDataTpr(benchmark::State& state) { Run(state, "GetMgnDataTpr"); }
+BENCHMARK(BM_GetMgnDataTpr);
+
+static void BM_GetMgnDataTprValue(benchmark::State& state) { Run(state, "getmgndatatpr 12 8"); }
+BENCHMARK(BM_GetMgnDataTprValue);
+
+static void BM_GetAllCstData(benchmark::State& state) { Run(state, "GetAllCstData"); }
+BENCHMARK(BM_GetAllCstData);
+
+static void BM_GetPointTpr(benchmark::State& state) { Run(state, "GetPointTpr"); }
+BENCHMARK(BM_GetPointTpr);
