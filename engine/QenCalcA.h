@@ -335,7 +335,8 @@ class TQenCalcA : public QObject {
   QTimer* Timer1 = nullptr;
 
   // ---- Constants and settings --------------------------------------------------------------
-  bool IsLine(int Line) const { return Line >= 0 && Line < D.CntTprNow(); }
+  // A configured line; the stored count is held to the 13 lines the records have.
+  bool IsLine(int Line) const { return Line >= 0 && Line < LineCount(); }
   // "label:  old.   new.   Код: KodParol" into the change log (refresh code 7).
   void LogChange(const std::string& Label, const std::string& Old, const std::string& New);
   bool CstSumAccepts(int Item, int Value) const;

@@ -249,7 +249,7 @@ int TQenCalcA::GetFlagAlarmCom(int Item) const {
 // ---- Calibration tables -------------------------------------------------------------------------
 
 double TQenCalcA::GetKoefTpr(int Line, int Range, int Coef) const {
-  const int line = std::clamp(Line, 0, GetCntTpr() - 1);
+  const int line = std::clamp(Line, 0, LineCount() - 1);
   const int range = std::clamp(Range, 0, qen::kRangesAbc - 1);
   const int coef = std::clamp(Coef, 0, TAbcRange::kCount - 1);
   return D.KoefTpr[line].Abc[range].Value[coef];

@@ -226,3 +226,14 @@ TEST(Sections, AllConstantsInTheirOrder) {
                                    "EndCstTpr\r\nAlarmTpr:\r\nAlarmTpr0:\r\n1900\r\n1900\r\nEndAlarmTpr0\r\n"
                                    "EndAlarmTpr\r\n" + e.StrCntRepData() + "EndAllCstData\r\n");
 }
+
+TEST(Sections, AStoredLineCountBeyondTheRecordsReadsNothingPastThem) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.D.CstSum.Item[TCstSum::kCntTpr] = 14;  // as a damaged constants file could leave it
+  e.D.KoefTpr[12].Abc[0].Value[0] = 3;
+  EXPECT_EQ(e.GetKoefTpr(13, 0, 0), 3);
+  EXPECT_EQ(e.GetKdTpr(13), 0);
+  const std::string text = e.StrCstTpr();
+  EXPECT_EQ(text.substr(text.find("CstTpr13:")), "CstTpr13:\r\n" + Zeros(5) + "EndCstTpr13\r\nEndCstTpr\r\n");
+}
