@@ -94,6 +94,12 @@ class TQenCalcA : public QObject {
   void SendLC(int v);
   void SendFINAL(int v);
 
+  // ---- Metering: instruments, lines, station sums, sampler ---------------------------------
+  // The sampler's part of a shift close, called by the period rollover: the
+  // next batch becomes the current one, the pulse count starts again, and the
+  // final output follows the sampler control type.
+  void PrbShiftChange();
+
   // ---- Measured data, manual keys and report rings -----------------------------------------
   // Getters answer 0 for an index out of range; setters ignore it. Lines are
   // 0 .. number of lines - 1, densitometers and viscometers 0 and 1.
@@ -357,4 +363,11 @@ class TQenCalcA : public QObject {
   std::string WatchLine(const char* Name, int32_t& Counter, int Limit) const;
   // The raw quality-block flow input and the flows derived from it.
   void StoreBkkFlow(double raw);
+
+  // ---- Metering ----------------------------------------------------------------------------
+  // One line of the line step with the cycle interval, the viscosity for F/nu
+  // and the station's density at 20 °C.
+  void CalcLine(int Line, double Dt, double Nu, double Ro20);
+  void CalcDnsOne(int Dns);
+  void CalcVskOne(int Vsk, double RoLead);
 };

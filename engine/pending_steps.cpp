@@ -2,20 +2,6 @@
 // file of its concern when it is built.
 #include "engine/QenCalcA.h"
 
-void TQenCalcA::CalcDns() {}
-
-void TQenCalcA::CalcVsk() {}
-
-void TQenCalcA::CalcTpr() {}
-
-void TQenCalcA::CalcSum() {}
-
-void TQenCalcA::CalcPrb() {}
-
-void TQenCalcA::CalcMinData() {}
-
-void TQenCalcA::TimerStep() {}
-
 void TQenCalcA::RollPeriods() {}
 
 void TQenCalcA::WriteReportFiles() {}
