@@ -41,10 +41,8 @@ void SetUpStation(TQenState& d) {
 static void BM_MeteringCycle13Lines(benchmark::State& state) {
   testsupport::TestEnv env;
   TDateTime now = platform::EncodeDateTime(2026, 1, 15, 10, 0, 0);
-  TQenCalcA engine;
-  engine.SetClock([&now] { return now; });
+  TQenCalcA engine(nullptr, [&now] { return now; });
   SetUpStation(engine.D);
-  engine.D.Mgn.PrevTime = now;
   for (auto _ : state) {
     now += 5.0 / 86400;
     engine.SetStrOutData("");

@@ -25,6 +25,10 @@ TEST(Intake, EveryNamedValueLandsThroughItsSetter) {
     TQenCalcA& e = *f.engine;
     e.SetCntTpr(2);
     e.D.CstTpr[1].OwnT = e.D.CstTpr[1].OwnP = 1;
+    // Both lines flow: line 2 as the control line keeps its sensors out of the
+    // station's temperature and pressure, and without a batch the sampler stays still.
+    e.D.CstSum.Item[TCstSum::kKontrTpr] = 2;
+    e.D.CstPrb.Cur = 0;
     // Mixed line ends and name case; a unit after the number; the readings of
     // line 1's own sensors, which it has not, are not read.
     e.SetStrOutData(
@@ -68,9 +72,9 @@ TEST(Intake, EveryNamedValueLandsThroughItsSetter) {
     for (const auto& v : values) EXPECT_DOUBLE_EQ(v.got, v.want) << v.what;
     const int inputs[] = {1, 0, 1, 0, 1, 0, 0, 0};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(e.GetMgnKontBkk(i), inputs[i]) << "input " << i;
-    // Hold counters 0 and 2 at 3; state 1 is the line block's (no packet name);
-    // state 5 agrees with the inlet pressure 0.15 above the station's.
-    const int states[] = {3, 0, 3, 1, 1, 1, 1, 1, 1, 0};
+    // Hold counters 0 and 2 at 3; state 1 is the line block's (no packet name),
+    // on with the flowing lines; state 5 agrees with the inlet pressure 0.15 above the station's.
+    const int states[] = {3, 3, 3, 1, 1, 1, 1, 1, 1, 0};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(e.GetMgnKontQen(i), states[i]) << "state " << i;
     EXPECT_EQ(e.D.MissingNames, "");
     EXPECT_EQ(e.D.LshMissing, 0);
@@ -120,7 +124,8 @@ TEST(Intake, ReadingsTable) {
       {"TTX=3", [](TQenCalcA& e) { return e.GetMgnDataSum(0); }, 7, false},
       {"FE1_N=err", [](TQenCalcA& e) { return e.GetMgnDataTpr(0, 0); }, 0, true},
       {"FE1_T=err", [](TQenCalcA& e) { return e.GetMgnDataTpr(0, 1); }, 7, true},
-      {"FE1_T=0", [](TQenCalcA& e) { return e.GetMgnDataTpr(0, 1); }, 0.00001, false},
+      // Stored as 0.00001; below 0.1 s the line does not flow and the line step shows 0.
+      {"FE1_T=0", [](TQenCalcA& e) { return e.GetMgnDataTpr(0, 1); }, 0, false},
       {"DT1_F=abc", [](TQenCalcA& e) { return e.GetMgnDataDns(0, 0); }, 1000, false},
       {"DT1_F=err", [](TQenCalcA& e) { return e.GetMgnDataDns(0, 0); }, 1000, true},
       {"DT1_F=0.5", [](TQenCalcA& e) { return e.GetMgnDataDns(0, 0); }, 0, false},
@@ -144,7 +149,7 @@ TEST(Intake, ReadingsTable) {
       TQenCalcA& e = *f.engine;
       e.SetCntTpr(1);
       e.D.Mgn.Sum.Value[TMgnDataSum::kT] = 7;
-      e.D.Mgn.Tpr[0].Value[TMgnDataTpr::kN] = 7;
+      e.D.Mgn.Tpr[0].Value[TMgnDataTpr::kN] = 70;  // 10 Hz: the line flows and keeps its time
       e.D.Mgn.Tpr[0].Value[TMgnDataTpr::kTime] = 7;
       e.D.Mgn.Dns[0].Value[TMgnDataDns::kPeriod] = 1000;
       e.D.Mgn.KontBkk.Input[0] = e.D.Mgn.KontBkk.Input[4] = 7;
@@ -243,7 +248,7 @@ TEST(Intake, EveryPacketRunsOneCycleInArrivalOrder) {
   e.OnRefreshData = [&](QObject*, int code) {
     if (code == 1) seen.push_back(e.GetMgnDataTpr(0, 0));
   };
-  for (int n : {100, 200, 300}) e.SetStrOutData(Packet({"FE1_N=" + std::to_string(n)}));
+  for (int n : {100, 200, 300}) e.SetStrOutData(Packet({"FE1_N=" + std::to_string(n), "FE1_T=5"}));
   EXPECT_TRUE(seen.empty());
   EngineFixture::Drain();
   EXPECT_EQ(seen, (std::vector<double>{100, 200, 300}));

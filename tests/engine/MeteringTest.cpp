@@ -16,6 +16,11 @@ using Vk = TMgnDataVsk;
 
 namespace {
 
+// The alarm checks clear a change beyond its sharp-change limit: out of the way.
+void NoSharpChanges(TQenState& d) {
+  for (auto limit : {TAlarmCom::kSharpRo, TAlarmCom::kSharpVisc, TAlarmCom::kSharpT}) d.AlarmCom.Value[limit] = 1e9;
+}
+
 void ExpectRel(double actual, double expected, double rel = 1e-12) {
   EXPECT_NEAR(actual, expected, std::fabs(expected) * rel);
 }
@@ -25,9 +30,6 @@ void SetTable(TKoefTpr& koef) {
   koef.Abc[0].Value = {1, 8, 0, 10, 480, 0};
   koef.Abc[1].Value = {8, 50, 2, -4, 492, 0};
 }
-
-// The engine was built on the machine's clock; the cycle interval counts from the test's.
-void StartOnTestClock(EngineFixture& f) { f.engine->D.Mgn.PrevTime = f.now; }
 
 // A station whose instruments are set by hand: densitometers and viscometers
 // absent (their values stay as set), density 850 at 20 °C, viscosity 20 cSt,
@@ -43,7 +45,6 @@ struct Station : EngineFixture {
     d.Mgn.Vsk[0].Value[Vk::kKin] = 20;
     d.Mgn.Sum.Value[S::kT] = 15;
     for (auto& k : d.KoefTpr) SetTable(k);
-    StartOnTestClock(*this);
   }
   TQenState& D() { return engine->D; }
   std::array<double, T::kCount>& Line(int i) { return engine->D.Mgn.Tpr[i].Value; }
@@ -75,26 +76,14 @@ TEST(Metering, FullCycleTwoLinesAndTheControlLine) {
   d.CstTpr[2].OwnP = 1;
   for (auto& k : d.KoefTpr) SetTable(k);
 
-  // The readings of one packet.
-  d.Mgn.Sum.Value[S::kT] = 15;
-  d.Mgn.Sum.Value[S::kP] = 0;
-  d.Mgn.Sum.Value[S::kPIn] = 0.6;
-  d.Mgn.Dns[0].Value[Dn::kPeriod] = 1000;  // 1000 Hz
-  d.Mgn.Dns[0].Value[Dn::kT] = 20;
-  d.Mgn.Vsk[0].Value[Vk::kVT] = 17;
-  d.Mgn.Vsk[0].Value[Vk::kVD] = 3;
-  d.Mgn.Vsk[0].Value[Vk::kVQ] = 0.5;
-  const double pulses[3] = {600, 500, 1000};
-  for (int i = 0; i < 3; ++i) {
-    d.Mgn.Tpr[i].Value[T::kN] = pulses[i];
-    d.Mgn.Tpr[i].Value[T::kTime] = 5;
-  }
-  d.Mgn.Tpr[1].Value[T::kT] = 30;
-  d.Mgn.Tpr[2].Value[T::kT] = 10;
-  d.Mgn.Tpr[2].Value[T::kP] = 2;
-  StartOnTestClock(f);
   f.Advance(5);
-  f.Cycle("");
+  f.Cycle("15.01.2026 10:00:05\r\n"
+          "TT=15\r\nPT=0\r\nPTIN=0.6\r\n"
+          "FE1_N=600\r\nFE1_T=5\r\n"
+          "FE2_N=500\r\nFE2_T=5\r\nTT2=30\r\n"
+          "FE3_N=1000\r\nFE3_T=5\r\nTT3=10\r\nPT3=2\r\n"
+          "DT1_F=1000\r\nDTE1=20\r\n"
+          "VT1=17\r\nVD1=3\r\nVQ1=0.5\r\n");
 
   // Densitometer: τ = 1000 µs, ρ = 0.00085·1000² = 850; at 20 °C and 0 MPa both factors are 1.
   EXPECT_DOUBLE_EQ(d.Mgn.Dns[0].Value[Dn::kRo], 850);
@@ -343,6 +332,7 @@ TEST(Metering, Densitometer) {
     d.Mgn.Dns[0].Value[Dn::kPeriod] = 1000;
     d.Mgn.Dns[0].Value[Dn::kT] = 20;
     d.Mgn.Dns[0].Value[Dn::kRo] = 840;
+    NoSharpChanges(d);
     c.setup(d);
     const double before = d.Mgn.Dns[0].Value[Dn::kRo];
     f.Advance(5);
@@ -362,6 +352,7 @@ TEST(Metering, Densitometer) {
 TEST(Metering, ManualDensitometerTemperatureRecordsItsChange) {
   EngineFixture f;
   auto& d = f.engine->D;
+  NoSharpChanges(d);
   d.Mgn.Dns[1].Value[Dn::kT] = 20;
   d.Key.KeyDns[1][TKeyData::kDnsT] = 1;
   d.Key.Dns[1][TKeyData::kDnsT] = 26.5;
@@ -373,6 +364,7 @@ TEST(Metering, ManualDensitometerTemperatureRecordsItsChange) {
 TEST(Metering, Viscometers) {
   EngineFixture f;
   auto& d = f.engine->D;
+  NoSharpChanges(d);
   d.CstSum.Item[TCstSum::kDnsA] = d.CstSum.Item[TCstSum::kDnsB] = 0;
   d.Mgn.Dns[0].Value[Dn::kRo] = 800;  // the leading densitometer
   d.KoefVsk[0].Value = {5, 20, 3};

@@ -25,7 +25,6 @@ struct Sampler : EngineFixture {
     d.CstPrb.Cur = 1000;
     d.CstSum.Item[TCstSum::kSamples] = 10;
     MassShift() = 150;
-    d.Mgn.PrevTime = now;
   }
   double& MassShift() { return engine->D.Ring(qen::kRangeSmn)[0].Line[0].Value[TRepData::kM]; }
   void Run() {
