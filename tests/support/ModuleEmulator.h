@@ -1,0 +1,146 @@
+#pragma once
+// The module line on the far side of a pseudo-terminal: the emulator decodes
+// every frame a link sends, exactly as a module would (sync bytes, coded
+// bytes, checksum, terminator), and answers for the modules attached to it.
+// A frame with a wrong checksum or to an address where no module sits gets
+// no answer, as on a real line.
+//
+// Modules are small plug-ins (EmulatedModule): a status byte and a reply
+// payload per command. ScriptedModule covers identification and fixed or
+// computed payloads; a driver's model adds its own subclass or script.
+//
+// A hub sits at address 0 once a routed module is attached: command 1
+// carries a frame to the module at Link n behind the hub and is acknowledged
+// at once; command 2 polls Link n and is answered with the payload
+// [L, module status, module payload...] (L = payload length + 1) once the
+// module has answered, else with [0].
+//
+// Text messages ($1F $1F text checksum $1A) sent by a link are collected;
+// Send() puts any bytes on the line, SetReplyFilter() rewrites replies to
+// make them corrupt, late or absent.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+constexpr uint8_t kStatusOnLine = 0x08;
+constexpr int kCmdReset = 0;
+constexpr int kCmdIdentify = 7;
+
+class EmulatedModule {
+ public:
+  virtual ~EmulatedModule() = default;
+  // STATUS byte of the replies; bit 3 set means the module is on the line.
+  virtual uint8_t Status() const { return kStatusOnLine; }
+  // Reply payload for the command and its payload; nullopt: no reply.
+  virtual std::optional<std::string> Answer(int cmd, const std::string& payload) = 0;
+};
+
+// A module given by its identification (the reply to command 7), its status
+// and the payload it answers to each command; reset and unscripted commands
+// get an empty payload.
+class ScriptedModule : public EmulatedModule {
+ public:
+  using Handler = std::function<std::optional<std::string>(const std::string& payload)>;
+
+  explicit ScriptedModule(std::string identification, uint8_t status = kStatusOnLine)
+      : identification_(std::move(identification)), status_(status) {}
+
+  ScriptedModule& On(int cmd, std::string reply);
+  ScriptedModule& On(int cmd, Handler handler);
+  // Commands the module has received, in order, with their payloads.
+  std::vector<std::pair<int, std::string>> Received() const;
+
+  uint8_t Status() const override { return status_; }
+  std::optional<std::string> Answer(int cmd, const std::string& payload) override;
+
+ private:
+  std::string identification_;
+  uint8_t status_;
+  std::map<int, Handler> handlers_;
+  mutable std::mutex mutex_;
+  std::vector<std::pair<int, std::string>> received_;
+};
+
+class ModuleEmulator {
+ public:
+  ModuleEmulator();
+  ~ModuleEmulator();
+  ModuleEmulator(const ModuleEmulator&) = delete;
+  ModuleEmulator& operator=(const ModuleEmulator&) = delete;
+
+  // The terminal a link opens (set QEN_COMn to it).
+  const std::string& Device() const { return device_; }
+
+  void Attach(int address, std::shared_ptr<EmulatedModule> module);
+  void AttachRouted(int link, int address, std::shared_ptr<EmulatedModule> module);
+
+  // Every reply frame, as encoded, passes through the filter; what it
+  // returns goes on the line (empty: silence). Null removes the filter.
+  void SetReplyFilter(std::function<std::string(const std::string& frame)> filter);
+  // Writes raw bytes to the link, and a text message in Windows-1251 bytes.
+  void Send(const std::string& bytes);
+  void SendText(const std::string& cp1251);
+
+  // Everything received so far; WaitReceived waits until `count` bytes came.
+  std::string Received() const;
+  bool WaitReceived(size_t count, int timeoutMs) const;
+  void ClearReceived();
+  std::vector<std::string> TextMessages() const;
+  // Frames decoded with a wrong checksum or layout.
+  int BadFrames() const;
+  // Polls of the hub for `link`.
+  int Polls(int link) const;
+
+  // A line per frame received and sent, for manual runs.
+  void SetLog(std::function<void(const std::string&)> log);
+
+ private:
+  void Serve();
+  int Next(int timeoutMs);
+  void ReadFrame();
+  void ReadText();
+  struct Frame {
+    uint8_t status;
+    std::string payload;
+  };
+  void Dispatch(uint8_t cmdByte, const std::string& payload);
+  std::optional<Frame> Hub(int cmd, const std::string& payload);
+  void Reply(uint8_t status, const std::string& payload);
+  void Log(const std::string& line);
+
+  int master_ = -1;
+  int slave_ = -1;  // kept open so that the line never hangs up
+  int wake_[2] = {-1, -1};
+  std::string device_;
+  std::thread thread_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::string received_;
+  std::vector<std::string> texts_;
+  int badFrames_ = 0;
+  std::map<int, std::shared_ptr<EmulatedModule>> direct_;
+  std::map<std::pair<int, int>, std::shared_ptr<EmulatedModule>> routed_;
+  std::map<int, std::string> pending_;  // hub poll replies waiting per Link
+  std::map<int, int> polls_;
+  std::function<std::string(const std::string&)> filter_;
+  std::function<void(const std::string&)> log_;
+};
+
+// Bytes as upper-case hexadecimal pairs separated by blanks ("AA AA 55").
+std::string Hex(const std::string& bytes);
+// Hexadecimal pairs ("AA AA 55 ...", blanks optional) back to bytes.
+std::string Unhex(const std::string& hex);
+// A module reply frame as a module encodes it.
+std::string EncodeReply(uint8_t status, const std::string& payload);
+
+}  // namespace testsupport

@@ -1,0 +1,58 @@
+// Serves the module emulator on a pseudo-terminal for manual runs:
+//   qen-module-emulator [--module ADDR=NAME]... [--routed LINK:ADDR=NAME]...
+// prints the terminal to give the program (QEN_COM1=...), then logs every
+// frame received and sent until interrupted.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "tests/support/ModuleEmulator.h"
+
+namespace {
+
+bool ParseModule(const std::string& arg, int& link, int& address, std::string& name) {
+  const size_t eq = arg.find('=');
+  if (eq == std::string::npos) return false;
+  name = arg.substr(eq + 1);
+  const std::string where = arg.substr(0, eq);
+  const size_t colon = where.find(':');
+  link = colon == std::string::npos ? 0 : std::atoi(where.substr(0, colon).c_str());
+  address = std::atoi(where.substr(colon == std::string::npos ? 0 : colon + 1).c_str());
+  return address >= 0 && address <= 15;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  testsupport::ModuleEmulator emulator;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    int link = 0, address = 0;
+    std::string name;
+    if ((option != "--module" && option != "--routed") || !ParseModule(argv[i + 1], link, address, name)) {
+      std::fprintf(stderr, "usage: %s [--module ADDR=NAME]... [--routed LINK:ADDR=NAME]...\n", argv[0]);
+      return 2;
+    }
+    auto module = std::make_shared<testsupport::ScriptedModule>(name);
+    if (option == "--module") emulator.Attach(address, module);
+    else emulator.AttachRouted(link, address, module);
+  }
+  emulator.SetLog([](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  });
+  std::printf("QEN_COM1=%s\n", emulator.Device().c_str());
+  std::fflush(stdout);
+  int sig = 0;
+  sigwait(&stop, &sig);
+  return 0;
+}
