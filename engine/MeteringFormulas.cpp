@@ -4,11 +4,7 @@
 
 #include "engine/OilFactors.h"
 
-namespace {
-
 using Ext = long double;
-
-}  // namespace
 
 double CalcKoefAbc(const TAbcTable& Abc, double X) {
   using C = TAbcRange;

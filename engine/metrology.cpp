@@ -47,7 +47,8 @@ void TQenCalcA::CalcLine(int Line, double Dt, double Nu, double Ro20) {
   const double t = cst.OwnT == 1 ? v[T::kT] : sum[TMgnDataSum::kT];
   const double p = cst.OwnP == 1 ? v[T::kP] : sum[TMgnDataSum::kP];
 
-  // From here a failed operation leaves the line as far as it was computed.
+  // From here a failed operation leaves the line as far as it was computed:
+  // each value is kept only when it could be computed.
   auto keep = [&v](int item, long double value) {
     const auto kept = Kept(value);
     if (kept) v[item] = *kept;
@@ -69,7 +70,7 @@ void TQenCalcA::CalcLine(int Line, double Dt, double Nu, double Ro20) {
   if (D.StartHold <= 0 && static_cast<long double>(n) / k * Dt / 3600 / 3 > D.AlarmTpr[Line].QMax) return;
   if (!keep(T::kV, static_cast<long double>(n) / k)) return;
   const double vol = v[T::kV];
-  if (!keep(T::kV20, cpl * ctl * vol)) return;
+  if (!keep(T::kV20, cpl * ctl * vol)) return;  // the same factors as the density's
   if (!keep(T::kM, static_cast<long double>(vol) * v[T::kRo] / 1000)) return;
   if (!keep(T::kQv, static_cast<long double>(vol) * 3600 / time)) return;
   if (!keep(T::kQm, static_cast<long double>(v[T::kM]) * 3600 / time)) return;

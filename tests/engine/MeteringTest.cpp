@@ -396,6 +396,14 @@ TEST(Metering, Viscometers) {
   EXPECT_NEAR(b[Vk::kDyn], 10.1875, 1e-12);
   EXPECT_NEAR(b[Vk::kKin], (5 + 20.0 / 16 + 3.0 / 256) / 0.8, 1e-12);
 
+  // A kinematic viscosity beyond a double keeps the last one.
+  d.Mgn.Dns[0].Value[Dn::kRo] = 0.5;
+  d.KoefVsk[1].Value = {1e308, 0, 0};
+  f.Cycle("");
+  EXPECT_EQ(b[Vk::kDyn], 1e308);
+  EXPECT_NEAR(b[Vk::kKin], (5 + 20.0 / 16 + 3.0 / 256) / 0.8, 1e-12);
+  d.Mgn.Dns[0].Value[Dn::kRo] = 800;
+
   // Manual values replace the computation; an absent viscometer keeps its values.
   d.Key.KeyVsk[0][TKeyData::kDyn] = 1;
   d.Key.Vsk[0][TKeyData::kDyn] = 12;
@@ -404,5 +412,5 @@ TEST(Metering, Viscometers) {
   f.Cycle("");
   EXPECT_EQ(a[Vk::kDyn], 12);
   EXPECT_NEAR(a[Vk::kDeltaDyn], 12 - 17.15, 1e-12);
-  EXPECT_NEAR(b[Vk::kDyn], 10.1875, 1e-12);
+  EXPECT_EQ(b[Vk::kDyn], 1e308);  // absent: as the last cycle left it
 }

@@ -122,6 +122,18 @@ TEST(Sampler, NoSample) {
   }
 }
 
+// Samples per batch below 1 count as a complete batch, unless a damaged count
+// file left the pulses made below 0: then the batch gets the default 720 samples.
+TEST(Sampler, SamplesPerBatchBelow1BecomeTheDefault) {
+  Sampler s;
+  s.engine->D.CstSum.Item[TCstSum::kSamples] = 0;
+  s.engine->D.Mgn.Prb.Made = -1;
+  s.Run();
+  EXPECT_EQ(s.engine->D.CstSum.Item[TCstSum::kSamples], 720);
+  EXPECT_DOUBLE_EQ(s.engine->D.Mgn.Prb.Share, 1000.0 / 720);
+  EXPECT_EQ(s.Outputs(), Texts{"LC=1\r\n"});
+}
+
 TEST(Sampler, ShiftChangeByControlType) {
   // 0: a final pulse that the timer ends.
   Sampler s0;
