@@ -301,6 +301,18 @@ class TQenCalcA : public QObject {
   // ---- Files ----------------------------------------------------------------------------------
 
   // ---- Calibration table fit ------------------------------------------------------------------
+  // Orders the line's valid calibration points (F/nu x K at least 1) by F/nu
+  // in the table itself and fits K = A*x^2 + B*x + C, x = log10(F/nu), by
+  // least squares into the working copy: one range below 5 valid points, up to
+  // four from 9, split at the 3rd, 5th and 7th smallest F/nu or, with system
+  // item 24 on, at the manual borders; ranges overlap by 5 % at each border.
+  // Every range is written, or none: fewer than 3 valid points in the table
+  // fire refresh code 22, in a range 23, and a singular system or arithmetic
+  // that gives no number leaves the working copy as it was too.
+  void UpdateAbc(int Line);
+  void RecalcAbc(int Line, bool Run) {
+    if (Run) UpdateAbc(Line);
+  }
 
   // The station's data. The window and automation clients go through the typed
   // accessors and text commands; tests may set up and inspect it directly.
