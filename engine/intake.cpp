@@ -3,6 +3,7 @@
 // alarm flags, the LC and FINAL watch, the proving marks and the K-factors.
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "engine/QenCalcA.h"
 #include "engine/WordHelpers.h"
@@ -14,16 +15,26 @@ namespace {
 constexpr std::size_t kMaxMissingNames = 255;
 constexpr std::size_t kMaxField = 40;
 
-// The text after the first "=" of the first line whose name is Name, without
-// regard to case; empty when no line names it.
-std::string ValueOf(const platform::TStringList& list, const std::string& Name) {
-  for (const std::string& line : list.Lines()) {
-    const std::size_t eq = line.find('=');
-    if (eq != std::string::npos && platform::SameText(std::string_view(line).substr(0, eq), Name))
-      return line.substr(eq + 1);
+// The packet's values by name, without regard to case: the text after the
+// first "=" of the first line that names it. Indexed once per packet, so each
+// expected name costs one lookup rather than a pass over the whole packet.
+class TPacketIndex {
+ public:
+  explicit TPacketIndex(const platform::TStringList& list) {
+    for (const std::string& line : list.Lines()) {
+      const std::size_t eq = line.find('=');
+      if (eq != std::string::npos) values_.try_emplace(platform::UpperCase(line.substr(0, eq)), line.substr(eq + 1));
+    }
   }
-  return {};
-}
+  // Empty when no line names it.
+  std::string ValueOf(const std::string& Name) const {
+    const auto it = values_.find(platform::UpperCase(Name));
+    return it == values_.end() ? std::string() : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> values_;
+};
 
 // What a reading is made of: its first blank-separated field, lower-cased.
 std::string FieldOf(const std::string& value) {
@@ -39,7 +50,7 @@ std::string Numbered(const char* head, int n, const char* tail = "") { return he
 // One reading of the packet into the engine's setters.
 class TPacketReader {
  public:
-  explicit TPacketReader(TQenCalcA& engine) : E(engine) {}
+  explicit TPacketReader(TQenCalcA& engine) : E(engine), Packet(engine.D.ListInput) {}
 
   // A numeric name: a value that does not convert gives `stored`; "err"
   // marks the name missing. True when "err" was read.
@@ -64,7 +75,7 @@ class TPacketReader {
 
  private:
   std::string Field(const std::string& name, const std::string& missing) {
-    std::string f = FieldOf(ValueOf(E.D.ListInput, name));
+    std::string f = FieldOf(Packet.ValueOf(name));
     if (f == "err") {
       E.D.Mgn.KontQen.State[TMgnKontQen::kLink] = 0;
       std::string& names = E.D.MissingNames;
@@ -75,6 +86,7 @@ class TPacketReader {
   }
 
   TQenCalcA& E;
+  const TPacketIndex Packet;
 };
 
 }  // namespace
@@ -189,7 +201,7 @@ std::string TQenCalcA::StatusText() const {
 }
 
 std::string TQenCalcA::WatchLine(const char* Name, int32_t& Counter, int Limit) const {
-  if (!D.ListInput.Empty() && ValueOf(D.ListInput, Name) == "1")
+  if (!D.ListInput.Empty() && TPacketIndex(D.ListInput).ValueOf(Name) == "1")
     ++Counter;
   else
     Counter = 0;
