@@ -30,6 +30,7 @@ TQenCalcA::TQenCalcA(QObject* Owner, std::function<TDateTime()> clock)
                          "c:\\Fel\\Qen\\Otchet\\Arhiv\\\r\n"
                          "\r\n");
   SetDefaults();
+  FillMasterSlot();
   const TDateTime now = Now();
   D.Mgn.Time = D.Mgn.PrevTime = now;
   DecodeInto(D.DecNow, now);

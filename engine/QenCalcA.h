@@ -299,6 +299,58 @@ class TQenCalcA : public QObject {
   std::string GetStrData(const std::string& Command);
 
   // ---- Files ----------------------------------------------------------------------------------
+  // The binary files of the station's state, by Windows file name (standard
+  // names in engine/FileNames.h). A file is written whole; a save that cannot
+  // write it adds "Ошибка записи в файл: " and the name to the alarm list and
+  // leaves the file as it was. A load of a missing file keeps the values in
+  // memory; files are read as far as they go. Values read that serve as
+  // counts, indexes or divisors are kept within their ranges.
+
+  // Constants: configuration, limits, passwords, coefficients (12203 bytes;
+  // one of 12154 bytes or less lacks the month-end flag and the viscometer
+  // coefficients). A missing file imports the older layout of "c:\Feln\".
+  // Slot 0 of the password table is the master password after every load.
+  void LoadConst(const std::string& FileName);
+  void SaveConst(const std::string& FileName);
+  // Print-report records (129; a file of 7776 bytes or less holds 81).
+  void LoadOtchet(const std::string& FileName);
+  void SaveOtchet(const std::string& FileName);
+  // Report rings. A file whose size does not fit the ring sizes and number of
+  // lines in force is not read: it is kept aside under a new name and the
+  // alarm list says so.
+  void LoadRepData(const std::string& FileName);
+  void SaveRepData(const std::string& FileName);
+  // Open records of the minute, hour, cycle, shift, day and month rings; the
+  // load creates a missing file and catches the rings up to now.
+  void LoadTekRepD(const std::string& FileName);
+  void SaveTekRepD(const std::string& FileName);
+  // The sampler's pulses of the current batch, with the shift and day they
+  // belong to; a load in another shift or day starts from 0. The save writes
+  // only a count that changed.
+  void LoadMadeImpPrb(const std::string& FileName);
+  void SaveMadeImpPrb(const std::string& FileName);
+  // Sampler control type and active sampler; a load with a type above 0 sends
+  // "FINAL=" with the active sampler.
+  void LoadExtCnst(const std::string& FileName);
+  void SaveExtCnst(const std::string& FileName);
+  // The change log or the alarm list ("QenIzmen.bin", "QenAlarm.bin"). A list
+  // file that cannot be read or written adds one alarm line and nothing else
+  // stops.
+  void LoadListFile(platform::TStringList& List, const std::string& FileName);
+  void SaveListFile(const platform::TStringList& List, const std::string& FileName);
+
+  // Password table: slot 0 the master password, slots 1..9 the access levels.
+  // The first 20 characters of a password count; an empty one matches nothing.
+  void CodeParol(const std::string& Password, std::array<uint8_t, TParolTable::kSlotSize>& Out) const;
+  // The first slot 0..9 that holds the password, -1 when none does.
+  int GetCheckParol(const std::string& Password) const;
+  // KodParol := the slot found; true for the master slot and for the slot of Level.
+  bool GetCheckTrueParol(int Level, const std::string& Password);
+  // Stores the password in slot 0..9; false for any other slot.
+  bool SetChangeParol(int Slot, const std::string& Password);
+  // An alarm line when the station has no master password setting (the
+  // start-up load adds it after the alarm list was read).
+  void ReportMasterParol();
 
   // ---- Calibration table fit ------------------------------------------------------------------
   // Orders the line's valid calibration points (F/nu x K at least 1) by F/nu
@@ -382,4 +434,17 @@ class TQenCalcA : public QObject {
   void CalcLine(int Line, double Dt, double Nu, double Ro20);
   void CalcDnsOne(int Dns);
   void CalcVskOne(int Vsk, double RoLead);
+
+  // ---- Binary files and passwords -------------------------------------------------------------
+  // Slot 0 := the master password of the station's setting (empty without one).
+  void FillMasterSlot();
+  // Writes a file whole (making its folder); a failure adds the write-error line.
+  bool WriteBinFile(const std::string& FileName, const std::string& Bytes);
+  // The older-layout constants of "c:\Feln\".
+  void ImportOldConst();
+  // Keeps the system items that serve as counts, indexes or divisors within their ranges.
+  void ClampCstSum();
+  // Renames a file that cannot be read (its mapped Path) aside under a new
+  // name and says so in the alarm list, after Reason.
+  void SetFileAside(const std::string& Reason, const std::string& FileName, const std::string& Path);
 };

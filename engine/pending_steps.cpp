@@ -6,4 +6,3 @@ void TQenCalcA::RollPeriods() {}
 
 void TQenCalcA::WriteReportFiles() {}
 
-void TQenCalcA::SaveOtchetFile() {}

@@ -16,6 +16,12 @@ struct EngineFixture {
   explicit EngineFixture(char separator = ',', TDateTime start = platform::EncodeDateTime(2026, 1, 15, 10, 0, 0))
       : now(start) {
     platform::SetSystemDecimalSeparator(separator);
+    Restart();
+  }
+
+  // A new engine in place of the one running (the program started again), on
+  // the same clock and in the same folder.
+  void Restart() {
     engine = std::make_unique<TQenCalcA>(nullptr, [this] { return now; });
     engine->OnRefreshData = [this](QObject*, int v) { refresh.push_back(v); };
     engine->OnCnstChange = [this](QObject*, int v) { cnstChange.push_back(v); };

@@ -1,0 +1,84 @@
+#include "engine/ParolHash.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <random>
+
+#include "engine/Scramble.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+
+namespace qen {
+namespace {
+
+// Form byte of a hashed slot. Unscrambled it is the control character 1,
+// which no typed password begins with, so an older-form slot never starts
+// with it.
+constexpr uint8_t kHashForm = kScrambleByte ^ 0x01;
+constexpr std::size_t kSaltSize = 4;
+constexpr std::size_t kKeySize = TParolTable::kSlotSize - 1 - kSaltSize;
+// The check runs on every keystroke of the password panel, over up to ten
+// slots: 10000 rounds keep one slot near 3 ms.
+constexpr int kRounds = 10000;
+
+// The characters that count, as the station's files store text.
+std::string Counted(std::string_view password) {
+  std::string bytes = platform::ToCp1251(password);
+  if (bytes.size() > kParolChars) bytes.resize(kParolChars);
+  return bytes;
+}
+
+bool IsEmpty(const TParolSlot& slot) {
+  return std::all_of(slot.begin(), slot.end(), [](uint8_t b) { return b == 0; });
+}
+
+// The key of the counted characters under the slot's salt into `key`.
+bool DeriveKey(const std::string& counted, const uint8_t* salt, uint8_t* key) {
+  return PKCS5_PBKDF2_HMAC(counted.data(), static_cast<int>(counted.size()), salt, static_cast<int>(kSaltSize),
+                           kRounds, EVP_sha256(), static_cast<int>(kKeySize), key) == 1;
+}
+
+TParolSlot SlotOfCounted(const std::string& counted) {
+  TParolSlot slot{};
+  if (counted.empty()) return slot;
+  std::random_device random;
+  slot[0] = kHashForm;
+  for (std::size_t i = 0; i < kSaltSize; ++i) slot[1 + i] = static_cast<uint8_t>(random());
+  if (!DeriveKey(counted, &slot[1], &slot[1 + kSaltSize])) slot.fill(0);
+  return slot;
+}
+
+}  // namespace
+
+TParolSlot CodeParolSlot(std::string_view password) { return SlotOfCounted(Counted(password)); }
+
+bool SlotHolds(const TParolSlot& slot, std::string_view password) {
+  const std::string counted = Counted(password);
+  if (counted.empty() || slot[0] != kHashForm) return false;
+  uint8_t key[kKeySize];
+  return DeriveKey(counted, &slot[1], key) && CRYPTO_memcmp(key, &slot[1 + kSaltSize], kKeySize) == 0;
+}
+
+void UpgradeSlot(TParolSlot& slot) {
+  if (slot[0] == kHashForm || IsEmpty(slot)) return;
+  std::string counted;
+  for (std::size_t i = 0; i < kParolChars && slot[i] != 0; ++i) counted.push_back(static_cast<char>(slot[i]));
+  slot = SlotOfCounted(Scramble(counted));
+}
+
+std::optional<std::string> ReadMasterPassword() {
+  std::string bytes;
+  if (platform::ReadFileWhole(platform::MapPath(kMasterSettingFile), bytes) != 0) return std::nullopt;
+  const std::size_t end = bytes.find_first_of("\r\n");
+  std::string_view line = std::string_view(bytes).substr(0, end);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  if (line.size() != 5 || !std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::string(line);
+}
+
+}  // namespace qen

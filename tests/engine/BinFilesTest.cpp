@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "engine/FileNames.h"
+#include "engine/Scramble.h"
+#include "platform/Codec.h"
+#include "tests/engine/BinFileBytes.h"
+#include "tests/engine/EngineFixture.h"
+
+using enginetest::EngineFixture;
+using enginetest::F64At;
+using enginetest::I32At;
+using enginetest::PutF64;
+using enginetest::PutI32;
+
+namespace {
+
+const std::string kQen = "root/c/Fel/Qen/";
+
+std::string Win(const std::string& name) { return "c:\\Fel\\Qen\\" + name; }
+
+bool Exists(const EngineFixture& f, const std::string& relative) { return std::filesystem::exists(f.env.path(relative)); }
+
+// Line n's block (1..13) of the constants file.
+std::size_t LineAt(int n) { return 630 + 884 * static_cast<std::size_t>(n - 1); }
+
+void SetKnownConstants(TQenState& D) {
+  D.CstSum.Item[TCstSum::kStation] = 77;
+  D.CstSum.Item[TCstSum::kCntTpr] = 4;
+  D.CstSum.Item[TCstSum::kSmnLen] = 12;
+  D.CstSum.Item[TCstSum::kRuchAbc] = 1;
+  D.CstPrb = {1234.5, 6789.25};
+  D.AlarmCom.Value[0] = 1.5;
+  D.AlarmCom.Value[19] = 41.5;
+  D.KoefDns[0].Value[TKoefDns::k0] = 11.25;
+  D.KoefDns[1].Value[TKoefDns::k21B] = 22.5;
+  for (int n : {1, 13}) {
+    TKoefTpr& k = D.KoefTpr[n - 1];
+    k.Abc[0].Value[0] = 100 + n;
+    k.Abc[3].Value[5] = 200 + n;
+    k.Fnu[0] = 300 + n;
+    k.K[40] = 400 + n;
+    D.AlarmTpr[n - 1] = {500.0 + n, 550.0 + n};
+    D.CstTpr[n - 1] = {600 + n, 150, 1, 0, 1};
+  }
+  D.AlarmBkk.Value = {41, 11, 12, 0.02};
+  D.MonthEndEnabled = 1;
+  D.KoefVsk[0].Value = {7.5, 7.25, 7.125};
+  D.KoefVsk[1].Value = {9.5, 9.25, 9.125};
+}
+
+}  // namespace
+
+TEST(BinFiles, ConstantsStandAtTheirOffsetsAndComeBack) {
+  EngineFixture f;
+  SetKnownConstants(f.engine->D);
+  f.engine->SaveConst(qen::kQenConstBin);
+  const std::string bytes = f.env.read(kQen + "QenConst.bin");
+  ASSERT_EQ(bytes.size(), 12203u);
+
+  struct Int {
+    std::size_t Offset;
+    int32_t Value;
+  };
+  for (const Int& c : {Int{0, 77}, Int{4, 4}, Int{48, 12}, Int{96, 1}, Int{LineAt(1) + 864, 601},
+                       Int{LineAt(1) + 868, 150}, Int{LineAt(1) + 872, 1}, Int{LineAt(1) + 880, 1},
+                       Int{LineAt(13) + 864, 613}})
+    EXPECT_EQ(I32At(bytes, c.Offset), c.Value) << c.Offset;
+  struct Real {
+    std::size_t Offset;
+    double Value;
+  };
+  for (const Real& c : {Real{100, 1234.5}, Real{108, 6789.25}, Real{116, 1.5}, Real{268, 41.5}, Real{486, 11.25},
+                        Real{622, 22.5}, Real{LineAt(1), 101}, Real{LineAt(1) + 184, 201}, Real{LineAt(1) + 192, 301},
+                        Real{LineAt(1) + 840, 401}, Real{LineAt(1) + 848, 501}, Real{LineAt(1) + 856, 551},
+                        Real{LineAt(13), 113}, Real{LineAt(13) + 192, 313}, Real{12122, 41}, Real{12146, 0.02},
+                        Real{12155, 7.5}, Real{12195, 9.125}})
+    EXPECT_EQ(F64At(bytes, c.Offset), c.Value) << c.Offset;
+  EXPECT_EQ(bytes[12154], 1);
+
+  f.Restart();
+  f.engine->LoadConst(qen::kQenConstBin);
+  TQenState expected = f.engine->D;
+  SetKnownConstants(expected);
+  const TQenState& D = f.engine->D;
+  EXPECT_EQ(D.CstSum.Item, expected.CstSum.Item);
+  EXPECT_EQ(D.CstPrb.Cur, 6789.25);
+  EXPECT_EQ(D.AlarmCom.Value, expected.AlarmCom.Value);
+  EXPECT_EQ(D.KoefDns[1].Value, expected.KoefDns[1].Value);
+  for (int n : {0, 1, 12}) {
+    EXPECT_EQ(D.KoefTpr[n].K, expected.KoefTpr[n].K) << n;
+    EXPECT_EQ(D.KoefTpr[n].Abc[3].Value, expected.KoefTpr[n].Abc[3].Value) << n;
+    EXPECT_EQ(D.CstTpr[n].OwnP, expected.CstTpr[n].OwnP) << n;
+    EXPECT_EQ(D.AlarmTpr[n].DeltaQ, expected.AlarmTpr[n].DeltaQ) << n;
+  }
+  EXPECT_EQ(D.CstTpr[1].NumTpr, 2);
+  EXPECT_EQ(D.AlarmBkk.Value, expected.AlarmBkk.Value);
+  EXPECT_EQ(D.MonthEndEnabled, 1);
+  EXPECT_EQ(D.KoefVsk[1].Value, expected.KoefVsk[1].Value);
+}
+
+TEST(BinFiles, ConstantsFileIsReadAsFarAsItGoes) {
+  struct Case {
+    std::size_t Size;
+    bool MonthEndAndVsk;
+    bool Line13Cst;
+  };
+  for (const Case& c : {Case{12203, true, true}, Case{12154, false, true}, Case{12000, false, false}}) {
+    EngineFixture f;
+    SetKnownConstants(f.engine->D);
+    f.engine->SaveConst(qen::kQenConstBin);
+    f.env.write(kQen + "QenConst.bin", f.env.read(kQen + "QenConst.bin").substr(0, c.Size));
+    f.Restart();
+    TQenState& D = f.engine->D;
+    D.MonthEndEnabled = 0;
+    f.engine->LoadConst(qen::kQenConstBin);
+    EXPECT_EQ(D.KoefTpr[0].Abc[0].Value[0], 101) << c.Size;
+    EXPECT_EQ(D.MonthEndEnabled, c.MonthEndAndVsk ? 1 : 0) << c.Size;
+    EXPECT_EQ(D.KoefVsk[0].Value[0], c.MonthEndAndVsk ? 7.5 : 0.0) << c.Size;
+    EXPECT_EQ(D.CstTpr[12].NumTpr, c.Line13Cst ? 613 : 13) << c.Size;
+  }
+}
+
+TEST(BinFiles, ConstantsOutOfRangeAreKeptWithinTheirRanges) {
+  struct Case {
+    int Item;
+    int32_t InFile;
+    int32_t Kept;
+  };
+  const Case cases[] = {
+      {TCstSum::kCntTpr, 0, 1},      {TCstSum::kCntTpr, 40, 13},   {TCstSum::kKontrTpr, -3, 0},
+      {TCstSum::kKontrTpr, 20, 13},  {TCstSum::kRepHour, 30, 23},  {TCstSum::kRepHour, -1, 0},
+      {TCstSum::kCh2Len, 0, 1},      {TCstSum::kCh2Len, 25, 24},   {TCstSum::kSmnLen, 0, 8},
+      {TCstSum::kSmnLen, 10, 8},     {TCstSum::kSmnLen, 12, 12},   {TCstSum::kPollPeriod, 0, 2},
+      {TCstSum::kPollPeriod, 11, 10}, {TCstSum::kLeadDns, 5, 1},   {TCstSum::kLeadVsk, -1, 0},
+      {TCstSum::kSamples, 0, 0},  // not held to a range: the sampler guards its division
+  };
+  EngineFixture f;
+  f.engine->SaveConst(qen::kQenConstBin);
+  const std::string good = f.env.read(kQen + "QenConst.bin");
+  for (const Case& c : cases) {
+    std::string bytes = good;
+    enginetest::SetI32At(bytes, 4 * static_cast<std::size_t>(c.Item), c.InFile);
+    f.env.write(kQen + "QenConst.bin", bytes);
+    f.engine->LoadConst(qen::kQenConstBin);
+    EXPECT_EQ(f.engine->D.CstSum.Item[c.Item], c.Kept) << c.Item << " " << c.InFile;
+  }
+  // The minute averaging count follows the poll period as kept, halves to even.
+  for (const auto& [poll, count] : {std::pair{0, 30}, std::pair{8, 8}, std::pair{11, 6}}) {
+    std::string bytes = good;
+    enginetest::SetI32At(bytes, 4 * TCstSum::kPollPeriod, poll);
+    f.env.write(kQen + "QenConst.bin", bytes);
+    f.engine->LoadConst(qen::kQenConstBin);
+    EXPECT_EQ(f.engine->D.MinCount, count) << poll;
+  }
+}
+
+TEST(BinFiles, OlderLayoutIsImportedOnlyWhileTheConstantsFileIsMissing) {
+  EngineFixture f;
+  std::string cst;
+  const int32_t record[23] = {5, 3, 2, 99, 98, 6, 4, 12, 500, 5, 4, 1, 1, 1, 97, 96, 95, 1, 1, 1, 1, 1, 94};
+  for (int32_t v : record) PutI32(cst, v);
+  cst += std::string(208 + 176, '\x55');
+  PutF64(cst, 1000);
+  PutF64(cst, 2000);
+  for (int n = 1; n <= 3; ++n) {
+    PutI32(cst, 10 + n);
+    PutI32(cst, 100 + n);
+    PutI32(cst, 1);
+  }
+  std::string parol(210, '\0');
+  parol.replace(3 * 21, 4, qen::Scramble("old3"));  // the older, scrambled form
+  cst += parol + std::string(23, '\0');
+  f.env.write("root/c/Feln/Const01.cst", cst);
+  std::string alarm;
+  for (int i = 0; i < 20; ++i) PutF64(alarm, i + 0.5);
+  for (int n = 1; n <= 3; ++n) {
+    PutF64(alarm, 100 * n);
+    PutF64(alarm, 10 * n);
+  }
+  f.env.write("root/c/Feln/Alarm01.cst", alarm);
+  std::string koef;
+  for (int n = 1; n <= 3; ++n)
+    for (int i = 0; i < 24 + 41 + 41; ++i) PutF64(koef, n * 1000 + i);
+  for (int i = 0; i < 18; ++i) PutF64(koef, 0.25 * i);
+  f.env.write("root/c/Feln/Koef01.cst", koef);
+
+  TQenCalcA& e = *f.engine;
+  e.LoadConst(qen::kQenConstBin);
+  const auto& item = e.D.CstSum.Item;
+  const std::pair<int, int32_t> mapped[] = {
+      {TCstSum::kStation, 5},   {TCstSum::kCntTpr, 3},     {TCstSum::kKontrTpr, 2}, {TCstSum::kDnsA, 1},
+      {TCstSum::kDnsB, 1},      {TCstSum::kRepHour, 6},    {TCstSum::kCh2Len, 4},   {TCstSum::kSmnLen, 12},
+      {TCstSum::kSamples, 500}, {TCstSum::kPulseLen, 5},   {TCstSum::kPollPeriod, 4}, {TCstSum::kBkkT, 1},
+      {TCstSum::kPrnCh2, 0},    {TCstSum::kArhSut, 1},     {TCstSum::kLeadVsk, 1},  {TCstSum::kRuchAbc, 0}};
+  for (const auto& [i, v] : mapped) EXPECT_EQ(item[i], v) << i;
+  EXPECT_EQ(e.D.MinCount, 15);
+  EXPECT_EQ(e.D.CstPrb.Cur, 2000);
+  EXPECT_EQ(e.D.CstTpr[2].NumTpr, 13);
+  EXPECT_EQ(e.D.CstTpr[2].Diam, 103);
+  EXPECT_EQ(e.D.CstTpr[3].NumTpr, 4);  // beyond the configured lines: as it was
+  EXPECT_EQ(e.D.AlarmCom.Value[19], 19.5);
+  EXPECT_EQ(e.D.AlarmTpr[2].QMax, 300);
+  EXPECT_EQ(e.D.AlarmTpr[3].QMax, 1900);
+  EXPECT_EQ(e.D.KoefTpr[2].K[40], 3000 + 24 + 41 + 40);
+  EXPECT_EQ(e.D.KoefDns[1].Value[8], 0.25 * 17);
+  EXPECT_EQ(e.GetCheckParol("old3"), 3);
+  EXPECT_FALSE(Exists(f, kQen + "QenConst.bin"));
+
+  // Once the station's own file exists, the older files are not read again.
+  e.D.CstSum.Item[TCstSum::kStation] = 8;
+  e.SaveConst(qen::kQenConstBin);
+  e.LoadConst(qen::kQenConstBin);
+  EXPECT_EQ(item[TCstSum::kStation], 8);
+}
+
+TEST(BinFiles, PrintRecordsComeBackAll129OrThe81OfAnOlderFile) {
+  EngineFixture f;
+  for (int k = 0; k < qen::kCntPrtOtch; ++k)
+    for (int j = 0; j < TPrtOtch::kCount; ++j) f.engine->D.PrtOtch[k].Value[j] = k * 100 + j + 0.5;
+  f.engine->SaveOtchet(qen::kQenOtchetBin);
+  const std::string bytes = f.env.read(kQen + "QenOtchet.bin");
+  ASSERT_EQ(bytes.size(), 12384u);
+  EXPECT_EQ(F64At(bytes, 96 * 81 + 8), 8101.5);
+
+  for (std::size_t size : {12384u, 7776u}) {
+    f.env.write(kQen + "QenOtchet.bin", bytes.substr(0, size));
+    f.Restart();
+    f.engine->D.PrtOtch[128].Value[5] = -7;
+    f.engine->LoadOtchet(qen::kQenOtchetBin);
+    EXPECT_EQ(f.engine->D.PrtOtch[80].Value[11], 8011.5) << size;
+    EXPECT_EQ(f.engine->D.PrtOtch[128].Value[5], size == 7776u ? -7 : 12805.5) << size;
+  }
+}
+
+TEST(BinFiles, EveryCycleSavesThePrintRecords) {
+  EngineFixture f;
+  f.engine->D.PrtOtch[64].Value[TPrtOtch::kM] = 42;
+  f.Cycle("");
+  const std::string bytes = f.env.read(kQen + "QenOtchet.bin");
+  ASSERT_EQ(bytes.size(), 12384u);
+  EXPECT_EQ(F64At(bytes, 64 * 96 + 9 * 8), 42);
+}
+
+namespace {
+
+// Every slot of every ring stamped with its range and place.
+void StampRings(TQenState& D) {
+  for (int r = 0; r < qen::kRangeCount; ++r)
+    for (std::size_t s = 0; s < D.Ring(r).size(); ++s) {
+      TRepSlot& slot = D.Ring(r)[s];
+      slot.Time = r * 1000 + static_cast<double>(s);
+      for (std::size_t l = 0; l < slot.Line.size(); ++l) slot.Line[l].Value[TRepData::kV] = r + 0.01 * l;
+    }
+}
+
+}  // namespace
+
+TEST(BinFiles, RingsComeBackWithTheLayoutInForce) {
+  EngineFixture f;
+  StampRings(f.engine->D);
+  f.engine->SaveRepData(qen::kQenRepDataBin);
+  // 37 + 31 + 32 + 13 + 1 + 73 slots of 8 + 14 * 128 bytes.
+  EXPECT_EQ(f.env.read(kQen + "QenRepData.bin").size(), 187u * 1800u);
+  f.Restart();
+  f.engine->LoadRepData(qen::kQenRepDataBin);
+  for (int r : {qen::kRangeCh2, qen::kRangeSmn, qen::kRangeSut, qen::kRangeMes, qen::kRangeAcc, qen::kRangeChas}) {
+    const auto& ring = f.engine->D.Ring(r);
+    for (std::size_t s = 0; s < ring.size(); ++s) {
+      EXPECT_EQ(ring[s].Time, r * 1000 + static_cast<double>(s)) << r << " " << s;
+      EXPECT_DOUBLE_EQ(ring[s].Line[13].Value[TRepData::kV], r + 0.13) << r << " " << s;
+    }
+  }
+  EXPECT_EQ(f.engine->D.Ring(qen::kRangeMin)[0].Time, 0);  // minutes are not in this file
+}
+
+TEST(BinFiles, RingsOfAnotherLayoutAreKeptAsideAndReported) {
+  EngineFixture f;  // 13 lines
+  StampRings(f.engine->D);
+  f.engine->SaveRepData(qen::kQenRepDataBin);
+  const std::string written = f.env.read(kQen + "QenRepData.bin");
+  f.Restart();
+  f.engine->SetCntTpr(4);
+  f.engine->LoadRepData(qen::kQenRepDataBin);
+  EXPECT_EQ(f.engine->D.Ring(qen::kRangeSmn)[3].Time, 0);
+  EXPECT_FALSE(Exists(f, kQen + "QenRepData.bin"));
+  EXPECT_EQ(f.env.read(kQen + "QenRepData.bin.20260115_100000"), written);
+  ASSERT_EQ(f.engine->D.ListAlarm.Count(), 1);
+  EXPECT_EQ(f.engine->D.ListAlarm[0],
+            "Файл не соответствует конфигурации, сохранён как: c:\\Fel\\Qen\\QenRepData.bin.20260115_100000"
+            "  15.01.2026 10:00:00");
+  // A second refusal within the same second does not overwrite the first.
+  f.env.write(kQen + "QenRepData.bin", written);
+  f.engine->LoadRepData(qen::kQenRepDataBin);
+  EXPECT_EQ(f.env.read(kQen + "QenRepData.bin.20260115_100000_1"), written);
+}
+
+TEST(BinFiles, RingsLoadSetsTheSamplerShareWhenTheShiftHasMass) {
+  struct Case {
+    double ShiftMass;
+    int Samples;
+    double Share;
+  };
+  for (const Case& c : {Case{5.0, 720, 6789.0 / 720}, Case{5.0, 0, 0.0}, Case{0.5, 720, 3.0}}) {
+    EngineFixture f;
+    f.engine->D.Ring(qen::kRangeSmn)[0].Line[0].Value[TRepData::kM] = c.ShiftMass;
+    f.engine->SaveRepData(qen::kQenRepDataBin);
+    f.Restart();
+    TQenState& D = f.engine->D;
+    D.CstPrb.Cur = 6789;
+    D.CstSum.Item[TCstSum::kSamples] = c.Samples;
+    D.Mgn.Prb.Share = 3.0;
+    f.engine->LoadRepData(qen::kQenRepDataBin);
+    EXPECT_DOUBLE_EQ(D.Mgn.Prb.Share, c.Share) << c.ShiftMass << " " << c.Samples;
+  }
+}
+
+TEST(BinFiles, OpenRecordsComeBackAndAMissingFileIsCreated) {
+  EngineFixture f;
+  f.engine->LoadTekRepD(qen::kQenTekRepDBin);
+  EXPECT_EQ(f.env.read(kQen + "QenTekRepD.bin"), "");
+  EXPECT_EQ(f.engine->D.ListAlarm.Count(), 0);
+
+  StampRings(f.engine->D);
+  f.engine->SaveTekRepD(qen::kQenTekRepDBin);
+  const std::string bytes = f.env.read(kQen + "QenTekRepD.bin");
+  ASSERT_EQ(bytes.size(), 6u * 1800u);
+  // Minute, hour, report-cycle, shift, day and month slot 0, in this order.
+  const int order[] = {qen::kRangeMin, qen::kRangeChas, qen::kRangeCh2, qen::kRangeSmn, qen::kRangeSut, qen::kRangeMes};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(F64At(bytes, 1800u * i), order[i] * 1000) << i;
+
+  f.Restart();
+  f.engine->LoadTekRepD(qen::kQenTekRepDBin);
+  for (int r : order) EXPECT_DOUBLE_EQ(f.engine->D.Ring(r)[0].Line[13].Value[TRepData::kV], r + 0.13) << r;
+
+  // Written with 13 lines, read with 4: kept aside.
+  f.Restart();
+  f.engine->SetCntTpr(4);
+  f.engine->LoadTekRepD(qen::kQenTekRepDBin);
+  EXPECT_EQ(f.engine->D.Ring(qen::kRangeSut)[0].Time, 0);
+  EXPECT_EQ(f.env.read(kQen + "QenTekRepD.bin.20260115_100000"), bytes);
+}
+
+TEST(BinFiles, SamplerControlComesBackAndALevelIsSentAgain) {
+  struct Case {
+    int32_t Type, Active;
+    std::vector<std::string> Sent;
+    std::vector<int> Refresh;
+  };
+  for (const Case& c : {Case{0, 1, {}, {}}, Case{1, 1, {"FINAL=1\r\n"}, {5}}, Case{2, 0, {"FINAL=0\r\n"}, {4}}}) {
+    EngineFixture f;
+    f.engine->D.ExtCnst = {c.Type, c.Active};
+    f.engine->SaveExtCnst(qen::kExtCnstBin);
+    EXPECT_EQ(f.env.read(kQen + "ExtCnst.bin").size(), 8u);
+    f.Restart();
+    f.engine->LoadExtCnst(qen::kExtCnstBin);
+    EXPECT_EQ(f.engine->D.ExtCnst.TypePrb, c.Type);
+    EXPECT_EQ(f.engine->D.ExtCnst.ActivePrb, c.Active);
+    EXPECT_EQ(f.sent, c.Sent) << c.Type;
+    EXPECT_EQ(f.refresh, c.Refresh) << c.Type;
+  }
+}
+
+TEST(BinFiles, ListFilesComeBackInEachStringForm) {
+  struct Case {
+    std::string Text;
+    char Form;
+  };
+  const Case cases[] = {
+      {"", 6},
+      {"Err 1  15.01.2026 10:00:00\r\n", 6},
+      {std::string(300, 'x') + "\r\n", 12},
+      // "ѓ" scrambles to the one byte that Windows-1251 leaves unassigned.
+      {"Давление выше нормы! ѓ  15.01.2026 10:00:00\r\nTT\r\n", 20},
+  };
+  for (const Case& c : cases) {
+    EngineFixture f;
+    f.engine->D.ListIzmen.SetText(c.Text);
+    f.engine->SaveListFile(f.engine->D.ListIzmen, qen::kQenIzmenBin);
+    const std::string bytes = f.env.read(kQen + "QenIzmen.bin");
+    ASSERT_GE(bytes.size(), 3u);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1], c.Form) << c.Text;
+    EXPECT_EQ(bytes.back(), 0);
+    if (c.Form == 6) {
+      EXPECT_EQ(bytes.substr(3, bytes.size() - 4), qen::Scramble(c.Text));
+    }
+    f.Restart();
+    f.engine->D.ListIzmen.SetText("before\r\n");
+    f.engine->LoadListFile(f.engine->D.ListIzmen, qen::kQenIzmenBin);
+    EXPECT_EQ(f.engine->D.ListIzmen.Text(), c.Text);
+  }
+}
+
+TEST(BinFiles, ADamagedListFileIsKeptAsideAndTheOtherListStillLoads) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.D.ListIzmen.SetText("change\r\n");
+  e.SaveListFile(e.D.ListIzmen, qen::kQenIzmenBin);
+  f.env.write(kQen + "QenAlarm.bin", std::string("\x01\x14\xff\xff\xff\x7f", 6));  // length past the end
+  e.D.ListIzmen.Clear();
+  e.D.ListAlarm.SetText("kept\r\n");
+  e.LoadListFile(e.D.ListAlarm, qen::kQenAlarmBin);
+  e.LoadListFile(e.D.ListIzmen, qen::kQenIzmenBin);
+  ASSERT_EQ(e.D.ListAlarm.Count(), 2);
+  EXPECT_EQ(e.D.ListAlarm[0], "kept");
+  EXPECT_EQ(e.D.ListAlarm[1],
+            "Файл повреждён, сохранён как: c:\\Fel\\Qen\\QenAlarm.bin.20260115_100000  15.01.2026 10:00:00");
+  EXPECT_EQ(e.D.ListIzmen.Text(), "change\r\n");
+}
+
+// A data folder that cannot be written: every save says so once and leaves the others going.
+TEST(BinFiles, EverySaveThatCannotWriteAddsItsLine) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  f.env.write("root/c/Fel/Qen", "not a folder");
+  e.D.Mgn.Prb.Made = 3;
+  const std::pair<std::string, std::function<void()>> saves[] = {
+      {"QenConst.bin", [&] { e.SaveConst(qen::kQenConstBin); }},
+      {"QenOtchet.bin", [&] { e.SaveOtchet(qen::kQenOtchetBin); }},
+      {"QenRepData.bin", [&] { e.SaveRepData(qen::kQenRepDataBin); }},
+      {"QenTekRepD.bin", [&] { e.SaveTekRepD(qen::kQenTekRepDBin); }},
+      {"ExtCnst.bin", [&] { e.SaveExtCnst(qen::kExtCnstBin); }},
+      {"QenIzmen.bin", [&] { e.SaveListFile(e.D.ListIzmen, qen::kQenIzmenBin); }},
+      {"QenAlarm.bin", [&] { e.SaveListFile(e.D.ListAlarm, qen::kQenAlarmBin); }},
+      {"QenTekRepD.bin", [&] { e.LoadTekRepD(qen::kQenTekRepDBin); }},  // cannot create it
+  };
+  for (const auto& [name, save] : saves) {
+    const int before = e.D.ListAlarm.Count();
+    save();
+    ASSERT_EQ(e.D.ListAlarm.Count(), before + 1) << name;
+    EXPECT_EQ(e.D.ListAlarm[before], "Ошибка записи в файл: " + Win(name) + "  15.01.2026 10:00:00");
+  }
+  EXPECT_TRUE(f.refresh.empty());  // the plain form
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/FileNames.h"
+#include "engine/Scramble.h"
+#include "platform/Codec.h"
+#include "tests/engine/EngineFixture.h"
+
+using enginetest::EngineFixture;
+
+namespace {
+
+const std::string kSetting = "root/c/Fel/Qen/QenMaster.cfg";
+const std::string kLong = "abcdefghijklmnopqrstuvwxy";  // 25 characters
+
+// An engine started on a station whose master password setting is 54321.
+struct StationWithMaster : EngineFixture {
+  StationWithMaster() {
+    env.write(kSetting, "54321\r\n");
+    Restart();
+  }
+};
+
+bool Empty(const std::array<uint8_t, TParolTable::kSlotSize>& slot) {
+  return std::all_of(slot.begin(), slot.end(), [](uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+TEST(Passwords, ChecksOfTheTable) {
+  StationWithMaster f;
+  TQenCalcA& e = *f.engine;
+  ASSERT_TRUE(e.SetChangeParol(3, "level3"));
+  ASSERT_TRUE(e.SetChangeParol(5, kLong));
+  ASSERT_TRUE(e.SetChangeParol(9, "Пароль"));
+  struct Case {
+    int Level;
+    std::string Password;
+    int Slot;
+    bool Passes;
+  };
+  const Case cases[] = {
+      {3, "level3", 3, true},
+      {4, "level3", 3, false},                   // a level password passes only its level
+      {1, "54321", 0, true},                     // the master passes every level
+      {9, "54321", 0, true},
+      {0, "54321", 0, true},
+      {5, kLong, 5, true},
+      {5, kLong.substr(0, 20) + "ZZZZZ", 5, true},  // only the first 20 characters count
+      {5, kLong.substr(0, 19), -1, false},
+      {9, "Пароль", 9, true},
+      {9, "пароль", -1, false},
+      {1, "", -1, false},  // empty never matches, not even the empty slots 1 and 2
+      {3, "wrong", -1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(e.GetCheckParol(c.Password), c.Slot) << c.Password;
+    e.D.KodParol = 77;
+    EXPECT_EQ(e.GetCheckTrueParol(c.Level, c.Password), c.Passes) << c.Level << " " << c.Password;
+    EXPECT_EQ(e.D.KodParol, c.Slot) << c.Password;
+  }
+}
+
+TEST(Passwords, OnlySlots0To9CanBeChangedAndAnEmptyOneClearsItsSlot) {
+  StationWithMaster f;
+  TQenCalcA& e = *f.engine;
+  const TParolTable before = e.D.Parol;
+  EXPECT_FALSE(e.SetChangeParol(10, "x"));
+  EXPECT_FALSE(e.SetChangeParol(-1, "x"));
+  EXPECT_EQ(e.D.Parol.Slot, before.Slot);
+  e.SetChangeParol(4, "four");
+  EXPECT_EQ(e.GetCheckParol("four"), 4);
+  e.SetChangeParol(4, "");
+  EXPECT_TRUE(Empty(e.D.Parol.Slot[4]));
+  EXPECT_EQ(e.GetCheckParol("four"), -1);
+  EXPECT_EQ(e.GetCheckParol(""), -1);
+}
+
+TEST(Passwords, TheFileHoldsNoPasswordNorAFixedByteImageOfIt) {
+  StationWithMaster f;
+  TQenCalcA& e = *f.engine;
+  const std::string passwords[] = {"level3", "same", kLong, "Пароль"};
+  e.SetChangeParol(3, passwords[0]);
+  e.SetChangeParol(1, passwords[1]);
+  e.SetChangeParol(2, passwords[1]);
+  e.SetChangeParol(5, passwords[2]);
+  e.SetChangeParol(9, passwords[3]);
+  EXPECT_NE(e.D.Parol.Slot[1], e.D.Parol.Slot[2]);  // salted: one password, two forms
+  e.SaveConst(qen::kQenConstBin);
+  const std::string file = f.env.read("root/c/Fel/Qen/QenConst.bin");
+  for (const std::string& password : {passwords[0], passwords[1], passwords[2], passwords[3], std::string("54321")}) {
+    const std::string counted = platform::ToCp1251(password).substr(0, 20);
+    for (int b = 0; b < 256; ++b) {
+      std::string image = counted;
+      for (char& c : image) c = static_cast<char>(static_cast<uint8_t>(c) ^ b);
+      EXPECT_EQ(file.find(image), std::string::npos) << password << " ^ " << b;
+    }
+  }
+  f.Restart();
+  f.engine->LoadConst(qen::kQenConstBin);
+  EXPECT_EQ(f.engine->GetCheckParol("level3"), 3);
+  EXPECT_EQ(f.engine->GetCheckParol("same"), 1);
+  EXPECT_EQ(f.engine->GetCheckParol("Пароль"), 9);
+}
+
+TEST(Passwords, SlotZeroIsTheMasterSettingAfterEveryLoad) {
+  StationWithMaster f;
+  TQenCalcA& e = *f.engine;
+  e.SetChangeParol(0, "99999");
+  e.SaveConst(qen::kQenConstBin);
+  e.LoadConst(qen::kQenConstBin);
+  EXPECT_EQ(e.GetCheckParol("99999"), -1);
+  EXPECT_EQ(e.GetCheckParol("54321"), 0);
+}
+
+TEST(Passwords, WithoutAMasterSettingSlotZeroStaysEmptyAndTheAlarmListSaysSo) {
+  struct Case {
+    const char* Setting;  // null: no settings file
+    bool Master;
+  };
+  for (const Case& c : {Case{"54321\r\n", true}, Case{"  12345 \n", true}, Case{nullptr, false}, Case{"1234", false},
+                        Case{"123456", false}, Case{"12a45", false}, Case{"", false}}) {
+    EngineFixture f;
+    if (c.Setting != nullptr) f.env.write(kSetting, c.Setting);
+    f.Restart();
+    TQenCalcA& e = *f.engine;
+    EXPECT_EQ(Empty(e.D.Parol.Slot[0]), !c.Master) << (c.Setting ? c.Setting : "none");
+    e.SetChangeParol(2, "two");
+    EXPECT_TRUE(e.GetCheckTrueParol(2, "two"));  // the level passwords work either way
+    e.ReportMasterParol();
+    if (c.Master) {
+      EXPECT_EQ(e.D.ListAlarm.Count(), 0);
+    } else {
+      ASSERT_EQ(e.D.ListAlarm.Count(), 1);
+      EXPECT_EQ(e.D.ListAlarm[0], "Мастер-пароль не задан: c:\\Fel\\Qen\\QenMaster.cfg  15.01.2026 10:00:00");
+    }
+  }
+}
+
+// A table of the older form (the characters scrambled) still admits its
+// passwords, and is stored in the hashed form from then on.
+TEST(Passwords, AnOlderFormSlotIsTakenOverIntoTheHashedForm) {
+  StationWithMaster f;
+  TQenCalcA& e = *f.engine;
+  e.SaveConst(qen::kQenConstBin);
+  std::string bytes = f.env.read("root/c/Fel/Qen/QenConst.bin");
+  bytes.replace(276 + 2 * 21, 21, qen::Scramble("old2") + std::string(17, '\0'));
+  f.env.write("root/c/Fel/Qen/QenConst.bin", bytes);
+  e.LoadConst(qen::kQenConstBin);
+  EXPECT_EQ(e.GetCheckParol("old2"), 2);
+  e.SaveConst(qen::kQenConstBin);
+  EXPECT_EQ(f.env.read("root/c/Fel/Qen/QenConst.bin").find(qen::Scramble("old2")), std::string::npos);
+}
