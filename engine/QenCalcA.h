@@ -297,6 +297,17 @@ class TQenCalcA : public QObject {
 
   // Read commands: the reply to one command line; empty for an unknown command.
   std::string GetStrData(const std::string& Command);
+  // Change commands: the reply to one command line, the value read back after
+  // the change (so a refused value shows the value still stored), "1", "0"
+  // or empty. An unknown command, a missing or bad index, or a value that is
+  // not a number answers empty and changes nothing. "LoadPathFile" with a
+  // file that exists but cannot be read throws std::system_error, which the
+  // automation object turns into the call's failure.
+  std::string SetStrData(const std::string& Command);
+  // Puts a calibration point, F/nu and K together, into the first point of
+  // the line not in use (F/nu x K below 1); nothing when all 41 are in use.
+  // No change-log line.
+  void AddPairPointTpr(int Line, double Fnu, double K);
 
   // ---- Files ----------------------------------------------------------------------------------
   // The binary files of the station's state, by Windows file name (standard

@@ -1,12 +1,10 @@
 // The read commands of the text protocol: one table of command words, each
 // with the rule that turns the arguments given into its reply.
-#include <algorithm>
 #include <array>
-#include <string_view>
 
 #include "engine/QenCalcA.h"
+#include "engine/TextCommand.h"
 #include "engine/WordHelpers.h"
-#include "platform/Numbers.h"
 
 namespace {
 
@@ -26,13 +24,6 @@ struct TGetArgs {
     return n;
   }
 };
-
-// Command words are compared without regard to the case of Latin letters.
-bool SameWord(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 using TGetReply = std::string (*)(TQenCalcA&, const TGetArgs&);
 
@@ -114,7 +105,7 @@ std::string TQenCalcA::GetStrData(const std::string& Command) {
   const std::string word = ExtractFields(Command, 1, 1);
   if (word.empty()) return {};
   TGetArgs args;
-  for (int i = 0; i < kArgWords; ++i) args.N[i] = platform::ParseInt(ExtractFields(Command, i + 2, 1)).value_or(-1);
+  for (int i = 0; i < kArgWords; ++i) args.N[i] = IntArg(Command, i + 2);
   for (const TGetCommand& c : kGetCommands)
     if (SameWord(word, c.Word)) return c.Reply(*this, args);
   return {};

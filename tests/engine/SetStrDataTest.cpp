@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/engine/SectionText.h"
+
+using enginetest::EngineFixture;
+using enginetest::Zeros;
+
+namespace {
+
+// Everything a change command may touch, as text, to see that a refused
+// command changed nothing.
+std::string Snapshot(const TQenCalcA& e) {
+  return e.StrAllCstData() + e.StrKoefTpr() + e.StrPointTpr() + e.StrCopyAbc() + e.StrRuchAbc() + e.StrKeyTpr() +
+         e.StrKeyDns() + e.StrKeyVsk() + e.StrKeySum() + e.StrKeyBkk() + e.StrValKeyTpr() + e.StrValKeyDns() +
+         e.StrValKeyVsk() + e.StrValKeySum() + e.StrValKeyBkk() + e.StrMgnDataTpr() + e.StrMgnDataDns() +
+         e.StrMgnDataVsk() + e.StrMgnDataSum() + e.StrMgnComBkk() + e.StrMgnKontBkk() + e.StrMgnKontQen() +
+         e.StrPathFile() + e.StrAliasPrt() + std::to_string(e.D.KodParol);
+}
+
+// Lines joined with CR LF into one blank-free block word.
+std::string Block(std::initializer_list<const char*> lines) {
+  std::string s;
+  for (const char* l : lines) s += std::string(l) + "\r\n";
+  return s;
+}
+
+void SetPoint(TQenCalcA& e, int line, int point, double fnu, double k) {
+  e.D.KoefTpr[line].Fnu[point] = fnu;
+  e.D.KoefTpr[line].K[point] = k;
+}
+
+}  // namespace
+
+TEST(SetStrData, RepliesAndChanges) {
+  struct Case {
+    const char* command;
+    std::string reply;
+    int logLines = 0;        // change-log lines written
+    bool silent = false;     // changes without a change-log line
+    std::function<void(TQenCalcA&)> setup = nullptr;
+    std::function<bool(const TQenCalcA&)> check = nullptr;
+    std::vector<std::string> sent = {};  // texts sent to the module line
+  };
+  const Case cases[] = {
+      // The value read back after the change.
+      {"SetCstSum 12 12", "12", 1},
+      {"setcstsum 12 12", "12", 1},
+      {"  SETCSTSUM   12  12 ", "12", 1},
+      // A refused value: the value still stored, no change-log line.
+      {"SetCstSum 12 10", "8"},
+      {"SetCstSum 1 14", "2"},
+      {"SetCstTpr 0 2 x", "0"},
+      {"SetAlarmCom 20 0", "10"},
+      {"SetCstPrb 0 300000", "20000"},
+      {"SetKeyDns 0 4 0", "1", 0, false, [](TQenCalcA& e) { e.SetKeyDns(0, 3, 1); }},
+      // A value that is not a number, or not an integer where one is due: empty.
+      {"SetCstSum 1 x", ""},
+      {"SetCstSum 1 1,5", ""},
+      {"SetCstSum 1", ""},
+      {"SetAlarmCom 13 2.5", ""},
+      {"SetKoefTpr 1 3 5", ""},
+      {"SetKeyTpr 0 0 1,0", ""},
+      // A missing index or one outside its range: empty.
+      {"SetCstSum x 1", ""},
+      {"SetCstSum 25 1", ""},
+      {"SetCstSum -1 1", ""},
+      {"SetCstTpr 2 1 300", ""},
+      {"SetCstTpr 0", ""},
+      {"SetKoefTpr 1 4 5 0,25", ""},
+      {"SetPointTpr 0 2 40 7", ""},
+      {"SetMgnDataTpr 1 14 5", ""},
+      {"SetMgnDataSum 12 1", ""},
+      {"SetMgnKontBkk 7 1", ""},
+      {"UstKdTpr 2", ""},
+      {"UpdateAbc -1", ""},
+      // Unknown, empty and commented-out commands.
+      {"SetNothing 1 2", ""},
+      {"", ""},
+      {";SetCstSum 12 12", ""},
+      // Every kind of value.
+      {"SetAlarmCom 13 -20", "-20", 1},
+      {"SetAlarmCom 13 2,5", "2,5", 1},
+      {"SetCstTpr 1 1 300", "300", 1},
+      {"SetKoefTpr 1 3 5 0,25", "0,25", 1},
+      {"SetPointTpr 0 1 40 7", "7", 1},
+      {"SetKoefDns 1 8 2", "2", 1},
+      {"SetKoefVsk 0 2 3", "3", 1},
+      {"SetCstPrb 0 30000", "30000", 1},
+      {"SetKeyTpr 1 3 1", "1", 1},
+      {"SetKeySum 1 1", "1", 1},
+      {"SetValueKeyTpr 0 1 15", "10", 1},
+      {"SetValueKeySum 1 0,5", "0,5", 1},
+      {"SetCopyAbc 3 5 1,5", "1,5", 0, true},
+      {"SetRuchAbc 2 4", "4", 0, true},
+      {"SetMgnDataDns 0 0 1000", "1000", 0, true},
+      {"SetMgnKontQen 0 1", "3", 0, true},
+      {"SetMgnComBkk 9 77", "77", 0, true},
+      // "1" for a command carried out.
+      {"ClearCopyAbc", "1", 0, true, [](TQenCalcA& e) { e.SetCopyAbc(0, 0, 5); },
+       [](const TQenCalcA& e) { return e.GetCopyAbc(0, 0) == 0; }},
+      {"UpdateAbc 0", "1", 0, true,
+       [](TQenCalcA& e) {
+         SetPoint(e, 0, 0, 100, 1012);
+         SetPoint(e, 0, 1, 1, 1000);
+         SetPoint(e, 0, 2, 10, 1008);
+       },
+       [](const TQenCalcA& e) { return e.GetCopyAbc(0, 2) == -2 && e.GetPointTpr(0, 0, 0) == 1; }},
+      // The mean K-factor, also sent to the modules.
+      {"UstKdTpr 0", "1001", 0, false,
+       [](TQenCalcA& e) {
+         SetPoint(e, 0, 0, 1, 1000);
+         SetPoint(e, 0, 1, 10, 1002);
+       },
+       nullptr, {"FE1_KF=1001,000"}},
+      // "-1" where no code is given.
+      {"SetKodParol", "-1", 0, true, [](TQenCalcA& e) { e.D.KodParol = 4; },
+       [](const TQenCalcA& e) { return e.D.KodParol == -1; }},
+      {"SetKodParol 3", "3", 0, true, nullptr, [](const TQenCalcA& e) { return e.D.KodParol == 3; }},
+      // Folder and alias lines keep the blanks between their words.
+      {R"(SetStrPathFile 1 c:\Fel\Qen\My  Trends\ )", R"(c:\Fel\Qen\My  Trends\)", 0, true, nullptr,
+       [](const TQenCalcA& e) { return e.D.ListPathFile[1] == R"(c:\Fel\Qen\My  Trends\)"; }},
+      {R"(SetStrPathFile 9 d:\Db\)", R"(d:\Db\)", 0, true, nullptr,
+       [](const TQenCalcA& e) { return e.D.ListPathFile.Count() == 6 && e.D.ListPathFile[5] == R"(d:\Db\)"; }},
+      {"SetStrAliasPrt 0 Laser printer 2", "Laser printer 2", 0, true, nullptr,
+       [](const TQenCalcA& e) { return e.D.ListAliasPrt.Lines() == std::vector<std::string>{"Laser printer 2"}; }},
+      {R"(SetStrPathFile -1 d:\Db\)", ""},
+      {R"(SetStrPathFile x d:\Db\)", ""},
+      {"SetStrPathFile 0", ""},
+  };
+  for (const Case& c : cases) {
+    EngineFixture f;
+    TQenCalcA& e = *f.engine;
+    e.SetCntTpr(2);
+    if (c.setup) c.setup(e);
+    const std::string before = Snapshot(e);
+    const int logBefore = e.D.ListIzmen.Count();
+    f.sent.clear();
+
+    EXPECT_EQ(e.SetStrData(c.command), c.reply) << c.command;
+    EXPECT_EQ(e.D.ListIzmen.Count() - logBefore, c.logLines) << c.command;
+    if (c.logLines == 0 && !c.silent) {
+      EXPECT_EQ(Snapshot(e), before) << c.command;
+    }
+    if (c.check) {
+      EXPECT_TRUE(c.check(e)) << c.command;
+    }
+    EXPECT_EQ(f.sent, c.sent) << c.command;
+  }
+}
+
+TEST(SetStrData, PointsRoundTripThroughTheReadCommands) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.SetCntTpr(2);
+  SetPoint(e, 1, 5, 0.5, 1);  // not in use: the fit leaves it alone
+  const std::string block = Block({"PointTpr:", "100", "1012", "1", "1000", "10", "1008", "EndPointTpr"});
+  EXPECT_EQ(e.SetStrData("SetAllPointTpr 1 " + block), "");
+
+  // Points 0..2 set, each value with its change-log line; point 5 kept.
+  EXPECT_EQ(e.D.ListIzmen.Count(), 6);
+  EXPECT_EQ(e.GetStrData("GetPointTpr 1 0 0"), "100");
+  EXPECT_EQ(e.GetStrData("GetPointTpr 1 1 2"), "1008");
+  EXPECT_EQ(e.GetStrData("GetPointTpr 1 0 5"), "0,5");
+  EXPECT_EQ(e.GetStrData("GetPointTpr 1 1 5"), "1");
+  EXPECT_EQ(e.GetStrData("GetPointTpr 1"), "PointTpr1:\r\nPointTpr1_0:\r\n100\r\n1\r\n10\r\n0\r\n0\r\n0,5\r\n" + Zeros(35) +
+                                            "EndPointTpr1_0\r\nPointTpr1_1:\r\n1012\r\n1000\r\n1008\r\n0\r\n0\r\n1\r\n" +
+                                            Zeros(35) + "EndPointTpr1_1\r\nEndPointTpr1\r\n");
+
+  // The fit through the commands: the points come back sorted.
+  EXPECT_EQ(e.SetStrData("UpdateAbc 1"), "1");
+  EXPECT_EQ(e.GetStrData("GetPointTpr 1 0 0"), "1");
+  EXPECT_EQ(e.GetStrData("GetCopyAbc 0 2"), "-2");
+  EXPECT_EQ(e.GetStrData("GetCopyAbc 0 3"), "10");
+  EXPECT_EQ(e.GetStrData("GetCopyAbc 0 4"), "1000");
+  EXPECT_EQ(e.GetStrData("GetCopyAbc 0 5"), "0");
+}
+
+TEST(SetStrData, AddAllPointTprPlacesEachPairWhole) {
+  struct Case {
+    const char* what;
+    int used;                 // points 0..used-1 in use beforehand
+    bool stray;               // point `used` holds F/nu 0 and K 5
+    int pairs;                // pairs in the block
+    int firstAdded;           // the point the first pair lands in, -1 none
+    int added;                // pairs that land
+  };
+  const Case cases[] = {
+      {"a stray point takes a whole pair", 0, true, 2, 0, 2},
+      {"after the points in use", 5, false, 3, 5, 3},
+      {"at most 22 pairs", 0, false, 23, 0, 22},
+      {"a full table changes nothing", 41, false, 2, -1, 0},
+  };
+  for (const Case& c : cases) {
+    EngineFixture f;
+    TQenCalcA& e = *f.engine;
+    for (int p = 0; p < c.used; ++p) SetPoint(e, 0, p, 1 + p, 900);
+    if (c.stray) SetPoint(e, 0, c.used, 0, 5);
+    std::string block = "PointTpr:\r\n";
+    for (int i = 0; i < c.pairs; ++i) block += std::to_string(200 + i) + "\r\n" + std::to_string(1000 + i) + "\r\n";
+    block += "EndPointTpr\r\n";
+    const TKoefTpr before = e.D.KoefTpr[0];
+
+    EXPECT_EQ(e.SetStrData("AddAllPointTpr 0 " + block), "") << c.what;
+    const TKoefTpr& k = e.D.KoefTpr[0];
+    for (int p = 0; p < qen::kPointsTpr; ++p) {
+      const int pair = p - c.firstAdded;
+      if (c.firstAdded >= 0 && pair >= 0 && pair < c.added) {
+        EXPECT_EQ(k.Fnu[p], 200 + pair) << c.what << ", point " << p;
+        EXPECT_EQ(k.K[p], 1000 + pair) << c.what << ", point " << p;
+      } else {
+        EXPECT_EQ(k.Fnu[p], before.Fnu[p]) << c.what << ", point " << p;
+        EXPECT_EQ(k.K[p], before.K[p]) << c.what << ", point " << p;
+      }
+    }
+    EXPECT_EQ(e.D.ListIzmen.Count(), 0) << c.what;
+  }
+}
+
+TEST(SetStrData, BlockReadersFindHeaderAndEndLines) {
+  struct Case {
+    const char* what;
+    std::string block;
+    std::vector<double> read;  // the working copy's first values read; the rest keep 9
+  };
+  const Case cases[] = {
+      {"CR LF lines", Block({"CopyAbc:", "1", "2,5", "EndCopyAbc"}), {1, 2.5}},
+      {"LF or CR lines, any case", "copyabc:\n1\rENDCOPYABC", {1}},
+      {"no header: values from the first line", Block({"1", "2", "EndCopyAbc"}), {1, 2}},
+      {"no end line: nothing", Block({"CopyAbc:", "1", "2"}), {}},
+      {"end before header: nothing", Block({"EndCopyAbc", "CopyAbc:", "1"}), {}},
+      {"a bad number reads 0", Block({"CopyAbc:", "x", "2.5", "3", "EndCopyAbc"}), {0, 0, 3}},
+      {"an empty block", "", {}},
+  };
+  for (const Case& c : cases) {
+    EngineFixture f;
+    TQenCalcA& e = *f.engine;
+    for (int r = 0; r < qen::kRangesAbc; ++r) e.D.CopyAbc[r].Value.fill(9);
+    EXPECT_EQ(e.SetStrData("SetAllCopyAbc " + c.block), "1") << c.what;
+    for (int k = 0; k < qen::kRangesAbc * TAbcRange::kCount; ++k) {
+      const double expected = k < static_cast<int>(c.read.size()) ? c.read[k] : 9;
+      EXPECT_EQ(e.GetCopyAbc(k / 6, k % 6), expected) << c.what << ", value " << k;
+    }
+    EXPECT_EQ(e.D.ListIzmen.Count(), 0) << c.what;
+  }
+}
+
+TEST(SetStrData, SetAllKoefTprFillsRangeByRange) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  std::string block = "KoefTpr:\r\n";
+  for (int k = 1; k <= 10; ++k) block += std::to_string(k) + "\r\n";
+  block += "EndKoefTpr\r\n";
+
+  EXPECT_EQ(e.SetStrData("SetAllKoefTpr 2 " + block), "1");
+  // Range 0 whole and the first four values of range 1, each logged.
+  for (int k = 0; k < 24; ++k) EXPECT_EQ(e.GetKoefTpr(2, k / 6, k % 6), k < 10 ? k + 1 : 0) << k;
+  EXPECT_EQ(e.D.ListIzmen.Count(), 10);
+  // Without a line nothing is read; a line not configured is ignored.
+  EXPECT_EQ(e.SetStrData("SetAllKoefTpr x " + block), "");
+  EXPECT_EQ(e.SetStrData("SetAllKoefTpr 13 " + block), "1");
+  EXPECT_EQ(e.D.ListIzmen.Count(), 10);
+}
+
+TEST(SetStrData, LoadPathFileReplacesTheFolderList) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  const std::vector<std::string> defaults = e.D.ListPathFile.Lines();
+  EXPECT_EQ(e.SetStrData(R"(LoadPathFile c:\Fel\Qen\Missing.txt)"), "1");
+  EXPECT_EQ(e.D.ListPathFile.Lines(), defaults);
+
+  const std::string file = platform::MapPath(R"(c:\Fel\Qen\Папки.txt)");
+  ASSERT_TRUE(platform::ForceDirectories(file.substr(0, file.rfind('/'))));
+  ASSERT_EQ(platform::WriteFileWhole(file, platform::ToCp1251("d:\\Конфиг\\\r\nd:\\Trend\\\r\n")), 0);
+  EXPECT_EQ(e.SetStrData(R"(LoadPathFile c:\Fel\Qen\Папки.txt)"), "1");
+  EXPECT_EQ(e.D.ListPathFile.Lines(), (std::vector<std::string>{"d:\\Конфиг\\", "d:\\Trend\\"}));
+}
