@@ -175,6 +175,19 @@ class TQenCalcA : public QObject {
   double GetPrtOtch(int Table, int Page, int Line, int Value) const;
   TDateTime GetPrtOtchDT(int Table, int Page, int Line, int Stamp) const;
 
+  // ---- Report periods -------------------------------------------------------------------------
+  // The period rollover of the cycle whose time CalcTpr decoded into D: the
+  // current values, the open record of every period, the closes of minute,
+  // hour, report cycle, shift, day and month with their print-report records
+  // and the period-closed code. Runs once in every cycle.
+  void RollPeriods();
+  // Start-up, once the rings and their open records are loaded: the rings
+  // catch up over the time the program was not running.
+  void CatchUpRings();
+  // Start-up, once the print-report records are loaded: when a whole day has
+  // passed since the last day close, the day's records move to the previous day's places.
+  void CatchUpPrtOtch();
+
   // ---- Constants and settings --------------------------------------------------------------
   // Lines are 0..N-1 (N = GetCntTpr()), densitometers and viscometers 0..1.
   // Getters answer 0 for an index out of range unless they say they clamp.
@@ -406,7 +419,6 @@ class TQenCalcA : public QObject {
   void CalcSum();
   void CalcPrb();
   void CalcMinData();
-  void RollPeriods();
   void CheckAlarms();
   void WriteReportFiles();
   void SaveOtchetFile();

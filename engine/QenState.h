@@ -130,6 +130,14 @@ struct TQenState {
   // runs; its sharp change of flow is measured against it.
   std::array<std::optional<double>, qen::kMaxTpr> AlarmPrevQv{};
 
+  // Report periods: closed records of a finer ring not yet taken into the
+  // coarser period they belong to (hours into the report cycle and into the
+  // shift, shifts into the day, days into the month); -1 until the first
+  // close after start-up, which counts them from the time stamps.
+  int32_t HoursToCh2 = -1, HoursToSmn = -1, SmnToSut = -1, SutToMes = -1;
+  // The month has changed since the last day close; the next day close closes it.
+  uint8_t MonthCloseDue = 0;
+
   std::vector<TRepSlot>& Ring(int range) { return Rings[static_cast<std::size_t>(range)]; }
   const std::vector<TRepSlot>& Ring(int range) const { return Rings[static_cast<std::size_t>(range)]; }
   int CntTprNow() const { return CstSum.Item[TCstSum::kCntTpr]; }

@@ -2,7 +2,5 @@
 // file of its concern when it is built.
 #include "engine/QenCalcA.h"
 
-void TQenCalcA::RollPeriods() {}
-
 void TQenCalcA::WriteReportFiles() {}
 

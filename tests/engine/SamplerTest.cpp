@@ -24,9 +24,17 @@ struct Sampler : EngineFixture {
     d.Mgn.Tpr[0].Value[TMgnDataTpr::kTime] = 5;
     d.CstPrb.Cur = 1000;
     d.CstSum.Item[TCstSum::kSamples] = 10;
-    MassShift() = 150;
+    SetMassShift(150);
   }
-  double& MassShift() { return engine->D.Ring(qen::kRangeSmn)[0].Line[0].Value[TRepData::kM]; }
+  // The open shift's mass as the period rollover keeps it: the station record
+  // is the sum of its lines, rebuilt every cycle.
+  void SetMassShift(double m) {
+    TRepSlot& shift = engine->D.Ring(qen::kRangeSmn)[0];
+    for (TRepData* r : {&shift.Line[0], &shift.Line[1]}) {
+      r->Value[TRepData::kM] = m;
+      r->Value[TRepData::kWorkTime] = 600;
+    }
+  }
   void Run() {
     Advance(5);
     Cycle("");
@@ -105,7 +113,7 @@ TEST(Sampler, NoSample) {
       {"batch of 1 t: nothing happens", [](Sampler& s) { s.engine->D.CstPrb.Cur = 1; }, 2, 10},
       {"samples per batch 0: complete", [](Sampler& s) { s.engine->D.CstSum.Item[TCstSum::kSamples] = 0; }, 1, 0},
       {"all samples given", [](Sampler& s) { s.engine->D.Mgn.Prb.Made = 10; }, 1, 10},
-      {"batch reached", [](Sampler& s) { s.MassShift() = 1000; }, 1, 10},
+      {"batch reached", [](Sampler& s) { s.SetMassShift(1000); }, 1, 10},
       {"no flow", [](Sampler& s) { s.engine->D.Mgn.Tpr[0].Value[TMgnDataTpr::kN] = 0; }, 0, 10},
   };
   for (const auto& r : rows) {

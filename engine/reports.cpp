@@ -1,0 +1,384 @@
+// Report periods: each cycle's values go into the current-values ring and
+// into the open record of every period; the periods whose boundary has come
+// close (minute, hour, report cycle, shift, day, month), writing the
+// print-report records. At start-up the rings catch up over the time the
+// program was not running.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/QenCalcA.h"
+#include "engine/RepRings.h"
+
+namespace {
+
+using qen::TRepCalendar;
+using Ring = std::vector<TRepSlot>;
+using RV = TRepData::Val;
+
+// Slot i of a ring, or an empty slot where the ring has no slot i (a ring
+// may be built smaller than the periods it serves).
+const TRepSlot& SlotOf(const Ring& ring, int i) {
+  static const TRepSlot kEmpty{};
+  return i < static_cast<int>(ring.size()) ? ring[static_cast<std::size_t>(i)] : kEmpty;
+}
+
+int YearMonth(const platform::DecodedDateTime& t) { return t.year * 12 + t.month; }
+
+// Shifts a ring and opens a new period in its slot 0.
+void ClosePeriod(Ring& ring, int cntTpr) {
+  qen::ShiftRing(ring, cntTpr);
+  qen::OpenPeriod(ring[0], cntTpr);
+}
+
+// Counts a record closed in a finer ring towards its coarser period.
+void Tally(int32_t& tally) {
+  if (tally >= 0) ++tally;
+}
+
+// The finer records closed since the coarser period last closed at
+// `lastClose`. After start-up they are counted from the time stamps (the
+// rings came from files); from then on the live tally is exact even when the
+// clock is set back.
+int TakeTally(int32_t& tally, const Ring& finer, TDateTime lastClose) {
+  int n = tally;
+  if (n < 0) {
+    n = 0;
+    while (n + 1 < static_cast<int>(finer.size()) && finer[static_cast<std::size_t>(n) + 1].Time > lastClose) ++n;
+  }
+  tally = 0;
+  return std::min(n, static_cast<int>(finer.size()) - 1);
+}
+
+class TRollover {
+ public:
+  TRollover(TQenState& d, const std::function<void()>& shiftChange)
+      : D(d),
+        ShiftChange(shiftChange),
+        Cal(qen::RepCalendar(d.CstSum)),
+        N(qen::RepLines(d.CstSum)),
+        Now(d.Mgn.Time),
+        T(d.DecNow.Fields),
+        Prev(d.DecPrev.Fields),
+        Tek(d.Ring(qen::kRangeTek)),
+        Min(d.Ring(qen::kRangeMin)),
+        Chas(d.Ring(qen::kRangeChas)),
+        Ch2(d.Ring(qen::kRangeCh2)),
+        Smn(d.Ring(qen::kRangeSmn)),
+        Sut(d.Ring(qen::kRangeSut)),
+        Mes(d.Ring(qen::kRangeMes)) {}
+
+  void Run() {
+    qen::ShiftRing(Tek, N);
+    FillCurrent(Tek[0]);
+    AccumulateCycle();
+    D.HourClosed = 0;
+    ArmMonthEnd();
+    if (T.minute != Prev.minute) CloseMinute();
+    bool repeatedHour = false;
+    if (T.hour == Prev.hour) {
+      OpenHourRecord();
+    } else {
+      repeatedHour = CloseHour();
+    }
+    const bool sameDay = T.day == Prev.day && T.month == Prev.month && T.year == Prev.year;
+    D.DayMarker = (!sameDay && T.hour >= Cal.RepHour) || (sameDay && Prev.hour < Cal.RepHour && T.hour >= Cal.RepHour);
+    if (YearMonth(T) != YearMonth(Prev)) D.MonthChanged = D.MonthCloseDue = 1;
+    if ((D.DayMarker || D.ForceClose) && !MonthEndPending() && !repeatedHour) CloseDay();
+    D.DayMarker = 0;
+    D.MonthChanged = 0;
+    D.DecPrev = D.DecNow;
+  }
+
+ private:
+  void Closed(int code) { D.PeriodClosed = std::max(D.PeriodClosed, code); }
+  // Month end waits only while it is enabled.
+  bool MonthEndPending() const { return D.MonthEndEnabled && D.MonthEndPending; }
+  int LastShift() const { return Cal.SmnLen == 8 ? 2 : 1; }
+  TPrtOtch& Prt(int k) { return D.PrtOtch[static_cast<std::size_t>(k)]; }
+
+  void FillCurrent(TRepSlot& slot) {
+    using S = TMgnDataSum::Val;
+    using M = TMgnDataTpr::Val;
+    const auto& sum = D.Mgn.Sum.Value;
+    slot.Time = Now;
+    for (int n = 1; n <= N; ++n) {
+      const auto& m = D.Mgn.Tpr[static_cast<std::size_t>(n) - 1].Value;
+      const TCstTpr& cst = D.CstTpr[static_cast<std::size_t>(n) - 1];
+      auto& d = slot.Line[static_cast<std::size_t>(n)].Value;
+      d[RV::kDt] = m[M::kDt];
+      d[RV::kWorkTime] = m[M::kTime];
+      if (d[RV::kWorkTime] <= 0.1) {
+        std::fill_n(d.begin(), 5, 0.0);
+      } else {
+        d[RV::kT] = cst.OwnT == 1 ? m[M::kT] : sum[S::kT];
+        d[RV::kP] = cst.OwnP == 1 ? m[M::kP] : sum[S::kP];
+        d[RV::kVisc] = sum[S::kVisc];
+        d[RV::kRo] = sum[S::kRo];
+        d[RV::kRo20] = sum[S::kRo20];
+      }
+      std::copy(m.begin() + M::kQv, m.begin() + M::kM + 1, d.begin() + RV::kQv);
+    }
+    auto& st = slot.Line[0].Value;
+    std::copy(sum.begin(), sum.begin() + S::kM + 1, st.begin());
+    st[RV::kDt] = sum[S::kDt];
+    st[RV::kWorkTime] = sum[S::kTime] > 0.1 ? sum[S::kTime] : 0;
+  }
+
+  void AccumulateCycle() {
+    auto& bkk = D.Mgn.ComBkk.Value;
+    qen::TAccumulate how;
+    how.CntTpr = N;
+    how.KontrTpr = D.CstSum.Item[TCstSum::kKontrTpr];
+    how.PollPeriod = D.CstSum.Item[TCstSum::kPollPeriod];
+    how.Flow = bkk[TMgnComBkk::kQLitres];
+    const TRepSlot& cur = Tek[0];
+    qen::Accumulate(D.Ring(qen::kRangeAcc)[0], cur, how);
+    qen::Accumulate(Mes[0], cur, how);
+    how.Period = 86400;
+    qen::Accumulate(Sut[0], cur, how);
+    how.Period = Cal.SmnLen * 3600.0;
+    how.MeanFlow = &bkk[TMgnComBkk::kQSmnOpen];
+    qen::Accumulate(Smn[0], cur, how);
+    how.Period = Cal.Ch2Len * 3600.0;
+    how.MeanFlow = &bkk[TMgnComBkk::kQCh2Open];
+    qen::Accumulate(Ch2[0], cur, how);
+    // The hour carries no mean flow: the open cycle's mean takes each cycle once.
+    how.MeanFlow = nullptr;
+    how.Period = 3600;
+    qen::Accumulate(Chas[0], cur, how);
+    how.Period = 60;
+    qen::Accumulate(Min[0], cur, how);
+  }
+
+  void ArmMonthEnd() {
+    if (!D.MonthEndEnabled || D.MonthEndPending) return;
+    D.DecTomorrow.Fields = platform::DecodeDateTime(Now + 1);
+    if (D.DecTomorrow.Fields.month != T.month && T.hour == 23 && T.minute >= 58) {
+      D.MonthEndPending = 1;
+      D.MonthEndCountdown = T.month >= 3 && T.month <= 9 ? 8 : 7;
+    }
+  }
+
+  void CountDownMonthEnd() {
+    if (!MonthEndPending()) return;
+    if (D.MonthEndCountdown > 0) --D.MonthEndCountdown;
+    if (D.MonthEndCountdown == 0) {
+      D.MonthEndPending = 0;
+      D.ForceClose = 1;
+    }
+  }
+
+  void CloseMinute() {
+    if (D.NewTrendFile) {
+      D.RewriteTrend = 1;
+      D.NewTrendFile = 0;
+    }
+    ClosePeriod(Min, N);
+    Closed(qen::kClosedMin);
+  }
+
+  // The running record of the open hour. After the clock went back one hour
+  // the repeated hour shows one place further, where it is written when it
+  // closes; the hour after it leaves that place alone until the two merge.
+  void OpenHourRecord() {
+    int k = qen::kPrtHour + qen::HourIndexOpen(T.hour, Cal);
+    if (D.DstState == 2) return;
+    if (D.DstState == 1) ++k;
+    if (k < qen::kPrtPrevHour) qen::PrintRecord(Prt(k), SlotOf(Chas, 1).Time, Chas[0], Sut[0]);
+  }
+
+  // Closes the hour and the report cycle and shift that end with it. Answers
+  // whether the boundary belongs to an hour repeated by setting the clock back.
+  bool CloseHour() {
+    const int was = D.DstState;
+    const int grew = T.hour - Prev.hour;
+    if (D.DstState == 2 && grew == 1) {
+      D.DstState = 3;
+    } else if (D.DstState == 1 && grew == 1) {
+      D.DstState = 2;
+    }
+    if (grew == -1) D.DstState = 1;
+    // The boundaries of the clock change and of the repeated hour close the
+    // hour only; its cycle, shift and day go on to the next boundary, so that
+    // their records keep their places.
+    const bool repeated = D.DstState != was && (D.DstState == 1 || D.DstState == 2);
+
+    ClosePeriod(Chas, N);
+    Tally(D.HoursToCh2);
+    Tally(D.HoursToSmn);
+    const int ended = qen::HourIndexEnded(T.hour, Cal);
+    const TDateTime start = SlotOf(Chas, 1).Time - 1.0 / 24;
+    switch (D.DstState) {
+      case 0:
+        qen::PrintRecord(Prt(qen::kPrtHour + ended), start, SlotOf(Chas, 1), Sut[0]);
+        break;
+      case 2:
+        if (qen::kPrtHour + ended + 1 < qen::kPrtPrevHour)
+          qen::PrintRecord(Prt(qen::kPrtHour + ended + 1), start, SlotOf(Chas, 1), Sut[0]);
+        break;
+      case 3:
+        qen::MergePrintRecord(Prt(qen::kPrtHour + ended), start, SlotOf(Chas, 1), Sut[0]);
+        D.DstState = 0;
+        break;
+      default:  // the clock went back: this stretch gets no record
+        break;
+    }
+    D.HourClosed = 1;
+    Closed(qen::kClosedHour);
+
+    const int a = qen::HourOfRepDay(T.hour, Cal);
+    if (!repeated && a % Cal.Ch2Len == 0) CloseCycle();
+    CountDownMonthEnd();
+    if (!repeated && (a % Cal.SmnLen == 0 || D.ForceClose) && !MonthEndPending()) CloseShift();
+    return repeated;
+  }
+
+  void CloseCycle() {
+    Rebuild(Ch2, Chas, D.HoursToCh2);
+    const int j = MonthEndPending() ? LastShift() : qen::ShiftOfBoundary(T.hour, Cal);
+    const int h = platform::DecodeDateTime(SlotOf(Ch2, 1).Time).hour;
+    PrintCycle(qen::kPrtRowLen * j, qen::CycleOfShift(h, Cal));
+    PrintCycle(qen::kPrtCh2Day, qen::CycleOfDay(h, Cal));
+    auto& bkk = D.Mgn.ComBkk.Value;
+    bkk[TMgnComBkk::kQCh2Closed] = bkk[TMgnComBkk::kQCh2Open];
+    bkk[TMgnComBkk::kQCh2Open] = 0;
+  }
+
+  // The record of the closed report cycle at place `index` after `first`.
+  // The table has places for cycles of two hours or more; one-hour cycles
+  // share a place two by two, so that they never reach the shift, day or
+  // previous-day records.
+  void PrintCycle(int first, int index) {
+    const TDateTime start = SlotOf(Ch2, 2).Time;
+    if (Cal.Ch2Len > 1) {
+      qen::PrintRecord(Prt(first + index), start, SlotOf(Ch2, 1), Sut[0]);
+      return;
+    }
+    TPrtOtch& rec = Prt(first + index / 2);
+    if (index % 2 == 0 || rec.Value[TPrtOtch::kEnd] == 0) {
+      qen::PrintRecord(rec, start, SlotOf(Ch2, 1), Sut[0]);
+    } else {
+      qen::MergePrintRecord(rec, rec.Value[TPrtOtch::kStart], SlotOf(Ch2, 1), Sut[0]);
+    }
+  }
+
+  void CloseShift() {
+    // From the hours: they fit a shift whatever the cycle length, and a shift
+    // forced closed at month end.
+    Rebuild(Smn, Chas, D.HoursToSmn);
+    Tally(D.SmnToSut);
+    const int j = D.ForceClose ? LastShift() : qen::ShiftOfBoundary(T.hour, Cal);
+    const int k = qen::kPrtRowLen * j + qen::kPrtSmnCol;
+    qen::PrintRecord(Prt(k), SlotOf(Smn, 2).Time, SlotOf(Smn, 1), Sut[0]);
+    Prt(qen::kPrtSmnDay + j) = Prt(k);
+    Closed(qen::kClosedSmn);
+    ShiftChange();
+    auto& bkk = D.Mgn.ComBkk.Value;
+    bkk[TMgnComBkk::kQSmnClosed] = bkk[TMgnComBkk::kQSmnOpen];
+    bkk[TMgnComBkk::kQSmnOpen] = 0;
+  }
+
+  void CloseDay() {
+    D.ArhPrevDay = 1;
+    D.ForceClose = 0;
+    Rebuild(Sut, Smn, D.SmnToSut);
+    Tally(D.SutToMes);
+    qen::PrintRecord(Prt(qen::kPrtSut), SlotOf(Sut, 2).Time, SlotOf(Sut, 1), Sut[0]);
+    qen::MoveDayRecords(D.PrtOtch);
+    D.ArhDate = Now;
+    D.NewTrendFile = 1;
+    D.RewriteDbLine = 1;
+    Closed(qen::kClosedSut);
+    // The month closes at the first day close in a new month, whatever the
+    // report hour and however long month end kept the day open.
+    if (D.MonthCloseDue) {
+      D.MonthCloseDue = 0;
+      Rebuild(Mes, Sut, D.SutToMes);
+      Closed(qen::kClosedMes);
+    }
+  }
+
+  // Closes slot 0 of `ring` as the sum of the finer records closed since its
+  // last close. The parts beyond the boundary that the open record kept are
+  // already in the finer records; they stay with the period that opens now.
+  void Rebuild(Ring& ring, const Ring& finer, int32_t& tally) {
+    const int n = TakeTally(tally, finer, SlotOf(ring, 1).Time);
+    TRepSlot& open = ring[0];
+    std::array<std::array<double, 4>, qen::kMaxTpr + 1> rest{};
+    for (int i = 1; i <= N; ++i)
+      std::copy_n(open.Line[static_cast<std::size_t>(i)].Value.begin() + RV::kRestV, 4, rest[static_cast<std::size_t>(i)].begin());
+    qen::ClearPeriod(open, N);
+    qen::TAccumulate how;
+    how.CntTpr = N;
+    how.KontrTpr = D.CstSum.Item[TCstSum::kKontrTpr];
+    for (int i = n; i >= 1; --i) qen::Accumulate(open, finer[static_cast<std::size_t>(i)], how);
+    qen::ShiftRing(ring, N);
+    for (int i = 1; i <= N; ++i)
+      std::copy_n(rest[static_cast<std::size_t>(i)].begin(), 4, open.Line[static_cast<std::size_t>(i)].Value.begin() + RV::kRestV);
+    qen::OpenPeriod(open, N);
+  }
+
+  TQenState& D;
+  const std::function<void()>& ShiftChange;
+  const TRepCalendar Cal;
+  const int N;
+  const TDateTime Now;
+  const platform::DecodedDateTime T;
+  const platform::DecodedDateTime Prev;
+  Ring& Tek;
+  Ring& Min;
+  Ring& Chas;
+  Ring& Ch2;
+  Ring& Smn;
+  Ring& Sut;
+  Ring& Mes;
+};
+
+// Milliseconds from `from` to `now` (times are kept to the millisecond).
+double MSecsBetween(TDateTime from, TDateTime now) { return std::round((now - from) * platform::kMSecsPerDay); }
+
+// Whole periods of `perDay` to a day between `from` and `now`, within 0..most.
+int WholePeriods(TDateTime from, TDateTime now, int perDay, int most) {
+  const double n = std::floor(MSecsBetween(from, now) * perDay / platform::kMSecsPerDay);
+  return n <= 0 ? 0 : static_cast<int>(std::min(n, static_cast<double>(most)));
+}
+
+}  // namespace
+
+void TQenCalcA::RollPeriods() {
+  const std::function<void()> shiftChange = [this] { PrbShiftChange(); };
+  TRollover(D, shiftChange).Run();
+}
+
+void TQenCalcA::CatchUpRings() {
+  const TDateTime now = Now();
+  const TRepCalendar cal = qen::RepCalendar(D.CstSum);
+  const int n = qen::RepLines(D.CstSum);
+  // A month that changed after the last day close and has not closed since
+  // closes at the next day close, unless the catch-up closes it now.
+  const TDateTime lastDayClose = SlotOf(D.Ring(qen::kRangeSut), 1).Time;
+  D.MonthCloseDue = YearMonth(platform::DecodeDateTime(now)) != YearMonth(platform::DecodeDateTime(lastDayClose)) &&
+                    SlotOf(D.Ring(qen::kRangeMes), 1).Time < lastDayClose;
+  auto catchUp = [&](int range, int count) {
+    Ring& ring = D.Ring(range);
+    for (int i = 0; i < count; ++i) ClosePeriod(ring, n);
+  };
+  catchUp(qen::kRangeChas, WholePeriods(SlotOf(D.Ring(qen::kRangeChas), 1).Time, now, 24, 24));
+  const int cycles = 24 / cal.Ch2Len;
+  catchUp(qen::kRangeCh2, WholePeriods(SlotOf(D.Ring(qen::kRangeCh2), 1).Time, now, cycles, cycles));
+  const int shifts = 24 / cal.SmnLen;
+  catchUp(qen::kRangeSmn, WholePeriods(SlotOf(D.Ring(qen::kRangeSmn), 1).Time, now, shifts, shifts));
+  catchUp(qen::kRangeSut, WholePeriods(SlotOf(D.Ring(qen::kRangeSut), 1).Time, now, 1, 1));
+  const auto t = platform::DecodeDateTime(now);
+  const auto m = platform::DecodeDateTime(D.Ring(qen::kRangeMes)[0].Time);
+  if (YearMonth(t) != YearMonth(m) && (t.day != m.day || t.hour > cal.RepHour)) {
+    catchUp(qen::kRangeMes, 1);
+    D.MonthCloseDue = 0;
+  }
+  // The rings came from files: the next closes count their records from the time stamps.
+  D.HoursToCh2 = D.HoursToSmn = D.SmnToSut = D.SutToMes = -1;
+}
+
+void TQenCalcA::CatchUpPrtOtch() {
+  if (MSecsBetween(D.PrtOtch[qen::kPrtPrevSut].Value[TPrtOtch::kEnd], Now()) >= platform::kMSecsPerDay) qen::MoveDayRecords(D.PrtOtch);
+}
