@@ -202,6 +202,16 @@ constexpr TSetCommand kSetCommands[] = {
     {"SetStrAliasPrt", ChangeListLine<&TQenState::ListAliasPrt>},
     {"UpdateAbc", UpdateAbc},
     {"UstKdTpr", UstKdTpr},
+    {"SaveConst",
+     [](TQenCalcA& e, const TSetCmd& c) -> std::string {
+       e.SaveConst(c.Word(2));
+       return "1";
+     }},
+    // A missing password stores an empty entry, which no check matches.
+    {"SetChangeParol",
+     [](TQenCalcA& e, const TSetCmd& c) -> std::string {
+       return e.SetChangeParol(c.Index(0), c.Word(3)) ? "1" : "0";
+     }},
     {"SetKodParol",
      [](TQenCalcA& e, const TSetCmd& c) {
        e.D.KodParol = c.Index(0);

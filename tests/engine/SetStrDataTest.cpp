@@ -118,6 +118,21 @@ TEST(SetStrData, RepliesAndChanges) {
          SetPoint(e, 0, 1, 10, 1002);
        },
        nullptr, {"FE1_KF=1001,000"}},
+      // Passwords: "1" stored, "0" for a slot missing or outside 0..9.
+      {"SetChangeParol 3 Secret7", "1", 0, true, nullptr,
+       [](const TQenCalcA& e) { return e.GetCheckParol("Secret7") == 3; }},
+      {"SetChangeParol 10 Secret7", "0", 0, false, nullptr,
+       [](const TQenCalcA& e) { return e.GetCheckParol("Secret7") == -1; }},
+      {"SetChangeParol x Secret7", "0"},
+      {"SetChangeParol 2", "1", 0, true, [](TQenCalcA& e) { e.SetChangeParol(2, "Old"); },
+       [](const TQenCalcA& e) { return e.GetCheckParol("Old") == -1 && e.GetCheckParol("") == -1; }},
+      // The constants file under the name given.
+      {R"(SaveConst c:\Fel\Qen\Copy.bin)", "1", 0, false, nullptr,
+       [](const TQenCalcA&) {
+         std::string bytes;
+         return platform::ReadFileWhole(platform::MapPath(R"(c:\Fel\Qen\Copy.bin)"), bytes) == 0 &&
+                bytes.size() == 12203;
+       }},
       // "-1" where no code is given.
       {"SetKodParol", "-1", 0, true, [](TQenCalcA& e) { e.D.KodParol = 4; },
        [](const TQenCalcA& e) { return e.D.KodParol == -1; }},
