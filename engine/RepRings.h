@@ -23,7 +23,8 @@ int RepLines(const TCstSum& cst);
 
 // Hour h as the hour of the report day, 1..24 (the report hour itself is 24).
 int HourOfRepDay(int h, const TRepCalendar& cal);
-// Shift of the time at hour h, as the sampler count file stores it.
+// Shift of the time at hour h, as the sampler count file and the database
+// line store it.
 int ShiftIndex(int h, const TRepCalendar& cal);
 // Shift (0..2, or 0..1 with 12-hour shifts) that a boundary at hour h ends or lies in.
 int ShiftOfBoundary(int h, const TRepCalendar& cal);
