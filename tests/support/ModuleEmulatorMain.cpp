@@ -1,14 +1,18 @@
 // Serves the module emulator on a pseudo-terminal for manual runs:
 //   qen-module-emulator [--module ADDR=NAME]... [--routed LINK:ADDR=NAME]...
 // prints the terminal to give the program (QEN_COM1=...), then logs every
-// frame received and sent until interrupted.
+// frame received and sent until interrupted. A NAME that is a model code of
+// an emulated model plays that model; for the analog-input models the code
+// may be followed by its counts in hexadecimal: Rp8a:400000,200000,0.
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "tests/support/AnalogModule.h"
 #include "tests/support/ModuleEmulator.h"
 
 namespace {
@@ -22,6 +26,19 @@ bool ParseModule(const std::string& arg, int& link, int& address, std::string& n
   link = colon == std::string::npos ? 0 : std::atoi(where.substr(0, colon).c_str());
   address = std::atoi(where.substr(colon == std::string::npos ? 0 : colon + 1).c_str());
   return address >= 0 && address <= 15;
+}
+
+// "Rp8a:400000,200000,0" as a model with its counts, else an identification.
+std::shared_ptr<testsupport::EmulatedModule> MakeModule(const std::string& name) {
+  const size_t colon = name.find(':');
+  if (auto analog = testsupport::AnalogModule::Make(name.substr(0, colon))) {
+    std::vector<uint32_t> counts;
+    for (size_t at = colon; at != std::string::npos && at + 1 < name.size(); at = name.find(',', at + 1))
+      counts.push_back(static_cast<uint32_t>(std::strtoul(name.c_str() + at + 1, nullptr, 16)));
+    analog->SetCounts(std::move(counts));
+    return analog;
+  }
+  return std::make_shared<testsupport::ScriptedModule>(name);
 }
 
 }  // namespace
@@ -42,7 +59,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: %s [--module ADDR=NAME]... [--routed LINK:ADDR=NAME]...\n", argv[0]);
       return 2;
     }
-    auto module = std::make_shared<testsupport::ScriptedModule>(name);
+    auto module = MakeModule(name);
     if (option == "--module") emulator.Attach(address, module);
     else emulator.AttachRouted(link, address, module);
   }

@@ -1,0 +1,80 @@
+#include "modules/drivers/ModelUnit.h"
+
+#include "modules/link/CfgFile.h"
+#include "modules/link/tp9171.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+
+namespace {
+
+constexpr int32_t kApplicationLink = 23;
+constexpr size_t kDataPrefixWidth = 10;
+
+// Position 1..4 of the first link whose COM number is `com`, 0 when none.
+int32_t LinkPositionOfCom(int32_t com) {
+  for (size_t i = 1; i < tp9171::Links.size(); ++i)
+    if (tp9171::Links[i] && tp9171::Links[i]->GetComNumber() == com) return static_cast<int32_t>(i);
+  return 0;
+}
+
+}  // namespace
+
+bool ReadLineHead(TCfgFile& f, bool linkColumn, TCfgLineHead& head) {
+  if (ReadCfgWord(f).empty()) return false;
+  head = TCfgLineHead{};
+  head.Number = f.ReadInt();
+  head.Com = f.ReadInt();
+  head.Link = linkColumn ? f.ReadInt() : kApplicationLink;
+  head.Address = f.ReadInt();
+  return true;
+}
+
+void ApplyAddressingRule(TCfgLineHead& head, int32_t& channel) {
+  if (head.Com >= 21 && head.Com <= 36) {
+    head.Link = (head.Com - 21) % 4 + 1;
+    head.Com = (head.Com - 21) / 4 + 1;
+  }
+  head.Board = 1;
+  head.NoLink = false;
+  if (head.Com >= 5 && head.Com <= 20) {
+    head.Board = (head.Com - 1) / 4;
+    channel = (head.Com - 1) % 4 + 1;
+  } else {
+    // A COM line: the module belongs to the link of that port only. Without
+    // one it stays unlinked rather than borrow board 1, where another device
+    // could answer in its name.
+    const int32_t position = head.Com >= 1 && head.Com <= 4 ? LinkPositionOfCom(head.Com) : 0;
+    if (position != 0) head.Board = position;
+    else head.NoLink = true;
+  }
+  head.Channel = channel;
+}
+
+void PlaceModule(TtpRxxx& m, const TCfgLineHead& head) {
+  m.SetCom(head.Com);
+  m.SetLink(head.Link);
+  m.SetEnabled(true);
+  m.SetChannel(head.Channel);
+  m.SetAddress(head.Address);
+  m.SetBoard(head.Board);
+  m.SetNoLink(head.NoLink);
+}
+
+std::string AnswerErrorLine(const char* code, int32_t number, int32_t status) {
+  return std::string(code) + " " + std::to_string(number) + (status == stFailed ? " Err 5" : " Err 4");
+}
+
+std::string DataPrefix(const char* code, int32_t number) {
+  std::string prefix = std::string(" ") + code;
+  if (prefix.size() < kDataPrefixWidth) prefix.append(kDataPrefixWidth - prefix.size(), ' ');
+  return prefix + std::to_string(number);
+}
+
+bool WriteDataFile(const char* code, const char* header, const std::vector<std::string>& lines) {
+  std::string text = "\r\n";
+  if (header != nullptr) text += std::string(header) + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  const std::string name = std::string("tp") + code + ".dat";
+  return platform::WriteFileWhole(platform::MapPath(name), platform::ToCp1251(text)) == 0;
+}

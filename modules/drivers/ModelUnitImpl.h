@@ -1,0 +1,202 @@
+#pragma once
+// The routines of the per-model unit pattern (ModelUnit.h). Included only by
+// the units' sources, each of which instantiates it for its own model.
+#include "modules/drivers/ModelUnit.h"
+#include "modules/link/CfgFile.h"
+#include "modules/link/tpUtils.h"
+
+namespace unit_detail {
+
+template <class Unit>
+constexpr bool LinkColumn() {
+  if constexpr (requires { Unit::kLinkColumn; }) return Unit::kLinkColumn;
+  else return true;
+}
+
+template <class Unit>
+constexpr bool ReopenOnReInit() {
+  if constexpr (requires { Unit::kReopenOnReInit; }) return Unit::kReopenOnReInit;
+  else return false;
+}
+
+template <class Unit>
+void AfterOpen(typename Unit::Model& m) {
+  if constexpr (requires { Unit::AfterOpen(m); }) Unit::AfterOpen(m);
+}
+
+// One data line of the configuration file: its head and the model's columns.
+template <class Unit>
+struct CfgLine {
+  TCfgLineHead Head;
+  typename Unit::Columns Columns{};
+};
+
+// Reads the data lines in order, at most 224, with the addressing rule.
+template <class Unit>
+class CfgReader {
+ public:
+  explicit CfgReader(TCfgFile& f) : f_(f) {}
+
+  bool Next(CfgLine<Unit>& line) {
+    if (read_ == TDriverUnit::kMaxModules || !ReadLineHead(f_, LinkColumn<Unit>(), line.Head)) return false;
+    line.Columns = Unit::ReadColumns(f_);
+    f_.Readln();
+    if (f_.Failed()) return false;
+    ApplyAddressingRule(line.Head, channel_);
+    ++read_;
+    return true;
+  }
+
+ private:
+  TCfgFile& f_;
+  int read_ = 0;
+  int32_t channel_ = 1;
+};
+
+// Status after an opening or a re-initialisation; true when online.
+template <class Unit>
+bool Settle(typename Unit::Model& m) {
+  if (!m.GetOnLine()) {
+    m.SetStatus(stOffline);
+    return false;
+  }
+  m.SetStatus(stOk);
+  AfterOpen<Unit>(m);
+  return true;
+}
+
+inline bool Link21(const TtpRxxx& m) { return m.GetLink() == 21; }
+inline bool Link22(const TtpRxxx& m) { return m.GetLink() == 22; }
+inline bool AnswerLink(const TtpRxxx& m) { return m.GetLink() <= 20 || m.GetLink() == 23; }
+
+}  // namespace unit_detail
+
+template <class Unit>
+void TModelUnit<Unit>::CheckCfg() {
+  ::CheckCfg(std::string("tp") + Unit::kCode + ".cfg", Unit::kDefaultCfg);
+}
+
+template <class Unit>
+int32_t TModelUnit<Unit>::LoadCfg() {
+  FreeAll();
+  CheckCfg();
+  TCfgFile f;
+  if (!f.Open(std::string("tp") + Unit::kCode + ".cfg")) return 0;
+  unit_detail::CfgReader<Unit> reader(f);
+  unit_detail::CfgLine<Unit> line;
+  while (reader.Next(line)) {
+    auto m = std::make_unique<Model>();
+    m->SetNumber(line.Head.Number);
+    PlaceModule(*m, line.Head);
+    Unit::ApplyColumns(*m, line.Columns);
+    m->Open(true);
+    unit_detail::Settle<Unit>(*m);
+    Modules[static_cast<size_t>(++Count)] = std::move(m);
+  }
+  return f.Failed() ? -1 : 0;
+}
+
+template <class Unit>
+void TModelUnit<Unit>::FreeAll() {
+  for (int32_t i = 1; i <= Count; ++i) {
+    auto& m = Modules[static_cast<size_t>(i)];
+    if (m->GetOnLine()) m->Open(false);
+    m.reset();
+  }
+  Count = 0;
+}
+
+template <class Unit>
+int32_t TModelUnit<Unit>::ReInit(int32_t number) {
+  if constexpr ((Unit::kRoutines & kHasReInit) == 0) return -1;
+  TCfgFile f;
+  if (!f.Open(std::string("tp") + Unit::kCode + ".cfg")) return -1;
+  unit_detail::CfgReader<Unit> reader(f);
+  unit_detail::CfgLine<Unit> line;
+  while (reader.Next(line)) {
+    if (line.Head.Number != number) continue;
+    // The module is the one carrying that number, wherever the edited file
+    // now has its line.
+    for (int32_t i = 1; i <= Count; ++i) {
+      Model& m = *Modules[static_cast<size_t>(i)];
+      if (m.GetNumber() != number) continue;
+      PlaceModule(m, line.Head);
+      Unit::ApplyColumns(m, line.Columns);
+      if (unit_detail::ReopenOnReInit<Unit>()) m.Open(true);
+      return unit_detail::Settle<Unit>(m) ? 0 : -1;
+    }
+    return -1;
+  }
+  return -1;
+}
+
+template <class Unit>
+bool TModelUnit<Unit>::AnyModule(bool (*wanted)(const TtpRxxx&)) const {
+  for (int32_t i = 1; i <= Count; ++i) {
+    const Model& m = *Modules[static_cast<size_t>(i)];
+    if (m.GetEnabled() && wanted(m)) return true;
+  }
+  return false;
+}
+
+template <class Unit>
+bool TModelUnit<Unit>::WriteDat() {
+  if constexpr ((Unit::kRoutines & kHasWriteDat) == 0) {
+    return false;
+  } else {
+    const bool due = Unit::kDataFile == TDataFileRule::AnyModule
+                         ? AnyModule(unit_detail::Link21)
+                         : AnyModule([](const TtpRxxx& m) { return unit_detail::Link21(m) && m.GetOnLine(); });
+    if (!due) return false;
+    std::vector<std::string> lines;
+    for (int32_t i = 1; i <= Count; ++i) {
+      Model& m = *Modules[static_cast<size_t>(i)];
+      if (!unit_detail::Link21(m)) continue;
+      const std::string prefix = DataPrefix(Unit::kCode, m.GetNumber());
+      if (!m.GetOnLine()) {
+        lines.push_back(prefix + Unit::kDataLines.Err4);
+        continue;
+      }
+      Unit::Read(m);
+      lines.push_back(m.GetStatus() == stFailed ? prefix + Unit::kDataLines.Err5 : Unit::DataLine(m));
+    }
+    return WriteDataFile(Unit::kCode, Unit::kDataLines.Header, lines);
+  }
+}
+
+template <class Unit>
+void TModelUnit<Unit>::LogLines() {
+  if constexpr ((Unit::kRoutines & kHasLogLines) != 0) {
+    if (!AnyModule(unit_detail::Link22)) return;
+    const TFileLines& texts = Unit::kDataLines;
+    LogMsg("");
+    if (texts.Header != nullptr) LogMsg(texts.Header);
+    for (int32_t i = 1; i <= Count; ++i) {
+      Model& m = *Modules[static_cast<size_t>(i)];
+      if (!unit_detail::Link22(m)) continue;
+      const std::string prefix = DataPrefix(Unit::kCode, m.GetNumber());
+      if (!m.GetOnLine()) {
+        LogMsg(prefix + texts.Err4);
+        continue;
+      }
+      Unit::Read(m);
+      LogMsg(m.GetStatus() == stFailed ? prefix + texts.Err5 : Unit::DataLine(m));
+    }
+  }
+}
+
+template <class Unit>
+void TModelUnit<Unit>::ReportLines(TAnswerSink& sink) {
+  if (!AnyModule(unit_detail::AnswerLink)) return;
+  for (int32_t i = 1; i <= Count; ++i) {
+    Model& m = *Modules[static_cast<size_t>(i)];
+    if (!unit_detail::AnswerLink(m)) continue;
+    if (!m.GetOnLine()) {
+      sink.ReportLine(AnswerErrorLine(Unit::kCode, m.GetNumber(), stOffline));
+      continue;
+    }
+    Unit::Read(m);
+    sink.ReportLine(m.GetStatus() == stFailed ? AnswerErrorLine(Unit::kCode, m.GetNumber(), stFailed)
+                                              : Unit::AnswerLine(m));
+  }
+}
