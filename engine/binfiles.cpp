@@ -140,7 +140,7 @@ bool TQenCalcA::WriteBinFile(const std::string& FileName, const std::string& Byt
 }
 
 void TQenCalcA::SetFileAside(const std::string& Reason, const std::string& FileName, const std::string& Path) {
-  const std::string stamp = "." + platform::FormatDateTime("yyyymmdd_hhnnss", Now());
+  const std::string stamp = platform::FormatDateTime(".yyyymmdd_hhnnss", Now());
   std::string suffix = stamp;
   for (int n = 1; platform::FileExists(Path + suffix); ++n) suffix = stamp + "_" + std::to_string(n);
   if (std::rename(Path.c_str(), (Path + suffix).c_str()) == 0)
