@@ -12,6 +12,7 @@
 #include "engine/ListStream.h"
 #include "engine/ParolHash.h"
 #include "engine/QenCalcA.h"
+#include "engine/RepRings.h"
 #include "platform/FileIo.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -227,6 +228,7 @@ void TQenCalcA::LoadOtchet(const std::string& FileName) {
   TBinReader r(bytes);
   for (auto& rec : D.PrtOtch)
     if (!r.F64s(rec.Value)) break;
+  CatchUpPrtOtch();
 }
 
 void TQenCalcA::SaveOtchet(const std::string& FileName) {
@@ -279,6 +281,7 @@ void TQenCalcA::LoadTekRepD(const std::string& FileName) {
   } else if (!bytes.empty()) {
     SetFileAside(kNotFitting, FileName, path);
   }
+  CatchUpRings();
 }
 
 void TQenCalcA::SaveTekRepD(const std::string& FileName) {
@@ -288,6 +291,38 @@ void TQenCalcA::SaveTekRepD(const std::string& FileName) {
 }
 
 // ---- Sampler -------------------------------------------------------------------------------
+
+void TQenCalcA::LoadMadeImpPrb(const std::string& FileName) {
+  std::string bytes;
+  switch (ReadBinFile(platform::MapPath(FileName), bytes)) {
+    case TRead::Missing: return;
+    case TRead::Failed: AddAlarmLine(kWriteError + FileName); return;
+    case TRead::Read: break;
+  }
+  TBinReader r(bytes);
+  double made = 0;
+  int32_t shift = 0;
+  uint16_t year = 0, month = 0, day = 0;
+  if (!r.F64(made)) return;
+  // The count goes on only in the shift and on the day it was written in.
+  const auto now = platform::DecodeDateTime(Now());
+  const bool same = r.I32(shift) && r.U16(year) && r.U16(month) && r.U16(day) &&
+                    shift == qen::ShiftIndex(now.hour, qen::RepCalendar(D.CstSum)) && year == now.year &&
+                    month == now.month && day == now.day;
+  D.Mgn.Prb.Made = same && std::isfinite(made) && made > 0 ? made : 0.0;
+}
+
+void TQenCalcA::SaveMadeImpPrb(const std::string& FileName) {
+  if (D.Mgn.Prb.Made == D.LastSavedPulses) return;
+  const auto now = platform::DecodeDateTime(Now());
+  TBinWriter w;
+  w.F64(D.Mgn.Prb.Made);
+  w.I32(qen::ShiftIndex(now.hour, qen::RepCalendar(D.CstSum)));
+  w.U16(now.year);
+  w.U16(now.month);
+  w.U16(now.day);
+  if (WriteBinFile(FileName, w.Bytes)) D.LastSavedPulses = D.Mgn.Prb.Made;
+}
 
 void TQenCalcA::LoadExtCnst(const std::string& FileName) {
   std::string bytes;

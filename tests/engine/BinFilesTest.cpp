@@ -220,6 +220,7 @@ TEST(BinFiles, PrintRecordsComeBackAll129OrThe81OfAnOlderFile) {
   EngineFixture f;
   for (int k = 0; k < qen::kCntPrtOtch; ++k)
     for (int j = 0; j < TPrtOtch::kCount; ++j) f.engine->D.PrtOtch[k].Value[j] = k * 100 + j + 0.5;
+  f.engine->D.PrtOtch[80].Value[TPrtOtch::kEnd] = f.now;  // the last day close: today
   f.engine->SaveOtchet(qen::kQenOtchetBin);
   const std::string bytes = f.env.read(kQen + "QenOtchet.bin");
   ASSERT_EQ(bytes.size(), 12384u);
@@ -232,6 +233,22 @@ TEST(BinFiles, PrintRecordsComeBackAll129OrThe81OfAnOlderFile) {
     f.engine->LoadOtchet(qen::kQenOtchetBin);
     EXPECT_EQ(f.engine->D.PrtOtch[80].Value[11], 8011.5) << size;
     EXPECT_EQ(f.engine->D.PrtOtch[128].Value[5], size == 7776u ? -7 : 12805.5) << size;
+  }
+}
+
+// Loaded a whole day after the last day close, today's records become the previous day's.
+TEST(BinFiles, PrintRecordsLoadedADayLaterMoveToThePreviousDay) {
+  for (const double daysAgo : {0.5, 1.5}) {
+    EngineFixture f;
+    TQenState& D = f.engine->D;
+    D.PrtOtch[80].Value[TPrtOtch::kEnd] = f.now - daysAgo;
+    D.PrtOtch[81].Value[TPrtOtch::kV] = 81;
+    f.engine->SaveOtchet(qen::kQenOtchetBin);
+    f.Restart();
+    f.engine->LoadOtchet(qen::kQenOtchetBin);
+    const bool moved = daysAgo > 1;
+    EXPECT_EQ(f.engine->D.PrtOtch[81].Value[TPrtOtch::kV], moved ? 0 : 81) << daysAgo;
+    EXPECT_EQ(f.engine->D.PrtOtch[105].Value[TPrtOtch::kV], moved ? 81 : 0) << daysAgo;
   }
 }
 
@@ -323,15 +340,22 @@ TEST(BinFiles, OpenRecordsComeBackAndAMissingFileIsCreated) {
   EXPECT_EQ(f.env.read(kQen + "QenTekRepD.bin"), "");
   EXPECT_EQ(f.engine->D.ListAlarm.Count(), 0);
 
+  // The last closes just now (as the rings file gives them): nothing to catch up.
+  const auto closedNow = [&f] {
+    for (int r : {qen::kRangeChas, qen::kRangeCh2, qen::kRangeSmn, qen::kRangeSut}) f.engine->D.Ring(r)[1].Time = f.now;
+  };
   StampRings(f.engine->D);
+  for (auto& ring : f.engine->D.Rings) ring[0].Time = f.now;
   f.engine->SaveTekRepD(qen::kQenTekRepDBin);
   const std::string bytes = f.env.read(kQen + "QenTekRepD.bin");
   ASSERT_EQ(bytes.size(), 6u * 1800u);
-  // Minute, hour, report-cycle, shift, day and month slot 0, in this order.
+  // Minute, hour, report-cycle, shift, day and month slot 0, in this order
+  // (the station's V tells the ring).
   const int order[] = {qen::kRangeMin, qen::kRangeChas, qen::kRangeCh2, qen::kRangeSmn, qen::kRangeSut, qen::kRangeMes};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(F64At(bytes, 1800u * i), order[i] * 1000) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(F64At(bytes, 1800u * i + 8 + 8 * TRepData::kV), order[i]) << i;
 
   f.Restart();
+  closedNow();
   f.engine->LoadTekRepD(qen::kQenTekRepDBin);
   for (int r : order) EXPECT_DOUBLE_EQ(f.engine->D.Ring(r)[0].Line[13].Value[TRepData::kV], r + 0.13) << r;
 
@@ -339,8 +363,74 @@ TEST(BinFiles, OpenRecordsComeBackAndAMissingFileIsCreated) {
   f.Restart();
   f.engine->SetCntTpr(4);
   f.engine->LoadTekRepD(qen::kQenTekRepDBin);
-  EXPECT_EQ(f.engine->D.Ring(qen::kRangeSut)[0].Time, 0);
+  for (const TRepSlot& slot : f.engine->D.Ring(qen::kRangeSut)) EXPECT_EQ(slot.Line[0].Value[TRepData::kV], 0);
   EXPECT_EQ(f.env.read(kQen + "QenTekRepD.bin.20260115_100000"), bytes);
+}
+
+// Open records loaded after eight hours down: the hour ring moves on by eight empty hours.
+TEST(BinFiles, OpenRecordsLoadCatchesTheRingsUp) {
+  EngineFixture f;
+  TQenState& D = f.engine->D;
+  auto& hours = D.Ring(qen::kRangeChas);
+  hours[1].Time = f.now - 8.5 / 24;
+  hours[0].Time = f.now - 8.2 / 24;
+  hours[0].Line[0].Value[TRepData::kV] = 12;
+  f.engine->SaveTekRepD(qen::kQenTekRepDBin);
+  f.engine->LoadTekRepD(qen::kQenTekRepDBin);
+  EXPECT_EQ(hours[8].Line[0].Value[TRepData::kV], 12);
+  for (int s = 1; s < 8; ++s) EXPECT_EQ(hours[s].Line[0].Value[TRepData::kV], 0) << s;
+
+  // A file that cannot be opened: neither read nor catch-up.
+  std::filesystem::remove(f.env.path(kQen + "QenTekRepD.bin"));
+  std::filesystem::create_directories(f.env.path(kQen + "QenTekRepD.bin"));
+  hours[1].Time = f.now - 3.0 / 24;
+  f.engine->LoadTekRepD(qen::kQenTekRepDBin);
+  EXPECT_EQ(hours[8].Line[0].Value[TRepData::kV], 12);
+  EXPECT_EQ(D.ListAlarm.Count(), 1);
+}
+
+// The sampler's pulse count of the batch, across a restart (report hour 0, 8-hour shifts).
+TEST(BinFiles, SamplerCountGoesOnOnlyWithinItsShiftAndDay) {
+  struct Case {
+    TDateTime Restart;
+    double Made;
+  };
+  const Case cases[] = {
+      {platform::EncodeDateTime(2026, 1, 15, 10, 30, 0), 7},  // the same shift
+      {platform::EncodeDateTime(2026, 1, 15, 15, 59, 0), 7},
+      {platform::EncodeDateTime(2026, 1, 15, 16, 0, 0), 0},  // the next shift
+      {platform::EncodeDateTime(2026, 1, 16, 10, 0, 0), 0},  // the same shift of the next day
+  };
+  for (const Case& c : cases) {
+    EngineFixture f;
+    f.engine->D.Mgn.Prb.Made = 7;
+    f.engine->SaveMadeImpPrb(qen::kMadeImpPrbBin);
+    const std::string bytes = f.env.read(kQen + "MadeImpPrb.bin");
+    ASSERT_EQ(bytes.size(), 18u);
+    EXPECT_EQ(F64At(bytes, 0), 7);
+    EXPECT_EQ(I32At(bytes, 8), 1);  // 10:00 lies in the second shift
+    EXPECT_EQ(enginetest::UintAt(bytes, 12, 2), 2026u);
+    EXPECT_EQ(enginetest::UintAt(bytes, 14, 2), 1u);
+    EXPECT_EQ(enginetest::UintAt(bytes, 16, 2), 15u);
+    f.now = c.Restart;
+    f.Restart();
+    f.engine->D.Mgn.Prb.Made = 3;
+    f.engine->LoadMadeImpPrb(qen::kMadeImpPrbBin);
+    EXPECT_EQ(f.engine->D.Mgn.Prb.Made, c.Made) << platform::FormatDateTime("dd.mm hh:nn", c.Restart);
+  }
+}
+
+TEST(BinFiles, SamplerCountIsWrittenOnlyWhenItChanged) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.SaveMadeImpPrb(qen::kMadeImpPrbBin);  // the first save always writes, even 0
+  EXPECT_TRUE(Exists(f, kQen + "MadeImpPrb.bin"));
+  std::filesystem::remove(f.env.path(kQen + "MadeImpPrb.bin"));
+  e.SaveMadeImpPrb(qen::kMadeImpPrbBin);
+  EXPECT_FALSE(Exists(f, kQen + "MadeImpPrb.bin"));
+  e.D.Mgn.Prb.Made = 1;
+  e.SaveMadeImpPrb(qen::kMadeImpPrbBin);
+  EXPECT_EQ(F64At(f.env.read(kQen + "MadeImpPrb.bin"), 0), 1);
 }
 
 TEST(BinFiles, SamplerControlComesBackAndALevelIsSentAgain) {
@@ -423,6 +513,7 @@ TEST(BinFiles, EverySaveThatCannotWriteAddsItsLine) {
       {"QenRepData.bin", [&] { e.SaveRepData(qen::kQenRepDataBin); }},
       {"QenTekRepD.bin", [&] { e.SaveTekRepD(qen::kQenTekRepDBin); }},
       {"ExtCnst.bin", [&] { e.SaveExtCnst(qen::kExtCnstBin); }},
+      {"MadeImpPrb.bin", [&] { e.SaveMadeImpPrb(qen::kMadeImpPrbBin); }},
       {"QenIzmen.bin", [&] { e.SaveListFile(e.D.ListIzmen, qen::kQenIzmenBin); }},
       {"QenAlarm.bin", [&] { e.SaveListFile(e.D.ListAlarm, qen::kQenAlarmBin); }},
       {"QenTekRepD.bin", [&] { e.LoadTekRepD(qen::kQenTekRepDBin); }},  // cannot create it
