@@ -248,7 +248,7 @@ class TQenCalcA : public QObject {
     FlagAlarmTpr, AlarmTpr, CstTpr, KoefTpr, KoefDns, KoefVsk, PointTpr,
     KeyTpr, KeyDns, KeyVsk, ValKeyTpr, ValKeyDns, ValKeyVsk, MgnDataTpr, MgnDataDns, MgnDataVsk,
     ListRecieve, ListSend, PathFile, AliasPrt, ListAlarm, ListIzmen,
-    AllCstData,
+    AllCstData, AllMgnData, AllData,
   };
   // The whole section; one block (line, densitometer or viscometer Index; an
   // index out of range keeps header and end line, all values "0"); one value
@@ -301,6 +301,56 @@ class TQenCalcA : public QObject {
   std::string StrAllCstData() const { return StrSection(TSection::AllCstData); }
   // The month-end flag and the viscometer coefficients with 15 digits.
   std::string StrAllVskConst() const;
+  // The text lists, measured data, keys, manual values, station states, line
+  // alarm states and the station's latest periods.
+  std::string StrAllMgnData() const { return StrSection(TSection::AllMgnData); }
+  // All constants, the summary report, the latest periods, every report ring,
+  // all measured data and the viscometer constants.
+  std::string StrAllData() const { return StrSection(TSection::AllData); }
+
+  // Report sections. Report line 0 the station, 1..N the lines; ranges and
+  // channels as GetRepData. A slot's time stamp before 01.01.2000 00:00:00 is
+  // written as that moment. A block of an index out of range is empty (no
+  // lines at all); a single value out of range is "0".
+  // "RepData:" with the blocks of lines 0..N, each with ranges 0..6, each with
+  // all its slots; the hour ring (7) only by slot and by value.
+  std::string StrRepData() const;
+  std::string StrRepDataLine(int Line) const;
+  std::string StrRepDataRange(int Line, int Range) const;
+  // The block of one slot: date, time and the 11 channels.
+  std::string StrRepDataPage(int Line, int Range, int Slot) const;
+  std::string StrRepDataValue(int Line, int Range, int Slot, int Channel) const;
+  // "RepDT:" with the time stamps of ranges 0..6; the block of one range is
+  // written for any number, without slot lines outside 0..6; the date and
+  // time lines of one slot (ranges 0..7), empty out of range.
+  std::string StrRepDT() const;
+  std::string StrRepDTRange(int Range) const;
+  std::string StrRepDTSlot(int Range, int Slot) const;
+  // One channel of every slot of a range (0..6), newest first.
+  std::string StrTrendRepData(int Line, int Range, int Channel) const;
+  // The station's last two report cycles, shifts and days.
+  std::string StrRepDataTekOtch() const;
+  // Print-report tables: 0 shifts (pages 0..6, page 3 left out of the table
+  // block), 1 report cycles of the day and 2 hours (pages 0..1). A line
+  // holds its start and end ("dd.mm.yy", "hh:nn") and values 0..9.
+  std::string StrPrtOtch() const;
+  std::string StrPrtOtchTable(int Table) const;
+  std::string StrPrtOtchPage(int Table, int Page) const;
+  std::string StrPrtOtchLine(int Table, int Page, int Line) const;
+  std::string StrPrtOtchValue(int Table, int Page, int Line, int Value) const;
+  // The summary report: the last closed report cycle, shift and day of every
+  // line and the station, the print-report tables and the open month.
+  std::string StrOtchet() const;
+  // The column labels of the summary report in place of its values, and the
+  // print-report tables of shifts and report cycles.
+  std::string StrPrmNames() const;
+  // The report archive of a day: the previous day's shifts and cycles and
+  // the hours of table 2 page Page (0 today's, 1 the previous day's).
+  std::string StrArhPrtOtch(int Page) const;
+  // Date and time now, the line's ABC table and calibration points.
+  std::string StrKoefTprTable(int Line) const;
+  // The mimic diagram's named values, one "KEY=value" line each.
+  std::string GetNewStrMgnDataQen() const;
   // The comparison blocks for working line W (0-based): station number,
   // number of lines and maximum flow of W; the station's viscosity and density
   // at 20 C, then the control line's and W's temperature, pressure,

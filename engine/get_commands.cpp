@@ -52,7 +52,41 @@ constexpr TGetReply kPerLine = SectionReply<S, 1, 2>;
 template <TSection S>
 constexpr TGetReply kValueOrWhole = SectionReply<S, 0, 2>;
 
+// The report commands: each argument given narrows the reply one level.
+std::string RepDataReply(TQenCalcA& e, const TGetArgs& a) {
+  const auto& n = a.N;
+  switch (a.Given()) {
+    case 0: return e.StrRepData();
+    case 1: return e.StrRepDataLine(n[0]);
+    case 2: return e.StrRepDataRange(n[0], n[1]);
+    case 3: return e.StrRepDataPage(n[0], n[1], n[2]);
+    default: return e.StrRepDataValue(n[0], n[1], n[2], n[3]);
+  }
+}
+
+std::string RepDTReply(TQenCalcA& e, const TGetArgs& a) {
+  switch (a.Given()) {
+    case 0: return e.StrRepDT();
+    case 1: return e.StrRepDTRange(a.N[0]);
+    default: return e.StrRepDTSlot(a.N[0], a.N[1]);
+  }
+}
+
+std::string PrtOtchReply(TQenCalcA& e, const TGetArgs& a) {
+  const auto& n = a.N;
+  switch (a.Given()) {
+    case 0: return e.StrPrtOtch();
+    case 1: return e.StrPrtOtchTable(n[0]);
+    case 2: return e.StrPrtOtchPage(n[0], n[1]);
+    case 3: return e.StrPrtOtchLine(n[0], n[1], n[2]);
+    default: return e.StrPrtOtchValue(n[0], n[1], n[2], n[3]);
+  }
+}
+
 constexpr TGetCommand kGetCommands[] = {
+    {"GetAllData", kWhole<TSection::AllData>},
+    {"GetRepDataTekOtch", [](TQenCalcA& e, const TGetArgs&) { return e.StrRepDataTekOtch(); }},
+    {"GetAllMgnData", kWhole<TSection::AllMgnData>},
     {"GetAllCstData", kWhole<TSection::AllCstData>},
     {"GetListSend", kWhole<TSection::ListSend>},
     {"GetListRecieve", kWhole<TSection::ListRecieve>},
@@ -97,6 +131,14 @@ constexpr TGetCommand kGetCommands[] = {
     {"GetMgnKontBkk", kFlat<TSection::MgnKontBkk>},
     {"GetMgnKontQen", kFlat<TSection::MgnKontQen>},
     {"GetCntRepData", kFlat<TSection::CntRepData>},
+    {"GetRepDT", RepDTReply},
+    {"GetRepData", RepDataReply},
+    {"GetTrendRepData",
+     [](TQenCalcA& e, const TGetArgs& a) {
+       return a.Given() >= 3 ? e.StrTrendRepData(a.N[0], a.N[1], a.N[2]) : std::string();
+     }},
+    {"GetPrtOtch", PrtOtchReply},
+    {"GetNewStrMgnDataQen", [](TQenCalcA& e, const TGetArgs&) { return e.GetNewStrMgnDataQen(); }},
 };
 
 }  // namespace

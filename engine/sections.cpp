@@ -5,11 +5,13 @@
 #include <span>
 
 #include "engine/QenCalcA.h"
+#include "engine/SectionLines.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
 namespace {
 
+using qen::AppendLine;
 using TSection = TQenCalcA::TSection;
 using TArgs = std::array<int, 3>;
 
@@ -43,6 +45,17 @@ struct TSectionDef {
 constexpr TWriter kAllCstData[] = {&TQenCalcA::StrCstSum, &TQenCalcA::StrAlarmCom, &TQenCalcA::StrCstPrb,
                                    &TQenCalcA::StrKoefDns, &TQenCalcA::StrKoefVsk, &TQenCalcA::StrCstTpr,
                                    &TQenCalcA::StrAlarmTpr, &TQenCalcA::StrCntRepData};
+
+constexpr TWriter kAllMgnData[] = {
+    &TQenCalcA::StrListRecieve, &TQenCalcA::StrListSend,   &TQenCalcA::StrMgnDataSum, &TQenCalcA::StrMgnComBkk,
+    &TQenCalcA::StrMgnDataTpr,  &TQenCalcA::StrMgnDataDns, &TQenCalcA::StrMgnDataVsk, &TQenCalcA::StrMgnDataPrb,
+    &TQenCalcA::StrKeySum,      &TQenCalcA::StrKeyBkk,     &TQenCalcA::StrKeyTpr,     &TQenCalcA::StrKeyDns,
+    &TQenCalcA::StrKeyVsk,      &TQenCalcA::StrValKeySum,  &TQenCalcA::StrValKeyBkk,  &TQenCalcA::StrValKeyTpr,
+    &TQenCalcA::StrValKeyDns,   &TQenCalcA::StrValKeyVsk,  &TQenCalcA::StrMgnKontQen, &TQenCalcA::StrMgnKontBkk,
+    &TQenCalcA::StrFlagAlarmTpr, &TQenCalcA::StrRepDataTekOtch};
+
+constexpr TWriter kAllData[] = {&TQenCalcA::StrAllCstData, &TQenCalcA::StrOtchet,     &TQenCalcA::StrRepDataTekOtch,
+                                &TQenCalcA::StrRepData,    &TQenCalcA::StrAllMgnData, &TQenCalcA::StrAllVskConst};
 
 constexpr TSectionDef kSections[] = {
     {.Id = TSection::CstSum, .Name = "CstSum", .Rows = TCstSum::kCount, .ItemRange = TCstSum::kCount,
@@ -122,6 +135,8 @@ constexpr TSectionDef kSections[] = {
     {.Id = TSection::ListAlarm, .Name = "ListAlarm", .Shape = TShape::kList, .List = &TQenState::ListAlarm},
     {.Id = TSection::ListIzmen, .Name = "ListIzmen", .Shape = TShape::kList, .List = &TQenState::ListIzmen},
     {.Id = TSection::AllCstData, .Name = "AllCstData", .Shape = TShape::kComposite, .Children = kAllCstData},
+    {.Id = TSection::AllMgnData, .Name = "AllMgnData", .Shape = TShape::kComposite, .Children = kAllMgnData},
+    {.Id = TSection::AllData, .Name = "AllData", .Shape = TShape::kComposite, .Children = kAllData},
 };
 
 constexpr bool RowsInEnumOrder() {
@@ -134,11 +149,6 @@ static_assert(RowsInEnumOrder(), "one row per section, in the order of TSection"
 const TSectionDef& Def(TSection s) { return kSections[static_cast<std::size_t>(s)]; }
 
 bool InRange(int v, int count) { return v >= 0 && v < count; }
-
-void AppendLine(std::string& out, std::string_view text) {
-  out += text;
-  out += "\r\n";
-}
 
 class TSectionWriter {
  public:
