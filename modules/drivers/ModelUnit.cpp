@@ -62,13 +62,17 @@ void PlaceModule(TtpRxxx& m, const TCfgLineHead& head) {
 }
 
 std::string AnswerErrorLine(const char* code, int32_t number, int32_t status) {
-  return std::string(code) + " " + std::to_string(number) + (status == stFailed ? " Err 5" : " Err 4");
+  std::string line = LineStart(code, " ", number);
+  line += status == stFailed ? " Err 5" : " Err 4";
+  return line;
 }
 
 std::string DataPrefix(const char* code, int32_t number) {
-  std::string prefix = std::string(" ") + code;
+  std::string prefix = " ";
+  prefix += code;
   if (prefix.size() < kDataPrefixWidth) prefix.append(kDataPrefixWidth - prefix.size(), ' ');
-  return prefix + std::to_string(number);
+  prefix += std::to_string(number);
+  return prefix;
 }
 
 bool WriteDataFile(const char* code, const char* header, const std::vector<std::string>& lines) {

@@ -39,13 +39,19 @@ const TFileLines TRp6aUnit::kDataLines = {";Модуль номер    U1    U2 
 TRp6aUnit::Columns TRp6aUnit::ReadColumns(TCfgFile& f) { return {f.ReadReal()}; }
 
 std::string TRp6aUnit::AnswerLine(const Model& m) {
-  return std::string(kCode) + " " + std::to_string(m.GetNumber()) + " " + Real73(m.GetU1()) + " " + Real73(m.GetU2()) +
-         " " + Real73(m.GetU3());
+  std::string line = LineStart(kCode, " ", m.GetNumber());
+  AddReal(line, " ", m.GetU1());
+  AddReal(line, " ", m.GetU2());
+  AddReal(line, " ", m.GetU3());
+  return line;
 }
 
 std::string TRp6aUnit::DataLine(const Model& m) {
-  return DataPrefix(kCode, m.GetNumber()) + "   " + Real73(m.GetU1()) + "  " + Real73(m.GetU2()) + "  " +
-         Real73(m.GetU3());
+  std::string line = DataPrefix(kCode, m.GetNumber());
+  AddReal(line, "   ", m.GetU1());
+  AddReal(line, "  ", m.GetU2());
+  AddReal(line, "  ", m.GetU3());
+  return line;
 }
 
 template class TModelUnit<TRp6aUnit>;

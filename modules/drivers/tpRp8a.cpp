@@ -62,15 +62,21 @@ void TRp8aUnit::ApplyColumns(Model& m, const Columns& c) {
 }
 
 std::string TRp8aUnit::AnswerLine(const Model& m) {
-  return std::string(kCode) + "     " + std::to_string(m.GetNumber()) + "   " + Real73(m.GetCurrent1()) + " " +
-         Real73(m.GetCurrent2()) + " " + Real73(m.GetCurrent3()) + ShuntField(m.GetShuntR1(), " ", " 0 ") +
-         ShuntField(m.GetShuntR2(), " ", " 0 ") + ShuntField(m.GetShuntR3(), " ", " 0 ");
+  std::string line = LineStart(kCode, "     ", m.GetNumber());
+  AddReal(line, "   ", m.GetCurrent1());
+  AddReal(line, " ", m.GetCurrent2());
+  AddReal(line, " ", m.GetCurrent3());
+  for (double r : {m.GetShuntR1(), m.GetShuntR2(), m.GetShuntR3()}) AddShunt(line, r, " ", " 0 ");
+  return line;
 }
 
 std::string TRp8aUnit::DataLine(const Model& m) {
-  return DataPrefix(kCode, m.GetNumber()) + "   " + Real73(m.GetCurrent1()) + "  " + Real73(m.GetCurrent2()) + "  " +
-         Real73(m.GetCurrent3()) + ShuntField(m.GetShuntR1(), "  ", "    0    ") +
-         ShuntField(m.GetShuntR2(), "  ", "    0    ") + ShuntField(m.GetShuntR3(), "  ", "    0    ");
+  std::string line = DataPrefix(kCode, m.GetNumber());
+  AddReal(line, "   ", m.GetCurrent1());
+  AddReal(line, "  ", m.GetCurrent2());
+  AddReal(line, "  ", m.GetCurrent3());
+  for (double r : {m.GetShuntR1(), m.GetShuntR2(), m.GetShuntR3()}) AddShunt(line, r, "  ", "    0    ");
+  return line;
 }
 
 template class TModelUnit<TRp8aUnit>;

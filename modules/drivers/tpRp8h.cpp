@@ -60,16 +60,18 @@ void TRp8hUnit::ApplyColumns(Model& m, const Columns& c) {
 
 // Of the sixteen estimates the lines show those of channels 8 and 9.
 std::string TRp8hUnit::AnswerLine(const Model& m) {
-  std::string line = std::string(kCode) + "     " + std::to_string(m.GetNumber()) + "   " + Real73(m.GetCurrent(1));
-  for (int32_t k = 2; k <= 16; ++k) line += " " + Real73(m.GetCurrent(k));
-  for (int32_t k : {8, 9}) line += ShuntField(m.GetShuntR(k), "   ", " 0.000");
+  std::string line = LineStart(kCode, "     ", m.GetNumber());
+  AddReal(line, "   ", m.GetCurrent(1));
+  for (int32_t k = 2; k <= 16; ++k) AddReal(line, " ", m.GetCurrent(k));
+  for (int32_t k : {8, 9}) AddShunt(line, m.GetShuntR(k), "   ", " 0.000");
   return line;
 }
 
 std::string TRp8hUnit::DataLine(const Model& m) {
-  std::string line = DataPrefix(kCode, m.GetNumber()) + "   " + Real73(m.GetCurrent(1));
-  for (int32_t k = 2; k <= 16; ++k) line += "  " + Real73(m.GetCurrent(k));
-  for (int32_t k : {8, 9}) line += ShuntField(m.GetShuntR(k), "  ", "    0    ");
+  std::string line = DataPrefix(kCode, m.GetNumber());
+  AddReal(line, "   ", m.GetCurrent(1));
+  for (int32_t k = 2; k <= 16; ++k) AddReal(line, "  ", m.GetCurrent(k));
+  for (int32_t k : {8, 9}) AddShunt(line, m.GetShuntR(k), "  ", "    0    ");
   return line;
 }
 

@@ -45,9 +45,10 @@ void TRp8jUnit::ApplyColumns(Model& m, const Columns& c) {
 }
 
 std::string TRp8jUnit::AnswerLine(const Model& m) {
-  std::string line = std::string(kCode) + "    " + std::to_string(m.GetNumber()) + "   " + Real73(m.GetCurrent(1));
-  for (int32_t k = 2; k <= 6; ++k) line += " " + Real73(m.GetCurrent(k));
-  for (int32_t k = 1; k <= 6; ++k) line += ShuntField(m.GetShuntR(k), " ", " 0 ");
+  std::string line = LineStart(kCode, "    ", m.GetNumber());
+  AddReal(line, "   ", m.GetCurrent(1));
+  for (int32_t k = 2; k <= 6; ++k) AddReal(line, " ", m.GetCurrent(k));
+  for (int32_t k = 1; k <= 6; ++k) AddShunt(line, m.GetShuntR(k), " ", " 0 ");
   return line;
 }
 

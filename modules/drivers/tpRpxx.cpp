@@ -96,6 +96,7 @@ bool TtpRpxx::Readout(TReadout readout, int32_t& result) {
   return true;
 }
 
-std::string ShuntField(double r, const char* lead, const char* placeholder) {
-  return r >= 5 ? lead + Real73(r) : placeholder;
+void AddShunt(std::string& line, double r, const char* gap, const char* placeholder) {
+  if (r >= 5) AddReal(line, gap, r);
+  else line += placeholder;
 }

@@ -73,6 +73,6 @@ class TtpRpxx : public TtpRxxx {
   std::array<uint16_t, 9> GroupCount{};  // [1..8]
 };
 
-// A shunt estimate in a line: `lead` and the value when it is 5 or more,
-// else the model's placeholder.
-std::string ShuntField(double r, const char* lead, const char* placeholder);
+// Appends a shunt estimate to a line: `gap` and the value when it is 5 or
+// more, else the model's placeholder.
+void AddShunt(std::string& line, double r, const char* gap, const char* placeholder);

@@ -90,3 +90,15 @@ class TtpRxxx {
 std::string FixedText(double value, int width, int decimals);
 // The common value form of answer and data lines: width 7, 3 decimals.
 inline std::string Real73(double value) { return FixedText(value, 7, 3); }
+// Appends `gap` and the value written 7:3 to a line being built.
+inline void AddReal(std::string& line, const char* gap, double value) {
+  line += gap;
+  line += Real73(value);
+}
+// The start of an answer line: the model code, `gap` and the module number.
+inline std::string LineStart(const char* code, const char* gap, int32_t number) {
+  std::string line = code;
+  line += gap;
+  line += std::to_string(number);
+  return line;
+}

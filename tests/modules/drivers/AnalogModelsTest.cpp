@@ -289,3 +289,28 @@ TEST(AnalogModelValues, NothingToMeasureOffline) {
   EXPECT_EQ(m.Measure(), 0);
   EXPECT_EQ(m.GetStatus(), stOk) << "no exchange, no status";
 }
+
+// Data-file lines of the other two models with a data file.
+TEST_F(AnalogModels, DataLinesOfRp6aAndRp8h) {
+  Attach("Rp6a", 1, {0x400000, 0x100000, 0});
+  auto failing = Attach("Rp6a", 2);
+  std::vector<uint32_t> codes(16, 0);
+  codes[0] = codes[7] = 1024;
+  codes[8] = 1638;
+  Attach("Rp8h", 3, codes);
+  WriteCfg("tpRp6a.cfg", {"Rp6a 1 1 21 1 2500", "Rp6a 2 1 21 2 2500"});
+  WriteCfg("tpRp8h.cfg", {"Rp8h 1 1 21 3 62.5 100"});
+  ASSERT_EQ(tpRp6a.LoadCfg(), 0);
+  ASSERT_EQ(tpRp8h.LoadCfg(), 0);
+  failing->Silence(2);
+  EXPECT_TRUE(tpRp6a.WriteDat());
+  EXPECT_TRUE(tpRp8h.WriteDat());
+  EXPECT_EQ(DataFile("tpRp6a.dat"),
+            "\r\n;Модуль номер    U1    U2    U3\r\n"
+            " Rp6a     1    39.063    9.766    0.000\r\n"
+            " Rp6a     2  Err 5\r\n");
+  EXPECT_EQ(DataFile("tpRp8h.dat"),
+            "\r\n;Модуль номер    I1       I2       I3      R1 ш.    R2 ш.    R3 ш.\r\n"
+            " Rp8h     1    10.000    0.000    0.000    0.000    0.000    0.000    0.000   10.000    9.998    0.000    "
+            "0.000    0.000    0.000    0.000    0.000    0.000   62.500   99.976\r\n");
+}
