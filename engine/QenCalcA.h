@@ -426,6 +426,29 @@ class TQenCalcA : public QObject {
   // start-up load adds it after the alarm list was read).
   void ReportMasterParol();
 
+  // Text files: Windows-1251 with CR LF, written whole (appended for the
+  // day's trend and database files); folders come from ListPathFile (line 1
+  // minute trends, 2 database lines, 3 summary archive, 4 all-data file) and
+  // are made level by level. A file that cannot be written adds one alarm
+  // line "Ошибка <code> записи в <file kind>: <file>", the code being the
+  // Windows I/O code of the failure, and the rest goes on.
+
+  // Start-up: constants, folder and alias lists, print records, change log
+  // and alarm list (an old text list, then deleted, then the list file), the
+  // rings and their open records with the catch-up, the restart alarm line,
+  // the sampler's count and control.
+  void LoadAllCst();
+  // Shutdown: the summary archive (unless this cycle closed an hour, which
+  // wrote it), constants, folder and alias lists, print records, change log,
+  // alarm list, rings, sampler control.
+  void SaveAllCst();
+  // Writes the file of every bit set in D.SaveBits (qen::TSaveBit; the
+  // summary archive in its hour-close form, the calibration table of
+  // D.LastKoefFileLine), then clears the bits.
+  void SaveFlaggedFiles();
+  // "QenPrmNames.nme": the column labels of the summary report.
+  void SavePrmNames();
+
   // ---- Calibration table fit ------------------------------------------------------------------
   // Orders the line's valid calibration points (F/nu x K at least 1) by F/nu
   // in the table itself and fits K = A*x^2 + B*x + C, x = log10(F/nu), by
@@ -520,4 +543,30 @@ class TQenCalcA : public QObject {
   // Renames a file that cannot be read (its mapped Path) aside under a new
   // name and says so in the alarm list, after Reason.
   void SetFileAside(const std::string& Reason, const std::string& FileName, const std::string& Path);
+
+  // ---- Text files, reports, trends and archives -----------------------------------------------
+  // Writes a text whole, or appends it, under a Windows file name (making its
+  // folder); a failure adds the alarm line of Kind ("файл минут. трендов",
+  // ...) with the I/O code. True when written.
+  bool WriteTextFile(const std::string& FileName, const std::string& Text, const char* Kind);
+  bool AppendTextFile(const std::string& FileName, const std::string& Text, const char* Kind);
+  void AddWriteError(int Err, const char* Kind, const std::string& FileName);
+  // Line n of the folder list, empty when the list is shorter.
+  std::string PathLine(int n) const;
+  // The day that names the trend and database files: yesterday before the
+  // report hour and in the report hour's first minute, else today.
+  TDateTime ReportDay() const;
+  // Whether the trend or database file Name is to be written afresh (and
+  // clears the rewrite flag when it is); Name becomes the file written last.
+  bool StartsAfresh(uint8_t& Rewrite, std::string& LastFile, const std::string& Name);
+  void WriteTrendLine();
+  // A database line of the last closed report cycle or shift.
+  void WriteDbLine(int Range);
+  // The summary archive; in the hour-close form, the previous day's after a day close.
+  void WriteArchive(bool HourClose);
+  void WriteOtchetText();
+  void WriteKoefTprTable(int Line);
+  // A text list file, if it exists; a file that cannot be read adds an alarm line.
+  bool LoadTextList(platform::TStringList& List, const std::string& FileName);
+  void SaveTextList(const platform::TStringList& List, const std::string& FileName);
 };

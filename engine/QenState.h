@@ -31,6 +31,16 @@ enum RepRange {
 // Period-closed codes, the highest closed in a cycle.
 enum PeriodClosed { kClosedNone = 0, kClosedMin = 1, kClosedHour = 2, kClosedSmn = 3, kClosedSut = 4, kClosedMes = 5 };
 
+// Save-flag bits: the files written at once by the "SaveStr" commands.
+enum TSaveBit {
+  kSaveConstText = 0x04,    // "QenConst.txt"
+  kSaveArchive = 0x08,      // the summary archive
+  kSaveTekRepData = 0x10,   // "QenTekRepData.txt"
+  kSaveRepData = 0x20,      // "QenRepData.txt"
+  kSaveAllData = 0x40,      // "QenAllData.txt"
+  kSaveKoefTpr = 0x80,      // "KoefTpr<n>.tbl"
+};
+
 constexpr int kMaxListLines = 100;
 
 }  // namespace qen

@@ -1,0 +1,109 @@
+// The report writer of the cycle: after a closed minute the minute-trend
+// line, after a closed hour the report rings, the summary report, the summary
+// archive and a database line of the last closed report cycle, after a closed
+// shift a database line of the shift. The trend and database files are named
+// by report day.
+#include "engine/FileNames.h"
+#include "engine/QenCalcA.h"
+#include "engine/RepRings.h"
+#include "platform/DateTime.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+
+namespace {
+
+constexpr char kTrendKind[] = "файл минут. трендов";
+constexpr char kDbKind[] = "файл базы данных";
+constexpr char kArchiveKind[] = "архивн. файл сводных сут. отчетов";
+
+}  // namespace
+
+void TQenCalcA::WriteReportFiles() {
+  if (D.MinuteClosed) {
+    if (D.CstSum.Item[TCstSum::kTrendFile] == 1) WriteTrendLine();
+    D.MinuteClosed = 0;
+  }
+  if (D.PeriodClosed >= qen::kClosedHour) {
+    SaveRepData(qen::kQenRepDataBin);
+    WriteOtchetText();
+    if (D.CstSum.Item[TCstSum::kArhSut] == 1) WriteArchive(true);
+    // The last closed report cycle, so with cycles of two hours each one twice.
+    WriteDbLine(qen::kRangeCh2);
+  }
+  if (D.PeriodClosed >= qen::kClosedSmn) WriteDbLine(qen::kRangeSmn);
+  D.PeriodClosed = qen::kClosedNone;
+}
+
+TDateTime TQenCalcA::ReportDay() const {
+  const TDateTime now = Now();
+  const auto t = platform::DecodeDateTime(now);
+  const int repHour = qen::RepCalendar(D.CstSum).RepHour;
+  return t.hour < repHour || (t.hour == repHour && t.minute == 0) ? now - 1 : now;
+}
+
+// The file starts with the date of its report day, the date in its name.
+//
+// After a day close the new day's file starts afresh, replacing a file of the
+// same name left from another year. Only a move from the file this run wrote
+// last to another one starts a file afresh: the file written last, or the
+// first one written after a restart, may already hold lines of its report
+// day (a day close held back at month end, lines from before the restart),
+// and those are never emptied.
+bool TQenCalcA::StartsAfresh(uint8_t& Rewrite, std::string& LastFile, const std::string& Name) {
+  const bool fresh = Rewrite && !LastFile.empty() && Name != LastFile;
+  if (fresh) Rewrite = 0;
+  LastFile = Name;
+  return fresh || !platform::FileExists(platform::MapPath(Name));
+}
+
+void TQenCalcA::WriteTrendLine() {
+  if (D.ListPathFile.Count() > 1) D.TrendPath = D.ListPathFile[1];
+  if (D.TrendPath.empty()) return;
+  const TMinData& m = D.MinData[1];
+  std::string line = platform::FormatHourMinute(m.Time);
+  for (double v : m.Value) line += " " + platform::FormatFixed(v, 2, D.DecSep);
+  for (int i = 0; i < LineCount(); ++i) line += " " + platform::FormatFixed(m.Qv[static_cast<std::size_t>(i)], 2, D.DecSep);
+  line += "\r\n";
+
+  const TDateTime day = ReportDay();
+  const std::string name = qen::FolderFile(D.TrendPath, "Mn" + platform::FormatMonthDay(day) + ".trd");
+  if (StartsAfresh(D.RewriteTrend, D.TrendFile, name))
+    WriteTextFile(name, platform::FormatDate(day) + "\r\n" + line, kTrendKind);
+  else
+    AppendTextFile(name, line, kTrendKind);
+}
+
+void TQenCalcA::WriteDbLine(int Range) {
+  if (D.ListPathFile.Count() > 2) D.DbPath = D.ListPathFile[2];
+  const auto& ring = D.Ring(Range);
+  // A ring that has not closed a period yet has no line to give.
+  if (D.DbPath.empty() || ring.size() < 2 || ring[1].Time == 0) return;
+  const TRepSlot& slot = ring[1];
+  // k: the shift's number in the report day (0 for a report cycle).
+  const int k =
+      Range == qen::kRangeSmn ? qen::ShiftIndex(platform::DecodeDateTime(slot.Time).hour, qen::RepCalendar(D.CstSum)) : 0;
+  std::string line = platform::FormatDate(slot.Time) + ", " + platform::FormatHourMinute(slot.Time) + ", " + std::to_string(k);
+  using R = TRepData;
+  for (int v : {R::kV, R::kV20, R::kM, R::kRo, R::kRo20, R::kVisc, R::kT, R::kP})
+    line += ", " + platform::FormatFixed(slot.Line[0].Value[static_cast<std::size_t>(v)], 2, '.');
+  line += ", 0\r\n";
+
+  const std::string name = qen::FolderFile(D.DbPath, "file" + platform::FormatMonthDay(ReportDay()) + ".txt");
+  if (StartsAfresh(D.RewriteDbLine, D.DbFile, name))
+    WriteTextFile(name, line, kDbKind);
+  else
+    AppendTextFile(name, line, kDbKind);
+}
+
+void TQenCalcA::WriteArchive(bool HourClose) {
+  int page = 0;  // today's hours under the archive date
+  TDateTime date = D.ArhDate;
+  if (HourClose && D.ArhPrevDay) {
+    // The first hour close of a new day: the day just closed, under its own date.
+    D.ArhPrevDay = 0;
+    page = 1;
+    date -= 1;
+  }
+  WriteTextFile(qen::FolderFile(PathLine(3), "Otch" + platform::FormatMonthDay(date) + ".rpt"), StrArhPrtOtch(page),
+                kArchiveKind);
+}

@@ -1,0 +1,178 @@
+// The engine's text files: the start-up load and shutdown save of every
+// engine file, the folder and printer-alias lists, the text copies written on
+// request (constants, latest periods, report rings, all data, calibration
+// table, parameter names), and the writing of text files with the I/O code
+// of a failure in the alarm list.
+#include <cerrno>
+#include <cstdio>
+
+#include "engine/FileNames.h"
+#include "engine/QenCalcA.h"
+#include "engine/SectionLines.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+
+namespace {
+
+const std::string kWriteError = "Ошибка записи в файл: ";
+const std::string kReadError = "Ошибка чтения файла: ";
+
+// The I/O code of a failed write as the station's messages give it: the code
+// the failure has under Windows.
+//
+//   errno                                    code  under Windows
+//   ENOENT, ENOTDIR, ENAMETOOLONG, ELOOP        3  path not found
+//   EMFILE, ENFILE                              4  too many open files
+//   EACCES, EPERM, EISDIR, ETXTBSY              5  access denied
+//   EROFS                                      19  medium write-protected
+//   EBUSY                                      32  file in use by another process
+//   ENOSPC, EDQUOT                            112  disk full
+//   any other (EIO, EFBIG, ...)               101  disk write error
+int IoCode(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return 5;
+    case EROFS: return 19;
+    case EBUSY: return 32;
+    case ENOSPC:
+    case EDQUOT: return 112;
+    default: return 101;
+  }
+}
+
+// Makes the folder of a file (mapped path) level by level. A folder that
+// cannot be made shows in the write that follows.
+void MakeFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) platform::ForceDirectories(path.substr(0, slash));
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const std::string& l : lines) qen::AppendLine(out, l);
+  return out;
+}
+
+}  // namespace
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+void TQenCalcA::AddWriteError(int Err, const char* Kind, const std::string& FileName) {
+  AddAlarmLine("Ошибка " + std::to_string(IoCode(Err)) + " записи в " + Kind + ": " + FileName);
+}
+
+bool TQenCalcA::WriteTextFile(const std::string& FileName, const std::string& Text, const char* Kind) {
+  const std::string path = platform::MapPath(FileName);
+  MakeFolderOf(path);
+  const int err = platform::WriteFileWhole(path, platform::ToCp1251(Text));
+  if (err != 0) AddWriteError(err, Kind, FileName);
+  return err == 0;
+}
+
+bool TQenCalcA::AppendTextFile(const std::string& FileName, const std::string& Text, const char* Kind) {
+  const std::string path = platform::MapPath(FileName);
+  MakeFolderOf(path);
+  const int err = platform::AppendToFile(path, platform::ToCp1251(Text));
+  if (err != 0) AddWriteError(err, Kind, FileName);
+  return err == 0;
+}
+
+std::string TQenCalcA::PathLine(int n) const { return n < D.ListPathFile.Count() ? D.ListPathFile[n] : std::string(); }
+
+// ---- Text lists ------------------------------------------------------------------------------
+
+bool TQenCalcA::LoadTextList(platform::TStringList& List, const std::string& FileName) {
+  const std::string path = platform::MapPath(FileName);
+  if (!platform::FileExists(path)) return false;
+  if (List.LoadFromFile(path) == 0) return true;
+  AddAlarmLine(kReadError + FileName);
+  return false;
+}
+
+void TQenCalcA::SaveTextList(const platform::TStringList& List, const std::string& FileName) {
+  const std::string path = platform::MapPath(FileName);
+  MakeFolderOf(path);
+  if (List.SaveToFile(path) != 0) AddAlarmLine(kWriteError + FileName);
+}
+
+// ---- Start-up and shutdown -------------------------------------------------------------------
+
+void TQenCalcA::LoadAllCst() {
+  LoadConst(qen::kQenConstBin);
+  LoadTextList(D.ListPathFile, qen::kQenPathFileTxt);
+  LoadTextList(D.ListAliasPrt, qen::kQenAliasPrtTxt);
+  LoadOtchet(qen::kQenOtchetBin);
+  // An old text list is read once and deleted; a list file, when there is
+  // one, replaces it.
+  struct TListFiles {
+    platform::TStringList& List;
+    const char* OldText;
+    const char* File;
+  };
+  for (const TListFiles& l : {TListFiles{D.ListIzmen, qen::kQenIzmenTxt, qen::kQenIzmenBin},
+                              TListFiles{D.ListAlarm, qen::kQenAlarmTxt, qen::kQenAlarmBin}}) {
+    if (LoadTextList(l.List, l.OldText)) std::remove(platform::MapPath(l.OldText).c_str());
+    LoadListFile(l.List, l.File);
+  }
+  ReportMasterParol();
+  LoadRepData(qen::kQenRepDataBin);
+  LoadTekRepD(qen::kQenTekRepDBin);
+  D.Mgn.KontQen.State[TMgnKontQen::kLink] = 1;
+  AddAlarmLine("Повторный запуск комплекса! ");
+  LoadMadeImpPrb(qen::kMadeImpPrbBin);
+  LoadExtCnst(qen::kExtCnstBin);
+}
+
+void TQenCalcA::SaveAllCst() {
+  if (!D.HourClosed) WriteArchive(false);
+  SaveConst(qen::kQenConstBin);
+  SaveTextList(D.ListPathFile, qen::kQenPathFileTxt);
+  SaveTextList(D.ListAliasPrt, qen::kQenAliasPrtTxt);
+  SaveOtchet(qen::kQenOtchetBin);
+  SaveListFile(D.ListIzmen, qen::kQenIzmenBin);
+  SaveListFile(D.ListAlarm, qen::kQenAlarmBin);
+  SaveRepData(qen::kQenRepDataBin);
+  SaveExtCnst(qen::kExtCnstBin);
+}
+
+// ---- Text copies on request ------------------------------------------------------------------
+
+void TQenCalcA::SaveFlaggedFiles() {
+  const int32_t bits = D.SaveBits;
+  if (bits & qen::kSaveConstText)
+    WriteTextFile(qen::kQenConstTxt, StrAllCstData() + StrAllVskConst(), "текстовый файл констант");
+  if (bits & qen::kSaveArchive) WriteArchive(true);
+  if (bits & qen::kSaveTekRepData)
+    WriteTextFile(qen::kQenTekRepDataTxt, StrRepDataTekOtch(), "файл текущ. накопл. данных");
+  if (bits & qen::kSaveRepData) WriteTextFile(qen::kQenRepDataTxt, StrRepData(), "файл накопл. данных");
+  if (bits & qen::kSaveAllData) {
+    const std::string folder = PathLine(4);
+    WriteTextFile(qen::FolderFile(folder, qen::kQenAllDataTxt), StrAllData(), "файл среза всех данных");
+  }
+  if (bits & qen::kSaveKoefTpr) WriteKoefTprTable(D.LastKoefFileLine);
+  D.SaveBits = 0;
+}
+
+void TQenCalcA::WriteKoefTprTable(int Line) {
+  const std::string n = std::to_string(Line + 1);
+  WriteTextFile(qen::kKoefTprTbl + n + ".tbl",
+                StrKoefTprTable(Line) + Lines({"Реквизиты", std::to_string(GetCstSum(TCstSum::kStation)), n,
+                                               std::to_string(GetCstTpr(Line, 0))}),
+                "файл коэфф. поверки");
+}
+
+void TQenCalcA::SavePrmNames() { WriteTextFile(qen::kQenPrmNamesNme, StrPrmNames(), "файл имён параметров"); }
+
+void TQenCalcA::WriteOtchetText() {
+  WriteTextFile(qen::kQenOtchetTxt, StrOtchet() + Lines({"FilePrmName:", qen::kQenPrmNamesNme, "EndFilePrmName"}),
+                "файл сводных сут. отчетов");
+}
