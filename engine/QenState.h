@@ -65,7 +65,7 @@ struct TQenState {
   uint8_t HourClosed = 0;
   // 8. Ring sizes (the rings are built with the sizes in force at construction).
   int32_t CntTek = 73, CntMin = 61, CntCh2 = 37, CntChas = 73, CntSmn = 31, CntSut = 32, CntMes = 13;
-  // 9. Trend and database-line folders and files.
+  // 9. Trend and database-line folders, and the trend and database files written last.
   std::string TrendPath, TrendFile, DbPath, DbFile;
   // 10. Names that arrived as "err" in the last packet (at most 255 characters).
   std::string MissingNames;
