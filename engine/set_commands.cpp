@@ -184,6 +184,22 @@ std::string UstKdTpr(TQenCalcA& e, const TSetCmd& c) {
   return e.StrSectionValue(TSection::KdTpr, line);
 }
 
+// A "SaveStr" command sets its bit of the save-flag word and has the flagged
+// files written at once; a file that cannot be written is an alarm line.
+template <int Bit>
+std::string SaveStr(TQenCalcA& e, const TSetCmd&) {
+  e.D.SaveBits |= Bit;
+  e.SaveFlaggedFiles();
+  return "1";
+}
+
+std::string SaveStrKoefTpr(TQenCalcA& e, const TSetCmd& c) {
+  const int line = c.Index(0);
+  if (!IndexIn(e, line, kLines)) return {};
+  e.D.LastKoefFileLine = line;
+  return SaveStr<qen::kSaveKoefTpr>(e, c);
+}
+
 // A file that exists but cannot be read is the caller's failure; the folder
 // list keeps its lines.
 std::string LoadPathFile(TQenCalcA& e, const TSetCmd& c) {
@@ -197,16 +213,32 @@ std::string LoadPathFile(TQenCalcA& e, const TSetCmd& c) {
 }
 
 constexpr TSetCommand kSetCommands[] = {
+    {"CmdLoadAllCst",
+     [](TQenCalcA& e, const TSetCmd&) -> std::string {
+       e.LoadAllCst();
+       return "1";
+     }},
+    {"CmdSaveAllCst",
+     [](TQenCalcA& e, const TSetCmd&) -> std::string {
+       e.SaveAllCst();
+       return "1";
+     }},
     {"LoadPathFile", LoadPathFile},
     {"SetStrPathFile", ChangeListLine<&TQenState::ListPathFile>},
     {"SetStrAliasPrt", ChangeListLine<&TQenState::ListAliasPrt>},
-    {"UpdateAbc", UpdateAbc},
-    {"UstKdTpr", UstKdTpr},
     {"SaveConst",
      [](TQenCalcA& e, const TSetCmd& c) -> std::string {
        e.SaveConst(c.Word(2));
        return "1";
      }},
+    {"SaveStrConst", SaveStr<qen::kSaveConstText>},
+    {"SaveStrPrtOtch", SaveStr<qen::kSaveArchive>},
+    {"SaveStrTekRepData", SaveStr<qen::kSaveTekRepData>},
+    {"SaveStrRepData", SaveStr<qen::kSaveRepData>},
+    {"SaveStrAllData", SaveStr<qen::kSaveAllData>},
+    {"SaveStrKoefTpr", SaveStrKoefTpr},
+    {"UpdateAbc", UpdateAbc},
+    {"UstKdTpr", UstKdTpr},
     // A missing password stores an empty entry, which no check matches.
     {"SetChangeParol",
      [](TQenCalcA& e, const TSetCmd& c) -> std::string {

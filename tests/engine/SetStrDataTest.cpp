@@ -295,3 +295,58 @@ TEST(SetStrData, LoadPathFileReplacesTheFolderList) {
   EXPECT_EQ(e.SetStrData(R"(LoadPathFile c:\Fel\Qen\Папки.txt)"), "1");
   EXPECT_EQ(e.D.ListPathFile.Lines(), (std::vector<std::string>{"d:\\Конфиг\\", "d:\\Trend\\"}));
 }
+
+TEST(SetStrData, SaveCommandsWriteTheirFilesAtOnce) {
+  struct Case {
+    const char* command;
+    std::string reply;
+    const char* file;   // the file written, by its Windows name
+    std::string head;   // its first line; empty: no such file
+  };
+  const Case cases[] = {
+      {"SaveStrConst", "1", R"(c:\Fel\Qen\QenConst.txt)", "AllCstData:"},
+      {"savestrprtotch", "1", R"(c:\Fel\Qen\Otchet\Arhiv\Otch0115.rpt)", "ArhPrtOtch:"},
+      {"SaveStrTekRepData", "1", R"(c:\Fel\Qen\QenTekRepData.txt)", "RepDataTekOtch:"},
+      {"SaveStrRepData", "1", R"(c:\Fel\Qen\QenRepData.txt)", "RepData:"},
+      // Line 4 of the folder list is empty: the current folder.
+      {"SaveStrAllData", "1", "QenAllData.txt", "AllData:"},
+      {"SaveStrKoefTpr 1", "1", R"(c:\Fel\Qen\KoefTpr2.tbl)", "15.01.2026"},
+      {"SaveStrKoefTpr 13", "", R"(c:\Fel\Qen\KoefTpr14.tbl)", ""},
+      {"SaveStrKoefTpr", "", R"(c:\Fel\Qen\KoefTpr0.tbl)", ""},
+  };
+  for (const Case& c : cases) {
+    EngineFixture f;
+    TQenCalcA& e = *f.engine;
+    EXPECT_EQ(e.SetStrData(c.command), c.reply) << c.command;
+    std::string bytes;
+    const bool written = platform::ReadFileWhole(platform::MapPath(c.file), bytes) == 0;
+    EXPECT_EQ(written, !c.head.empty()) << c.command;
+    if (written) {
+      EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), c.head) << c.command;
+    }
+    EXPECT_EQ(e.D.SaveBits, 0) << c.command;
+    EXPECT_TRUE(e.D.ListAlarm.Empty()) << c.command;
+  }
+}
+
+TEST(SetStrData, SaveCommandThatCannotWriteStillReplies1) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  f.env.write("blocker", "a file, not a folder");
+  e.D.ListPathFile[4] = f.env.path("blocker") + "/Data/";
+  EXPECT_EQ(e.SetStrData("SaveStrAllData"), "1");
+  ASSERT_EQ(e.D.ListAlarm.Count(), 1);
+  EXPECT_NE(e.D.ListAlarm[0].find("записи в файл среза всех данных"), std::string::npos) << e.D.ListAlarm[0];
+}
+
+TEST(SetStrData, SaveAndLoadEveryFile) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  EXPECT_EQ(e.SetStrData("SetCstSum 12 12"), "12");
+  EXPECT_EQ(e.SetStrData("CmdSaveAllCst"), "1");
+  EXPECT_TRUE(platform::FileExists(platform::MapPath(R"(c:\Fel\Qen\QenConst.bin)")));
+  EXPECT_EQ(e.SetStrData("SetCstSum 12 8"), "8");
+  EXPECT_EQ(e.SetStrData("CmdLoadAllCst"), "1");
+  EXPECT_EQ(e.GetStrData("GetCstSum 12"), "12");
+  EXPECT_EQ(e.D.ListAlarm.Lines().back().rfind("Повторный запуск комплекса! ", 0), 0u);
+}
