@@ -61,8 +61,12 @@ void TQenCalcA::WriteTrendLine() {
   if (D.TrendPath.empty()) return;
   const TMinData& m = D.MinData[1];
   std::string line = platform::FormatHourMinute(m.Time);
-  for (double v : m.Value) line += " " + platform::FormatFixed(v, 2, D.DecSep);
-  for (int i = 0; i < LineCount(); ++i) line += " " + platform::FormatFixed(m.Qv[static_cast<std::size_t>(i)], 2, D.DecSep);
+  auto add = [&](double v) {
+    line += ' ';
+    line += platform::FormatFixed(v, 2, D.DecSep);
+  };
+  for (double v : m.Value) add(v);
+  for (int i = 0; i < LineCount(); ++i) add(m.Qv[static_cast<std::size_t>(i)]);
   line += "\r\n";
 
   const TDateTime day = ReportDay();

@@ -3,20 +3,12 @@
 // check raises or clears its alarm in every cycle.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 
 #include "engine/AlarmChecks.h"
 #include "engine/QenCalcA.h"
 
 namespace {
 
-// The engine's one-second timer wants an application object.
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "bench_alarms";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-}
 
 // All 13 lines running and every value inside its limits, or (alarmed) every
 // value outside them and every discrete state active.
@@ -62,7 +54,6 @@ void SetScene(TQenState& d, bool alarmed) {
 }
 
 void BM_AlarmChecksQuiet(benchmark::State& state) {
-  EnsureApplication();
   TQenCalcA engine;
   const qen::TAlarmSink sink = [&engine](const std::string& s) { engine.NotifyAlarmLine(s); };
   SetScene(engine.D, false);
@@ -73,7 +64,6 @@ void BM_AlarmChecksQuiet(benchmark::State& state) {
 BENCHMARK(BM_AlarmChecksQuiet);
 
 void BM_AlarmChecksAllToggling(benchmark::State& state) {
-  EnsureApplication();
   TQenCalcA engine;
   const qen::TAlarmSink sink = [&engine](const std::string& s) { engine.NotifyAlarmLine(s); };
   bool alarmed = false;

@@ -2,10 +2,7 @@
 // the open records written too), flushed to disk, and the password check
 // that the password panel runs on every keystroke, over ten filled slots.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <QCoreApplication>
-#include <filesystem>
 #include <string>
 
 #include "engine/FileNames.h"
@@ -13,24 +10,7 @@
 
 namespace {
 
-// The engine's one-second timer wants an application object; the files go
-// to a folder of their own, removed at the end.
-struct TBenchEnv {
-  TBenchEnv() {
-    char tmpl[] = "/tmp/qen-bench-XXXXXX";
-    Dir = ::mkdtemp(tmpl);
-    ::setenv("QEN_ROOT", Dir.c_str(), 1);
-  }
-  ~TBenchEnv() { std::filesystem::remove_all(Dir); }
-  int Argc = 1;
-  char Name[15] = "bench_binfiles";
-  char* Argv[2] = {Name, nullptr};
-  QCoreApplication App{Argc, Argv};
-  std::string Dir;
-};
-
 TQenCalcA& Engine() {
-  static TBenchEnv env;
   static TQenCalcA engine;
   return engine;
 }

@@ -7,7 +7,6 @@
 #include "engine/OilFactors.h"
 #include "engine/QenCalcA.h"
 #include "platform/DateTime.h"
-#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -39,7 +38,6 @@ void SetUpStation(TQenState& d) {
 
 // One whole cycle from the event queue (packet-less: the values stay as set).
 static void BM_MeteringCycle13Lines(benchmark::State& state) {
-  testsupport::TestEnv env;
   TDateTime now = platform::EncodeDateTime(2026, 1, 15, 10, 0, 0);
   TQenCalcA engine(nullptr, [&now] { return now; });
   SetUpStation(engine.D);
@@ -60,11 +58,3 @@ static void BM_CalcCtlCpl(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CalcCtlCpl);
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <string>
 
@@ -14,16 +13,6 @@
 
 namespace {
 
-// An application object for the engine's timer, and a folder of its own for
-// whatever the cycle writes.
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "bench_intake";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  static QTemporaryDir root;
-  setenv("QEN_ROOT", root.path().toUtf8().constData(), 1);
-}
 
 std::string FullPacket(int padding) {
   std::string p = "15.01.2026 10:00:00\r\nTT=12.5\r\nPT=0.45\r\nPTIN=0.6\r\nPTOUT=0.4\r\n";
@@ -40,7 +29,6 @@ std::string FullPacket(int padding) {
 }
 
 void BM_Cycle(benchmark::State& state) {
-  EnsureApplication();
   TQenCalcA engine;
   for (auto& line : engine.D.CstTpr) line.OwnT = line.OwnP = 1;
   std::size_t sent = 0;

@@ -4,22 +4,13 @@
 // report cycle, a shift, the day and the month at once.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 
 #include "engine/QenCalcA.h"
 
 namespace {
 
-// The engine's one-second timer wants an application object.
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "bench_reports";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-}
 
 void Rollover(benchmark::State& state, TDateTime prev, TDateTime now) {
-  EnsureApplication();
   TQenCalcA engine(nullptr, [now] { return now; });
   TQenState& d = engine.D;
   d.CstSum.Item[TCstSum::kCntTpr] = qen::kMaxTpr;

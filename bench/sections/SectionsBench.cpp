@@ -2,17 +2,9 @@
 // the largest constants section, with 13 lines configured.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include "engine/QenCalcA.h"
 
 namespace {
-
-// The engine's timer wants an application object.
-int argc = 1;
-char arg0[] = "bench_sections";
-char* argv[] = {arg0, nullptr};
-QCoreApplication app(argc, argv);
 
 void Run(benchmark::State& state, const char* command) {
   TQenCalcA engine;

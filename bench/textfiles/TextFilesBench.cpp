@@ -6,22 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <cstdlib>
 
 #include "engine/QenCalcA.h"
 
 namespace {
 
-// The engine's timer wants an application object; QEN_ROOT a folder of its own.
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "bench_textfiles";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  static QTemporaryDir root;
-  setenv("QEN_ROOT", root.path().toUtf8().constData(), 1);
-}
 
 // Every slot of every ring and every print record holds values.
 void Fill(TQenCalcA& e) {
@@ -38,7 +28,6 @@ void Fill(TQenCalcA& e) {
 }
 
 void Read(benchmark::State& state, const char* command) {
-  EnsureApplication();
   TQenCalcA engine;
   Fill(engine);
   std::size_t bytes = 0;
@@ -64,7 +53,6 @@ BENCHMARK(BM_GetNewStrMgnDataQen)->Unit(benchmark::kMicrosecond);
 // One cycle an hour apart, so that every cycle closes an hour (and every
 // second one a report cycle): the cycle with all its hour-close writes.
 static void BM_HourCloseCycle(benchmark::State& state) {
-  EnsureApplication();
   TDateTime now = platform::EncodeDateTime(2026, 1, 15, 10, 0, 3);
   TQenCalcA engine(nullptr, [&now] { return now; });
   Fill(engine);

@@ -213,7 +213,7 @@ std::string Ttp9171::Identify() {
   const int32_t channel = LinkKind < 4 ? GetComNumber() : Channel;
   SendCmd(channel, Link, Address, kCmdIdentify);
   const int32_t result = RecvReply(channel, Link);
-  if (result == -1) ModuleName = "?";
+  if (result == -1) ModuleName.assign(1, '?');
   else if (result == -3) ModuleName.clear();
   else {
     const uint8_t* begin = Buf.data();
