@@ -15,6 +15,10 @@ constexpr int kArgWords = 4;
 // Words 2..5 of a command as integers, -1 when missing or not an integer.
 struct TGetArgs {
   std::array<int, kArgWords> N{};
+  const std::string& Command;
+
+  // Word `n` (1-based) as text, empty when missing.
+  std::string Word(int n) const { return ExtractFields(Command, n, 1); }
 
   // Arguments given, counted from the left up to the first missing one: an
   // argument after a missing one is ignored.
@@ -94,6 +98,18 @@ constexpr TGetCommand kGetCommands[] = {
     {"GetListAliasPrt", kWhole<TSection::AliasPrt>},
     {"GetListAlarm", kWhole<TSection::ListAlarm>},
     {"GetListIzmen", kWhole<TSection::ListIzmen>},
+    // The slot holding the password of word 2; KodParol stays as it is.
+    {"GetCheckParol",
+     [](TQenCalcA& e, const TGetArgs& a) {
+       const std::string password = a.Word(2);
+       return std::to_string(password.empty() ? -1 : e.GetCheckParol(password));
+     }},
+    // Level A and the password of word 3; a check with a level stores the slot found in KodParol.
+    {"GetCheckTrueParol",
+     [](TQenCalcA& e, const TGetArgs& a) -> std::string {
+       if (a.Given() < 1) return "0";
+       return e.GetCheckTrueParol(a.N[0], a.Word(3)) ? "1" : "0";
+     }},
     {"GetKodParol", [](TQenCalcA& e, const TGetArgs&) { return std::to_string(e.D.KodParol); }},
     {"GetNumPovTpr", [](TQenCalcA& e, const TGetArgs&) { return std::to_string(e.D.NumPovTpr); }},
     {"GetFlagAlarmTpr", kPerLine<TSection::FlagAlarmTpr>},
@@ -146,7 +162,7 @@ constexpr TGetCommand kGetCommands[] = {
 std::string TQenCalcA::GetStrData(const std::string& Command) {
   const std::string word = ExtractFields(Command, 1, 1);
   if (word.empty()) return {};
-  TGetArgs args;
+  TGetArgs args{{}, Command};
   for (int i = 0; i < kArgWords; ++i) args.N[i] = IntArg(Command, i + 2);
   for (const TGetCommand& c : kGetCommands)
     if (SameWord(word, c.Word)) return c.Reply(*this, args);

@@ -152,3 +152,25 @@ TEST(Passwords, AnOlderFormSlotIsTakenOverIntoTheHashedForm) {
   e.SaveConst(qen::kQenConstBin);
   EXPECT_EQ(f.env.read("root/c/Fel/Qen/QenConst.bin").find(qen::Scramble("old2")), std::string::npos);
 }
+
+TEST(Passwords, ReadCommandsCheckPasswords) {
+  StationWithMaster f;
+  TQenCalcA& e = *f.engine;
+  e.SetChangeParol(3, "level3");
+  const struct { const char* command; const char* reply; int kodParol; } cases[] = {
+      {"GetCheckParol level3", "3", -1},        // KodParol stays as it is
+      {"getcheckparol 54321", "0", -1},
+      {"GetCheckParol wrong", "-1", -1},
+      {"GetCheckParol", "-1", -1},
+      {"GetCheckTrueParol 3 level3", "1", 3},
+      {"GetCheckTrueParol 5 54321", "1", 0},    // the master passes every level
+      {"GetCheckTrueParol 4 level3", "0", 3},   // a slot of another level fails, KodParol holds it
+      {"GetCheckTrueParol 2 wrong", "0", -1},
+      {"GetCheckTrueParol", "0", -1},           // without a level KodParol is not touched
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.command) == "GetCheckTrueParol") e.D.KodParol = -1;
+    EXPECT_EQ(e.GetStrData(c.command), c.reply) << c.command;
+    EXPECT_EQ(e.D.KodParol, c.kodParol) << c.command;
+  }
+}
