@@ -69,6 +69,10 @@ class TtpRxxx {
   void Open(bool AOpen);
 
  private:
+  // Lets tests break the placement ranges that the setters keep, which the
+  // exchange engine tests before every use.
+  friend struct TPlacementProbe;
+
   int32_t Number = 1;
   std::string Description = "Модуль ЛАМ";
   int32_t Board = 1;

@@ -1,0 +1,273 @@
+#include "exchange/cPrbr.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "exchange/prbr32.h"
+#include "modules/link/tpUtils.h"
+#include "platform/Numbers.h"
+
+namespace cPrbr {
+
+std::atomic<TcPrbr*> ActivePrbr{nullptr};
+
+void ReportLine(const std::string& Text) {
+  TcPrbr* prbr = ActivePrbr.load();
+  if (prbr == nullptr) return;
+  prbr->PutGet(Text);
+  prbr->DoGet();
+}
+
+void RunSetRequest() {
+  TcPrbr* prbr = ActivePrbr.load();
+  if (prbr == nullptr || !prbr->HasExecutor()) return;
+  const std::string request = prbr->TakesSet();
+  if (request.empty()) return;
+  prbr->Execute(request);
+  prbr->DoSet();
+}
+
+void EndCycle() {
+  if (TcPrbr* prbr = ActivePrbr.load()) prbr->DoEndCycl();
+}
+
+}  // namespace cPrbr
+
+namespace {
+
+[[noreturn]] void EndProcess() {
+  std::fflush(nullptr);
+  ::_exit(1);
+}
+
+// The link layer's fault handler while a component exists.
+void HandleConfigFault(const std::string& message) {
+  if (TcPrbr* prbr = cPrbr::ActivePrbr.load()) {
+    prbr->ConfigFaultStop(message);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", message.c_str());
+  EndProcess();
+}
+
+std::string LowerLatin(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+TcPrbr::TcPrbr(QObject* Owner) : QObject(Owner), Ownr(Owner), GuiThread(std::this_thread::get_id()) {
+  CfgPath = FPathCfg;
+  prbr32::PriborPauze = 1;
+  prbr32::PriborOpen = 0;
+  prbr32::CycleBusy = 0;
+  prbr32::CycleTick = 0;
+  cPrbr::ActivePrbr = this;
+  SetConfigFaultHandler(HandleConfigFault);
+}
+
+TcPrbr::~TcPrbr() {
+  StopTimer();
+  if (prbr32::PriborOpen || Worker) CloseLine();
+  TcPrbr* self = this;
+  if (cPrbr::ActivePrbr.compare_exchange_strong(self, nullptr)) SetConfigFaultHandler(nullptr);
+}
+
+// --- Properties ---
+
+void TcPrbr::SetPathCfg(const std::string& Value) {
+  FPathCfg = Value;
+  if (!FPathCfg.empty() && FPathCfg.back() != '\\') FPathCfg += '\\';
+  CfgPath = FPathCfg;
+}
+
+void TcPrbr::SetOpenPribor(bool Value) {
+  if (!Value) {
+    StopTimer();
+    if (prbr32::PriborOpen || Worker) CloseLine();
+    return;
+  }
+  // At most one worker: an open line is closed first.
+  SetOpenPribor(false);
+  StartTimer();
+  if (Timer != nullptr) SetPauze(true);
+  prbr32::OpenAll();
+  if (!LinksLoaded) return;
+  prbr32::PriborOpen = 1;
+  Gate.Reset();
+  Worker = std::make_unique<TWorkThread>(Gate, FPriority);
+  FOpenPribor = true;
+}
+
+void TcPrbr::SetPauze(bool Value) {
+  FPauze = Value;
+  prbr32::PriborPauze = Value ? 1 : 0;
+  Gate.Wake();
+}
+
+void TcPrbr::SetMinTime(int32_t Value) {
+  FMinTime = Value;
+  MinTimeChanged = true;
+}
+
+void TcPrbr::SetReInit(const std::string& Text) {
+  FReInit = "Err";
+  std::string s = LowerLatin(Text);
+  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
+  if (s.empty()) return;
+  const size_t end = s.find_first_of(" ,");
+  const std::string model = s.substr(0, end);
+  std::string rest = end == std::string::npos ? std::string() : s.substr(end + 1);
+  rest.erase(0, std::min(rest.find_first_not_of(' '), rest.size()));
+  const std::optional<int32_t> number = platform::ParseInt(rest);
+  if (!number || rest.back() == ' ') return;
+  // The worker uses the module between its models; it waits meanwhile.
+  SuspendWorker();
+  const int32_t result = prbr32::ReInitModule(model, *number);
+  ResumeWorker();
+  if (result == 0) FReInit = "Ok";
+}
+
+void TcPrbr::SetSelParam(TESelParam Value) {
+  FSelParam = Value;
+  FsParam = Picker.SelectField(Value);
+}
+
+void TcPrbr::SetnParam(int32_t Value) {
+  FnParam = Value;
+  FsParam = Picker.WordAt(Value);
+}
+
+void TcPrbr::SetsParam(const std::string& Value) {
+  FsParam = Value;
+  FnParam = Picker.Split(Value).value_or(0);
+}
+
+std::string TcPrbr::sGet() const {
+  std::lock_guard<std::mutex> lock(LineLock);
+  return FsGet;
+}
+
+std::string TcPrbr::sSet() const {
+  std::lock_guard<std::mutex> lock(LineLock);
+  return FsSet;
+}
+
+void TcPrbr::SetsSet(const std::string& Value) {
+  {
+    std::lock_guard<std::mutex> lock(LineLock);
+    FsSet = Value;
+  }
+  Gate.Wake();
+}
+
+// --- Worker control ---
+
+void TcPrbr::SuspendWorker() {
+  if (Worker) Gate.Suspend();
+}
+
+void TcPrbr::ResumeWorker() {
+  if (Worker) Gate.Resume();
+}
+
+void TcPrbr::TimerTick() {
+  prbr32::CycleTick = 1;
+  Gate.Wake();
+  if (MinTimeChanged && Timer != nullptr) {
+    Timer->start(TimerInterval());
+    MinTimeChanged = false;
+  }
+}
+
+int32_t TcPrbr::TimerInterval() const { return std::max(FMinTime, kMinPollMs); }
+
+void TcPrbr::StartTimer() {
+  StopTimer();
+  Timer = new QTimer(this);
+  Timer->setTimerType(Qt::PreciseTimer);
+  connect(Timer, &QTimer::timeout, this, &TcPrbr::TimerTick);
+  Timer->start(TimerInterval());
+  MinTimeChanged = false;
+}
+
+void TcPrbr::StopTimer() {
+  delete Timer;
+  Timer = nullptr;
+}
+
+void TcPrbr::CloseLine() {
+  prbr32::PriborOpen = 0;
+  FOpenPribor = false;
+  if (Worker) {
+    // The worker finishes the cycle or sweep it is in; a parked one is let go.
+    Worker->Terminate();
+    Worker->WaitFor();
+    Worker.reset();
+  }
+  prbr32::CloseAll();
+  if (FaultPending) FaultExit();
+}
+
+// --- Worker side ---
+
+void TcPrbr::PutGet(const std::string& Text) {
+  std::lock_guard<std::mutex> lock(LineLock);
+  FsGet = Text;
+}
+
+std::string TcPrbr::TakesSet() {
+  std::lock_guard<std::mutex> lock(LineLock);
+  return std::exchange(FsSet, std::string());
+}
+
+void TcPrbr::DoGet() {
+  if (OnGet) OnGet(this);
+}
+
+void TcPrbr::DoSet() {
+  if (OnSet) OnSet(this);
+}
+
+void TcPrbr::DoEndCycl() {
+  if (OnEndCycl) OnEndCycl(this);
+}
+
+// --- Configuration faults ---
+
+void TcPrbr::ConfigFaultStop(const std::string& Message) {
+  std::fprintf(stderr, "%s\n", Message.c_str());
+  if (std::this_thread::get_id() == GuiThread) {
+    if (FaultExiting) EndProcess();
+    FaultExit();
+  }
+  // On the worker: its cycle stops at once; the GUI thread ends the program.
+  if (!FaultPending.exchange(true)) QCoreApplication::postEvent(this, new QEvent(WM_PRBR_FAULT));
+}
+
+void TcPrbr::customEvent(QEvent* Event) {
+  if (Event->type() == WM_PRBR_FAULT) FaultExit();
+}
+
+void TcPrbr::FaultExit() {
+  FaultExiting = true;
+  StopTimer();
+  prbr32::PriborOpen = 0;
+  FOpenPribor = false;
+  if (Worker) {
+    Worker->Terminate();
+    Worker->WaitFor();
+    Worker.reset();
+  }
+  prbr32::CloseAll();
+  if (OnConfigFault) OnConfigFault(this);
+  EndProcess();
+}

@@ -1,0 +1,194 @@
+#pragma once
+// TcPrbr: the non-visual component through which the application drives the
+// whole module line. It holds the configuration folder, opens and closes the
+// line (the exchange engine prbr32.h does the work), paces the poll cycle
+// with its timer, starts and ends the worker thread, and is the meeting point
+// of the worker and the application:
+//   - every answer line of the drivers goes to the unit routine ReportLine,
+//     which puts it into sGet and fires OnGet;
+//   - the application puts one request into sSet; the worker carries it out
+//     through the request executor between cycles and fires OnSet;
+//   - the end of every poll cycle fires OnEndCycl.
+// The three events fire on the worker thread: their handlers must not touch
+// the user interface (the front end hands them over to the GUI thread).
+// Everything else runs on the GUI thread, the component's own.
+//
+// A configuration fault (a bad board number, a configuration field that is
+// not a number, a model loader that fails, a module whose board, channel or
+// address fails its test) ends the program with exit code 1: the component
+// stops the line, fires OnConfigFault (the owner saves what it saves at
+// shutdown) on the GUI thread, then ends the process. A fault found on the
+// worker thread stops the worker at once and is handed to the GUI thread.
+#include <QEvent>
+#include <QObject>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "exchange/SelParam.h"
+#include "exchange/thrdwrk.h"
+
+class QTimer;
+
+// Sender only.
+using TNotifyEvent = std::function<void(QObject* Sender)>;
+// Carries out one request text on the worker thread.
+using TRequestExecutor = std::function<void(const std::string& Text)>;
+
+class TcPrbr : public QObject {
+  Q_OBJECT
+
+ public:
+  // Posted to itself when the worker thread met a configuration fault.
+  static constexpr QEvent::Type WM_PRBR_FAULT = static_cast<QEvent::Type>(QEvent::User + 120);
+  // The pacing timer never runs faster than this, whatever MinTime holds.
+  static constexpr int32_t kMinPollMs = 170;
+
+  // Closed, paused, no timer, no worker; becomes the active component that
+  // ReportLine, RunSetRequest and EndCycle address and the handler of
+  // configuration faults.
+  explicit TcPrbr(QObject* Owner = nullptr);
+  // Stops the timer and closes the line when it is open.
+  ~TcPrbr() override;
+
+  // ---- Published fields -------------------------------------------------------
+  QTimer* Timer = nullptr;  // the pacing timer; exists only while the line is open
+  QObject* Ownr = nullptr;
+
+  // ---- Properties ---------------------------------------------------------------
+  // The configuration folder; a text that does not end in "\" gets one. Also
+  // CfgPath, which every loader of the module line uses.
+  const std::string& PathCfg() const { return FPathCfg; }
+  void SetPathCfg(const std::string& Value);
+
+  // True opens the line (closing it first when it is open): the timer, the
+  // pause, every link and module, then the worker. False closes it: the
+  // timer stops, the running cycle or sweep is waited for, the worker ends,
+  // the modules are freed and the links closed.
+  bool OpenPribor() const { return FOpenPribor; }
+  void SetOpenPribor(bool Value);
+
+  // Poll cycles are suspended (requests still run).
+  bool Pauze() const { return FPauze; }
+  void SetPauze(bool Value);
+
+  // Priority of the worker thread when it is next created.
+  TThreadPriority Priority() const { return FPriority; }
+  void SetPriority(TThreadPriority Value) { FPriority = Value; }
+
+  // The poll period in ms; a running timer takes it at its next tick.
+  int32_t MinTime() const { return FMinTime; }
+  void SetMinTime(int32_t Value);
+
+  // Re-initialises one module: "<model> <number>" or "<model>,<number>"; reads
+  // back "Ok" when the module is online afterwards, else "Err". The worker
+  // is parked meanwhile.
+  const std::string& ReInit() const { return FReInit; }
+  void SetReInit(const std::string& Text);
+
+  // The word picker (SelParam.h).
+  TESelParam SelParam() const { return FSelParam; }
+  void SetSelParam(TESelParam Value);
+  int32_t nParam() const { return FnParam; }
+  void SetnParam(int32_t Value);
+  const std::string& sParam() const { return FsParam; }
+  void SetsParam(const std::string& Value);
+
+  // The last answer line handed over by ReportLine.
+  std::string sGet() const;
+  // The one pending request (empty: none). Writing it wakes the worker.
+  std::string sSet() const;
+  void SetsSet(const std::string& Value);
+
+  // ---- Events (assigned while the line is closed) -------------------------------
+  TNotifyEvent OnGet;
+  TNotifyEvent OnSet;
+  TNotifyEvent OnEndCycl;
+  // The owner's saves before the program ends with exit code 1 (GUI thread,
+  // the line already stopped).
+  TNotifyEvent OnConfigFault;
+
+  // The request language that carries sSet out. Without one a request stays
+  // pending. Set while the line is closed.
+  void SetRequestExecutor(TRequestExecutor Executor) { Executor_ = std::move(Executor); }
+
+  // ---- Worker control -------------------------------------------------------------
+  // Parks the worker between passes or models and returns once it is parked;
+  // nests, each ResumeWorker lifts one. Nothing without a worker. The caller
+  // must not hold a lock that the event handlers on the worker take.
+  void SuspendWorker();
+  void ResumeWorker();
+  // The worker is parked at its gate.
+  bool WorkerParked() const { return Worker && Gate.Parked(); }
+
+  // The timer's tick: a poll cycle is due; a changed MinTime takes effect.
+  void TimerTick();
+
+  // ---- Worker side (cPrbr routines) -------------------------------------------------
+  void PutGet(const std::string& Text);
+  // Takes the pending request and empties sSet at once, so a request written
+  // while it runs stays pending.
+  std::string TakesSet();
+  bool HasExecutor() const { return static_cast<bool>(Executor_); }
+  void Execute(const std::string& Text) { Executor_(Text); }
+  void DoGet();
+  void DoSet();
+  void DoEndCycl();
+
+  // A configuration fault, on any thread: see the head of this file.
+  void ConfigFaultStop(const std::string& Message);
+
+ protected:
+  void customEvent(QEvent* Event) override;
+
+ private:
+  void StartTimer();
+  void StopTimer();
+  int32_t TimerInterval() const;
+  void CloseLine();
+  [[noreturn]] void FaultExit();
+
+  std::string FPathCfg = ".\\";
+  bool FOpenPribor = false;
+  bool FPauze = true;
+  TThreadPriority FPriority = tpNormal;
+  int32_t FMinTime = kMinPollMs;
+  bool MinTimeChanged = false;
+  std::string FReInit;
+  TESelParam FSelParam = noDefine;
+  int32_t FnParam = 0;
+  std::string FsParam;
+  TWordPicker Picker;
+
+  mutable std::mutex LineLock;  // sGet and sSet
+  std::string FsGet;
+  std::string FsSet;
+
+  TRequestExecutor Executor_;
+  std::thread::id GuiThread;
+  TWorkGate Gate;  // outlives every worker it serves
+  std::unique_ptr<TWorkThread> Worker;
+  std::atomic<bool> FaultPending{false};
+  bool FaultExiting = false;
+};
+
+// The unit routines of the component, addressed to the active component.
+namespace cPrbr {
+
+// The component created last (null once it is destroyed).
+extern std::atomic<TcPrbr*> ActivePrbr;
+
+// The answer sink of every driver unit: sGet := Text, then OnGet. An answer
+// line while no component exists is dropped.
+void ReportLine(const std::string& Text);
+// Called by the request sweep: a pending request is carried out and emptied,
+// then OnSet fires; nothing when none is pending.
+void RunSetRequest();
+// Called after the last model of a poll cycle: OnEndCycl.
+void EndCycle();
+
+}  // namespace cPrbr

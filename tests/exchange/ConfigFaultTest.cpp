@@ -1,0 +1,73 @@
+// A configuration fault ends the program with exit code 1, in a child
+// process: the line is stopped first (worker ended, modules freed, links
+// closed), then the owner's hook saves, then the process ends. Faults come
+// from the worker thread (a module that fails its test in a cycle) and from
+// the GUI thread (the loaders while the line opens).
+#include "modules/drivers/tpRp8a.h"
+#include "tests/exchange/LineFixture.h"
+
+namespace {
+
+class ConfigFault : public LineFixture {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    LineFixture::SetUp();
+    Attach("Rp8a", 2);
+    WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 2 2500 62.5 62.5 62.5"});
+    prbr->OnConfigFault = [](QObject*) {
+      const bool stopped = prbr32::PriborOpen == 0 && tpRp8a.Count == 0 && tp9171::Links[1] == nullptr;
+      std::fprintf(stderr, stopped ? "owner saved with the line stopped\n" : "owner saved with the line running\n");
+    };
+  }
+
+  // Opens the line, lets `breakModule` act on module 1 while the worker is
+  // parked, then runs cycles until the program ends.
+  void RunBroken(const std::function<void(TtpRxxx&)>& breakModule) {
+    Open(60000);
+    prbr->SuspendWorker();
+    breakModule(*tpRp8a.Modules[1]);
+    prbr->ResumeWorker();
+    prbr->SetPauze(false);
+    prbr->TimerTick();
+    wait.Until([] { return false; });
+  }
+};
+
+}  // namespace
+
+TEST_F(ConfigFault, ModuleOutsideItsBoardOrChannelInACycle) {
+  const struct {
+    int32_t board, channel;
+    const char* message;
+  } cases[] = {
+      {5, 1, "Rp8a module 1: board 5 outside 1..4"},
+      {0, 1, "Rp8a module 1: board 0 outside 1..4"},
+      {1, 5, "Rp8a module 1: channel 5 outside 1..4"},
+      {1, 0, "Rp8a module 1: channel 0 outside 1..4"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(RunBroken([&](TtpRxxx& m) { TPlacementProbe::Place(m, c.board, c.channel, 2); }),
+                testing::ExitedWithCode(1), std::string(c.message) + "\nowner saved with the line stopped")
+        << c.message;
+  }
+}
+
+TEST_F(ConfigFault, LoadersWhileOpening) {
+  const struct {
+    const char* file;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"tp9171.cfg", "$300 5 10994000 4800", "Не верный номер платы 5"},
+      {"tpRp8a.cfg", "Rp8a 1 1 23 2 2500 62,5 62.5 62.5", "62,5"},
+  };
+  for (const auto& c : cases) {
+    WriteCfg(c.file, {c.text});
+    EXPECT_EXIT(prbr->SetOpenPribor(true), testing::ExitedWithCode(1),
+                std::string(c.message) + ".*\nowner saved with the line stopped")
+        << c.file;
+    std::remove(env.path(std::string("cfg/") + c.file).c_str());
+    WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 2 2500 62.5 62.5 62.5"});
+  }
+}
