@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "exchange/prbr32.h"
 #include "modules/link/tpUtils.h"
 #include "platform/Numbers.h"
+#include "platform/PostEvent.h"
 
 namespace cPrbr {
 
@@ -29,7 +29,7 @@ void RunSetRequest() {
   if (prbr == nullptr || !prbr->HasExecutor()) return;
   const std::string request = prbr->TakesSet();
   if (request.empty()) return;
-  prbr->Execute(request);
+  prbr->ExecuteRequest(request);
   prbr->DoSet();
 }
 
@@ -250,10 +250,11 @@ void TcPrbr::ConfigFaultStop(const std::string& Message) {
     FaultExit();
   }
   // On the worker: its cycle stops at once; the GUI thread ends the program.
-  if (!FaultPending.exchange(true)) QCoreApplication::postEvent(this, new QEvent(WM_PRBR_FAULT));
+  if (!FaultPending.exchange(true)) platform::PostEvent(this, new QEvent(WM_PRBR_FAULT));
 }
 
 void TcPrbr::customEvent(QEvent* Event) {
+  platform::TakePostedEvent(Event);
   if (Event->type() == WM_PRBR_FAULT) FaultExit();
 }
 

@@ -134,7 +134,7 @@ class TcPrbr : public QObject {
   // while it runs stays pending.
   std::string TakesSet();
   bool HasExecutor() const { return static_cast<bool>(Executor_); }
-  void Execute(const std::string& Text) { Executor_(Text); }
+  void ExecuteRequest(const std::string& Text) { Executor_(Text); }
   void DoGet();
   void DoSet();
   void DoEndCycl();

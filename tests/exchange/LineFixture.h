@@ -7,10 +7,13 @@
 // test thread runs Qt's event loop while it waits, so the pacing timer and
 // posted events work as in the station.
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -40,9 +43,21 @@ struct TPlacementProbe {
 };
 
 // Runs the event loop until a condition holds; other threads Poke it when
-// the condition may have changed.
-class TGuiWait : public QObject {
+// the condition may have changed. The poke is a write to an event counter
+// that the loop watches, so no Qt object is touched from another thread.
+class TGuiWait {
  public:
+  TGuiWait() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), notifier_(fd_, QSocketNotifier::Read) {
+    QObject::connect(&notifier_, &QSocketNotifier::activated, [this] {
+      uint64_t count = 0;
+      (void)!::read(fd_, &count, sizeof count);
+      if (loop_ != nullptr && (*done_)()) loop_->quit();
+    });
+  }
+  ~TGuiWait() { ::close(fd_); }
+  TGuiWait(const TGuiWait&) = delete;
+  TGuiWait& operator=(const TGuiWait&) = delete;
+
   bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     if (done()) return true;
     QEventLoop loop;
@@ -52,7 +67,7 @@ class TGuiWait : public QObject {
     deadline.start(static_cast<int>(limit.count()));
     done_ = &done;
     loop_ = &loop;
-    loop.exec();
+    if (!done()) loop.exec();
     loop_ = nullptr;
     done_ = nullptr;
     return done();
@@ -60,11 +75,13 @@ class TGuiWait : public QObject {
 
   // Any thread.
   void Poke() {
-    QMetaObject::invokeMethod(
-        this, [this] { if (loop_ != nullptr && (*done_)()) loop_->quit(); }, Qt::QueuedConnection);
+    const uint64_t one = 1;
+    (void)!::write(fd_, &one, sizeof one);
   }
 
  private:
+  int fd_;
+  QSocketNotifier notifier_;
   QEventLoop* loop_ = nullptr;
   const std::function<bool()>* done_ = nullptr;
 };

@@ -1,5 +1,8 @@
 // The whole module line through TcPrbr: real configuration files, the module
 // emulator on a pseudo-terminal, the worker thread and the pacing timer.
+#include <condition_variable>
+#include <optional>
+
 #include "modules/drivers/tpRp8a.h"
 #include "tests/exchange/LineFixture.h"
 
@@ -99,9 +102,9 @@ TEST_F(Line, PauseHoldsCyclesNotRequests) {
 
   prbr->SetPauze(false);
   ASSERT_TRUE(AwaitCycles(1));
-  EXPECT_EQ(prbr32::CycleTick, 0);
   ASSERT_TRUE(RunRequest("set rp8a 1 addr 3"));
   EXPECT_EQ(CycleCount(), 1u) << "a request needs no tick";
+  EXPECT_EQ(prbr32::CycleTick, 0) << "cleared after the cycle";
   EXPECT_EQ(prbr->sSet(), "");
 
   std::lock_guard<std::mutex> lock(mutex);

@@ -168,6 +168,16 @@ void ModuleEmulator::SendText(const std::string& cp1251) {
   Send("\x1F\x1F" + cp1251 + static_cast<char>(0x30 | (sum & 0x0F)) + "\x1A");
 }
 
+void ModuleEmulator::SetLineRate(int baud) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lineRate_ = baud;
+}
+
+size_t ModuleEmulator::SentBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sent_;
+}
+
 std::string ModuleEmulator::Received() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return received_;
@@ -231,12 +241,12 @@ void ModuleEmulator::Serve() {
   for (;;) {
     const int b = Next(kIdleWaitMs);
     if (b == kStop) return;
-    if (b == 0xAA) ReadFrame();
+    if (b == 0xAA) ReadFrame(std::chrono::steady_clock::now());
     else if (b == 0x1F) ReadText();
   }
 }
 
-void ModuleEmulator::ReadFrame() {
+void ModuleEmulator::ReadFrame(std::chrono::steady_clock::time_point start) {
   std::string raw = "\xAA";
   auto next = [&] {
     const int b = Next(kGapMs);
@@ -275,6 +285,8 @@ void ModuleEmulator::ReadFrame() {
   const int end = next();
   Log("<- " + Hex(raw));
   if (got != static_cast<int>(sum & 0xFF) || end != 0x0A) return bad();
+  requestStart_ = start;
+  requestBytes_ = raw.size();
   Dispatch(static_cast<uint8_t>(cmd), payload);
 }
 
@@ -346,13 +358,21 @@ std::optional<ModuleEmulator::Frame> ModuleEmulator::Hub(int cmd, const std::str
 void ModuleEmulator::Reply(uint8_t status, const std::string& payload) {
   std::string frame = EncodeReply(status, payload);
   std::function<std::string(const std::string&)> filter;
+  int rate = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     filter = filter_;
+    rate = lineRate_;
   }
   if (filter) frame = filter(frame);
+  if (rate > 0) {
+    const auto wire = std::chrono::microseconds((requestBytes_ + frame.size()) * 10 * 1000000 / static_cast<size_t>(rate));
+    std::this_thread::sleep_until(requestStart_ + wire);
+  }
   Log("-> " + Hex(frame));
   Send(frame);
+  std::lock_guard<std::mutex> lock(mutex_);
+  sent_ += frame.size();
 }
 
 }  // namespace testsupport

@@ -18,6 +18,7 @@
 // Text messages ($1F $1F text checksum $1A) sent by a link are collected;
 // Send() puts any bytes on the line, SetReplyFilter() rewrites replies to
 // make them corrupt, late or absent.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -86,6 +87,13 @@ class ModuleEmulator {
   // Every reply frame, as encoded, passes through the filter; what it
   // returns goes on the line (empty: silence). Null removes the filter.
   void SetReplyFilter(std::function<std::string(const std::string& frame)> filter);
+  // Holds each reply until the wire time of its request and itself at `baud`
+  // (ten bits a byte) has passed since the request's first byte came, as on
+  // a real line; 0 (the default) answers at once.
+  void SetLineRate(int baud);
+  // Bytes of the replies sent so far.
+  size_t SentBytes() const;
+
   // Writes raw bytes to the link, and a text message in Windows-1251 bytes.
   void Send(const std::string& bytes);
   void SendText(const std::string& cp1251);
@@ -106,7 +114,7 @@ class ModuleEmulator {
  private:
   void Serve();
   int Next(int timeoutMs);
-  void ReadFrame();
+  void ReadFrame(std::chrono::steady_clock::time_point start);
   void ReadText();
   struct Frame {
     uint8_t status;
@@ -134,6 +142,11 @@ class ModuleEmulator {
   std::map<int, int> polls_;
   std::function<std::string(const std::string&)> filter_;
   std::function<void(const std::string&)> log_;
+  int lineRate_ = 0;
+  size_t sent_ = 0;
+  // The request being answered (emulator thread only).
+  std::chrono::steady_clock::time_point requestStart_;
+  size_t requestBytes_ = 0;
 };
 
 // Bytes as upper-case hexadecimal pairs separated by blanks ("AA AA 55").
