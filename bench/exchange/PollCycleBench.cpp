@@ -104,6 +104,6 @@ void BM_PollCycleAt4800Baud(benchmark::State& state) {
   const double limit = static_cast<double>(bytes) * 10 / kBaud / static_cast<double>(state.iterations());
   state.counters["wire_limit_s"] = limit;
 }
-BENCHMARK(BM_PollCycleAt4800Baud)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PollCycleAt4800Baud)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
