@@ -70,6 +70,7 @@ TcPrbr::TcPrbr(QObject* Owner) : QObject(Owner), Ownr(Owner), GuiThread(std::thi
   prbr32::PriborOpen = 0;
   prbr32::CycleBusy = 0;
   prbr32::CycleTick = 0;
+  Executor_ = [](const std::string& Text) { prbr32::ExecRequest(Text); };
   cPrbr::ActivePrbr = this;
   SetConfigFaultHandler(HandleConfigFault);
 }

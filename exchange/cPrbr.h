@@ -7,7 +7,7 @@
 //   - every answer line of the drivers goes to the unit routine ReportLine,
 //     which puts it into sGet and fires OnGet;
 //   - the application puts one request into sSet; the worker carries it out
-//     through the request executor between cycles and fires OnSet;
+//     with the request language between cycles and fires OnSet;
 //   - the end of every poll cycle fires OnEndCycl.
 // The three events fire on the worker thread: their handlers must not touch
 // the user interface (the front end hands them over to the GUI thread).
@@ -112,8 +112,9 @@ class TcPrbr : public QObject {
   // the line already stopped).
   TNotifyEvent OnConfigFault;
 
-  // The request language that carries sSet out. Without one a request stays
-  // pending. Set while the line is closed.
+  // What carries sSet out: prbr32::ExecRequest unless another is set (tests
+  // put a recording stand-in here); without one a request stays pending. Set
+  // while the line is closed.
   void SetRequestExecutor(TRequestExecutor Executor) { Executor_ = std::move(Executor); }
 
   // ---- Worker control -------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "exchange/prbr32.h"
 
+#include "exchange/UnitRequests.h"
 #include "exchange/cPrbr.h"
 #include "modules/drivers/ModelUnit.h"
 #include "modules/drivers/tpRp6a.h"
@@ -9,6 +10,8 @@
 #include "modules/link/tp9171.h"
 #include "modules/link/tpUtils.h"
 #include "platform/Codec.h"
+
+#include <vector>
 
 namespace prbr32 {
 
@@ -62,6 +65,13 @@ const char* const kCloseOrder[] = {"Rw9n", "Rw4a", "Rw4j", "Rs2a", "Rz2c", "Rp8a
 struct TActiveSink final : TAnswerSink {
   void ReportLine(const std::string& text) override { cPrbr::ReportLine(text); }
 };
+
+std::vector<TDriverUnit*> UnitsOfTable() {
+  std::vector<TDriverUnit*> units;
+  for (const TModelEntry& model : kModels)
+    if (model.Unit != nullptr) units.push_back(model.Unit);
+  return units;
+}
 
 TDriverUnit* UnitOf(const char* code) {
   const TModelEntry* model = FindModel(code);
@@ -215,6 +225,12 @@ int32_t FindLinkByBoard(int32_t board) {
     if (link && link->GetBoardNumber() == board) return i;
   }
   return 0;
+}
+
+void ExecRequest(const std::string& Text) {
+  static TActiveSink sink;
+  static TUnitRequests ops(UnitsOfTable(), sink);
+  ExecRequest(Text, ops);
 }
 
 int32_t ReInitModule(std::string_view code, int32_t number) {

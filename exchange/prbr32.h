@@ -91,6 +91,11 @@ void CloseAll();
 // 0 when none has it.
 int32_t FindLinkByBoard(int32_t board);
 
+// Carries one request out (the request language, Requests.h) over the units
+// of the model table, with answer lines to the active component. The worker
+// thread runs it for the pending application request.
+void ExecRequest(const std::string& Text);
+
 // Re-reads the configuration line of the module numbered `number` of the
 // model `code` (the unit's ReInit): 0 when the module is online afterwards,
 // -1 for an unknown model, a model without re-initialisation or without such

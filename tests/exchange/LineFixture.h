@@ -103,6 +103,13 @@ class LineFixture : public testing::Test {
   void SetUp() override {
     ::setenv("QEN_COM1", emu.Device().c_str(), 1);
     WriteCfg("tpCom.cfg", {"1 4800"});
+    MakeComponent(true);
+  }
+
+  // A new component on cfg\ whose events record; with `standIn` a recording
+  // stand-in takes the place of the request language.
+  void MakeComponent(bool standIn) {
+    prbr.reset();
     prbr = std::make_unique<TcPrbr>();
     prbr->SetPathCfg("cfg");
     prbr->OnGet = [this](QObject* sender) {
@@ -118,11 +125,16 @@ class LineFixture : public testing::Test {
       workerThread = std::this_thread::get_id();
       wait.Poke();
     };
+    prbr->OnSet = [this](QObject*) {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++sets;
+      wait.Poke();
+    };
+    if (!standIn) return;
     prbr->SetRequestExecutor([this](const std::string& text) {
       std::lock_guard<std::mutex> lock(mutex);
       requests.push_back({text, std::this_thread::get_id(), prbr32::PriborPauze != 0});
     });
-    prbr->OnSet = [this](QObject*) { wait.Poke(); };
   }
 
   void TearDown() override {
@@ -205,5 +217,6 @@ class LineFixture : public testing::Test {
   std::vector<std::string> current;
   std::vector<Cycle> cycles;
   std::vector<Request> requests;
+  int sets = 0;  // OnSet
   std::thread::id workerThread;
 };

@@ -117,6 +117,23 @@ TEST_F(Line, PauseHoldsCyclesNotRequests) {
   for (const Request& r : requests) EXPECT_EQ(r.thread, workerThread);
 }
 
+// The component's own request language: a "get" handed over while the line
+// is paused reports every module of its model, between cycles.
+TEST_F(Line, RequestLanguageCarriesTheRequestOut) {
+  MakeComponent(false);
+  StandardLine();
+  Open(60000);
+  prbr->SetsSet("GET RP8A 7");
+  ASSERT_TRUE(wait.Until([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return sets == 1;
+  }));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(Heads(current), (std::vector<std::string>{"Rp8a 1", "Rp8a 2"}));
+  EXPECT_TRUE(cycles.empty());
+  EXPECT_EQ(prbr->sSet(), "");
+}
+
 // Without a module that answers the application no sweep takes the request:
 // it stays pending while cycles run. Data-file modules still write their file.
 TEST_F(Line, RequestWithoutApplicationModuleStaysPending) {

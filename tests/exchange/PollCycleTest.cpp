@@ -125,8 +125,6 @@ TEST_F(PollCycle, SweepRunsThePendingRequestOnce) {
   WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 21 2 2500 62.5 62.5 62.5", "Rp8a 2 1 23 2 2500 62.5 62.5 62.5",
                           "Rp8a 3 1 23 2 2500 62.5 62.5 62.5"});
   Load();
-  int sets = 0;
-  prbr->OnSet = [&](QObject*) { ++sets; };
   prbr->SetsSet("get rp8a 1");
   prbr32::SweepRequests();
   prbr32::SweepRequests();
