@@ -250,6 +250,30 @@ TEST_F(Line, ReopeningAndMinTime) {
   EXPECT_EQ(prbr->Timer->interval(), 170);
 }
 
+// When no link loader completes, the line stays closed (no worker); the next
+// opening starts from no links, so its links take their own positions.
+TEST_F(Line, OpeningWithoutLinksLeavesNoneBehind) {
+  ::setenv("QEN_COM2", env.path("no-such-terminal").c_str(), 1);
+  WriteCfg("tp9171.cfg", {"$300 1 10994000 4800"});  // no board in this machine
+  WriteCfg("tpCom.cfg", {"2 4800"});
+  StandardLine();
+  prbr->SetOpenPribor(true);
+  EXPECT_FALSE(prbr->OpenPribor());
+  EXPECT_EQ(prbr32::PriborOpen, 0);
+  EXPECT_EQ(tp9171::LinkCount, 2);
+
+  std::remove(env.path("cfg/tp9171.cfg").c_str());
+  WriteCfg("tpCom.cfg", {"1 4800"});
+  Open(60000);
+  EXPECT_EQ(tp9171::LinkCount, 1);
+  EXPECT_EQ(tp9171::Links[1]->GetComNumber(), 1);
+  prbr->SetPauze(false);
+  prbr->TimerTick();
+  ASSERT_TRUE(AwaitCycles(1));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(Heads(cycles[0].lines), StandardHeads());
+}
+
 // Re-initialising one module from its configuration line, with the worker
 // running: "Ok" only for a module that is online afterwards.
 TEST_F(Line, ReInit) {
