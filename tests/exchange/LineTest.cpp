@@ -69,13 +69,16 @@ TEST_F(Line, CyclesAtMinTimeInModelOrder) {
 
   std::lock_guard<std::mutex> lock(mutex);
   // The first tick may come late (the opening held the event loop) and the
-  // next one on time; from then on the ticks are MinTime apart.
+  // next one on time; from then on the ticks are MinTime apart. A cycle's
+  // end moves with the load of the machine, so single gaps only show that no
+  // tick made two cycles, and the sum of the gaps shows the period.
   for (size_t i = 0; i < cycles.size(); ++i) {
     EXPECT_EQ(Heads(cycles[i].lines), StandardHeads()) << "cycle " << i;
     if (i > 1) {
-      EXPECT_GE(cycles[i].end - cycles[i - 1].end, 165ms) << "cycle " << i << " came before its tick";
+      EXPECT_GE(cycles[i].end - cycles[i - 1].end, 85ms) << "cycle " << i << " came without its tick";
     }
   }
+  EXPECT_GE(cycles.back().end - cycles[1].end, (cycles.size() - 2) * 171ms - 30ms);
   EXPECT_EQ(cycles[0].lines[2], "Rp8a 2 Err 4");
   EXPECT_NE(workerThread, std::this_thread::get_id()) << "lines and cycle ends come from the worker";
 
