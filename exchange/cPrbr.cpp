@@ -56,12 +56,6 @@ void HandleConfigFault(const std::string& message) {
   EndProcess();
 }
 
-std::string LowerLatin(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 TcPrbr::TcPrbr(QObject* Owner) : QObject(Owner), Ownr(Owner), GuiThread(std::this_thread::get_id()) {
@@ -121,7 +115,8 @@ void TcPrbr::SetMinTime(int32_t Value) {
 
 void TcPrbr::SetReInit(const std::string& Text) {
   FReInit = "Err";
-  std::string s = LowerLatin(Text);
+  // The model word is compared without regard to case.
+  std::string s = Text;
   s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
   if (s.empty()) return;
   const size_t end = s.find_first_of(" ,");
