@@ -89,6 +89,10 @@ class TQenCalcA : public QObject {
   // The same, firing refresh code 6 (alarm) or 7 (change log).
   void NotifyAlarmLine(const std::string& Text);
   void NotifyIzmenLine(const std::string& Text);
+  // The lists as they stand, for the window to show; the protocol aliases too.
+  const platform::TStringList& ListAlarm() const { return D.ListAlarm; }
+  const platform::TStringList& ListIzmen() const { return D.ListIzmen; }
+  const platform::TStringList& ListAliasPrt() const { return D.ListAliasPrt; }
   // Send "LC=1" (fires 3) or "LC=0" (fires 2), "FINAL=1" (5) or "FINAL=0" (4);
   // a value above 0 counts as 1.
   void SendLC(int v);

@@ -37,6 +37,7 @@ void EndEventLoop() { QCoreApplication::exit(0); }
 
 ShutdownSignals::ShutdownSignals(QObject* parent) : QObject(parent) {
   Q_ASSERT(writeEnd.load() < 0);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
   if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
     std::perror("cannot catch the signals that end the program");
     return;
@@ -58,6 +59,12 @@ ShutdownSignals::~ShutdownSignals() {
   delete notifier_;
   ::close(pipe_[0]);
   ::close(pipe_[1]);
+}
+
+bool ShutdownSignals::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Quit || watched != QCoreApplication::instance()) return false;
+  EndEventLoop();
+  return true;
 }
 
 void ShutdownSignals::Drain() {

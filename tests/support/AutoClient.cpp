@@ -33,4 +33,10 @@ std::optional<int> AutoClient::NextEvent() {
   return code;
 }
 
+bool AutoClient::Quiet() {
+  for (int trip = 0; trip < 2; ++trip)
+    if (Call("wait-owned") != "owned") return false;
+  return events_.empty();
+}
+
 }  // namespace testsupport

@@ -22,12 +22,19 @@ class AutoClient {
   //   "advise"            -> "cookie <n>"
   //   "unadvise <n>", "release" -> "ok"
   //   "wait-gone"         -> "gone" once nobody owns the server's bus name
+  //   "wait-owned"        -> "owned" once a program owns it (never starts one)
   // A failed call answers "error <D-Bus error name> <message>"; no answer in
   // time gives "timeout".
   std::string Call(const std::string& command);
 
   // The next RefreshData code that reached this client's sinks.
   std::optional<int> NextEvent();
+
+  // True when no RefreshData code is waiting to be taken. Two round trips to
+  // the bus come first, so that every event sent to this client before the
+  // call has been read: inside the client the first answer may overtake it.
+  // The server's bus name must be owned.
+  bool Quiet();
 
   ChildProcess& Process() { return process_; }
 

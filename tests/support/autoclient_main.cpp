@@ -98,6 +98,8 @@ class Client : public QObject {
       if (!Failed(reply)) Say(QStringLiteral("ok"));
     } else if (verb == "wait-gone") {
       WaitGone();
+    } else if (verb == "wait-owned") {
+      WaitOwned();
     } else {
       Say("error unknown-command " + verb);
     }
@@ -114,6 +116,20 @@ class Client : public QObject {
     if (!bus_.interface()->isServiceRegistered(busName_).value()) {
       watcher->disconnect(this);
       gone();
+    }
+  }
+
+  void WaitOwned() {
+    auto* watcher = new QDBusServiceWatcher(busName_, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+    const auto owned = [watcher] {
+      watcher->deleteLater();
+      Say(QStringLiteral("owned"));
+    };
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, owned);
+    // Asked after the watch is in place, so an owner arriving in between is seen.
+    if (bus_.interface()->isServiceRegistered(busName_).value()) {
+      watcher->disconnect(this);
+      owned();
     }
   }
 

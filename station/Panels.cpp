@@ -1,0 +1,23 @@
+#include "station/Panels.h"
+
+#include <QPalette>
+
+namespace station {
+
+QLabel* NewPanel(const QString& caption) {
+  auto* panel = new QLabel(caption);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setAlignment(Qt::AlignCenter);
+  panel->setAutoFillBackground(true);
+  return panel;
+}
+
+void SetPanelColor(QLabel* panel, const QColor& color) {
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window, color);
+  panel->setPalette(palette);
+}
+
+QColor PanelColor(const QLabel* panel) { return panel->palette().color(QPalette::Window); }
+
+}  // namespace station

@@ -1,0 +1,195 @@
+#pragma once
+// TFQen: the station program's only window. It owns the metering engine
+// QenCalc1, defers every engine event to its own event loop as
+// WM_QEN_REFRESH, serves the automation interface's text commands and holds
+// the one hook through which automation objects hear the engine's refresh
+// codes. The pages add their controls and handlers to this class, each page
+// in a source file of its own (OperPage.cpp, ConstPage.cpp, MessagesPage.cpp,
+// ...); steps of pages not built yet are in pending_pages.cpp.
+#include <QColor>
+#include <QEvent>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "platform/AutomationTarget.h"
+#include "platform/StringList.h"
+
+class QCloseEvent;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class TQenCalcA;
+
+// WM_QEN_REFRESH: a form message code and its argument, posted by the window
+// to itself so that every event handler returns at once.
+class TQenRefreshEvent : public QEvent {
+ public:
+  static constexpr QEvent::Type WM_QEN_REFRESH = static_cast<QEvent::Type>(QEvent::User + 100);
+  TQenRefreshEvent(int code, int param) : QEvent(WM_QEN_REFRESH), Code(code), Param(param) {}
+  const int Code;
+  const int Param;
+};
+
+class TFQen : public QWidget, public platform::AutomationTarget {
+  Q_OBJECT
+
+ public:
+  // Form message codes of WM_QEN_REFRESH.
+  enum : int {
+    kFullRefresh = 151,
+    kAlarmMemo = 152,
+    kIzmenMemo = 153,
+    kProba = 154,
+    kSmenPlans = 155,
+    kFewPoints = 159,
+    kVdrEvent = 160,
+    kZelboEvent = 161,
+    kEngineCode = 167,
+    kLeader = 176,
+    kDervaEvent = 179,
+  };
+
+  // The window's creation: its controls, the engine bound to it and loaded
+  // with all its files, the pages set up and refreshed.
+  explicit TFQen(QWidget* parent = nullptr);
+  // The window's destruction: the engine saves all its files, then the
+  // pages let go of what they hold.
+  ~TFQen() override;
+
+  // ---- Automation ---------------------------------------------------------------------
+  // The engine's read and change commands, for the automation objects.
+  std::string GetStrData(const std::string& Cmd) override;
+  std::string SetStrData(const std::string& Cmd) override;
+  // The automation object created last hears every engine refresh code here.
+  platform::AutoRefreshHook OnAutoRefresh;
+
+  // ---- Form messages --------------------------------------------------------------------
+  // Maps an engine refresh code onto a posted form message (1 full refresh,
+  // 2/3 sampler pulse, 4/5 shift plans, 6/7 message memos, 22/23 too few
+  // calibration points); any other code posts nothing.
+  void PostRefreshCode(int Code);
+  // 22: the leading densitometer, 23: the leading viscometer, as the engine
+  // holds them in its system configuration.
+  void ShowLeader(int Code);
+
+  // ---- Components ----------------------------------------------------------------------
+  TQenCalcA* QenCalc1 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;  // "Оперативные данные"
+  QWidget* TabSheet2 = nullptr;  // "Данные для контроля"
+  QWidget* TabSheet3 = nullptr;  // "Константы"
+  QTabWidget* RPPageControl1 = nullptr;
+  QWidget* NakopSheet = nullptr;  // "Накопленные"
+  QWidget* MgnSheet = nullptr;    // "Мгновенные"
+  QTabWidget* RPPageControl2 = nullptr;
+  QWidget* TrendSheet = nullptr;  // "Тренды"
+  QWidget* SoobSheet = nullptr;   // "Сообщения"
+  QWidget* ObmenSheet = nullptr;  // "Обмен"
+  QWidget* DopSheet = nullptr;    // "Дополнительные"
+  QWidget* ZvukSheet = nullptr;   // "Звуки"
+  QTimer* Timer1 = nullptr;       // paces the alarm sounds; 2000 ms, off at start
+
+  // ---- Window state ----------------------------------------------------------------------
+  bool Closing = false;
+  QColor EditColor;  // controls that may be edited
+  QColor ViewColor;  // read-only controls
+  QFont PrintFont;
+  platform::TStringList SndList;
+  platform::TStringList BarTitles;
+  platform::TStringList PeriodNames;
+  platform::TStringList PrintLines;
+
+  // ---- Password panel ------------------------------------------------------------------------
+  // A password has been accepted: the window may close.
+  bool PrlOk = false;
+  QPushButton* ParolButton = nullptr;
+  QFrame* PrlPanel = nullptr;
+  QPushButton* HiddenButton = nullptr;
+
+  // ---- Operational data page ------------------------------------------------------------------
+  QLabel* PanelProba = nullptr;
+
+  // ---- Constants page ---------------------------------------------------------------------------
+  QSpinBox* PlotnomerUpDown = nullptr;
+  QLabel* PlotnomerPanel = nullptr;
+  QSpinBox* ViskozimetrUpDown = nullptr;
+  QLabel* ViskozimetrPanel = nullptr;
+  QLineEdit* SledSmenEdit = nullptr;
+  QLineEdit* TekSmenEdit = nullptr;
+
+  // ---- Messages, exchange monitor and file paths --------------------------------------------------
+  QPlainTextEdit* MemoSoob = nullptr;
+  QComboBox* ComboSoob = nullptr;
+  // The memo shows a copy of the list chosen in ComboSoob.
+  void ShowMessages();
+
+ protected:
+  void customEvent(QEvent* event) override;
+  // The close query: only once a password has been accepted.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void PostQenRefresh(int Code, int Param);
+  void WMRefreshData(int Code, int Param);
+  // A message box that does not hold up the event loop.
+  void ShowMessage(const QString& Text);
+
+  // ---- Engine events -------------------------------------------------------------------------------
+  void QenCalc1RefreshData(int v);
+  void QenCalc1CnstChange(int v);
+  // Once per data cycle: pages, sibling programs, the engine's open records.
+  void FullRefresh();
+
+  // ---- Building the window ---------------------------------------------------------------------------
+  void BuildPages();
+  void BuildPasswordPanel();
+  void BuildOperPage();
+  void BuildConstPage();
+  void BuildMessagesPage();
+
+  // ---- Operational data page ---------------------------------------------------------------------------
+  // Form message 154: 1 lights the sampler panel, 0 dims it.
+  void ShowProba(int On);
+
+  // ---- Messages page ----------------------------------------------------------------------------------
+  // "Данные для контроля" shows its "Сообщения" page.
+  bool ShowsMessagesPage() const;
+  // Form messages 152 and 153: the memo follows the list Item (0 alarms,
+  // 1 change log) while it shows that list.
+  void RefreshMemo(int Item);
+
+  // ---- Constants page ----------------------------------------------------------------------------------
+  // Form message 155: the sampler's batch plans of the next and current shift.
+  void ShowSmenPlans();
+
+  // ---- Steps of pages not built yet (pending_pages.cpp) ---------------------------------------------------
+  void FillModTypes();
+  void OperSetUp();
+  void ControlSetUp();
+  void OperRefresh();
+  void ControlRefresh();
+  void SetKeyColumn();
+  void ConstSetUp();
+  void ShowLineSettings();
+  void ReadSettings();
+  void ShowKdTpr();
+  void ActivateBars();
+  void StartSounds();
+  void PushVdr();
+  void PushZelbo();
+  void PushDerva();
+  void VdrEvent(int v);
+  void ZelboEvent(int v);
+  void DervaEvent(int v);
+  void DisconnectSiblings();
+  void WriteSettings();
+  void FreeWaveReader();
+};

@@ -1,0 +1,264 @@
+// The station program as its users meet it: the Qen program in processes of
+// its own, autoclient programs as automation clients, and a dbus-daemon of
+// each test's own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AutomationClass.h"
+#include "platform/Registration.h"
+#include "tests/support/AutoClient.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TestEnv.h"
+
+using namespace testsupport;
+using platform::kAutoQen;
+
+namespace {
+
+// The engine's ring sizes as a section, line ends shown as autoclient shows them.
+const char kCntRepData[] = R"(reply CntRepData:\r\n73\r\n61\r\n37\r\n31\r\n32\r\n13\r\nEndCntRepData\r\n)";
+
+class QenProgram : public ::testing::Test {
+ protected:
+  // A copy of the program; it has not necessarily got far yet.
+  static std::unique_ptr<ChildProcess> Start(std::vector<std::string> switches = {}) {
+    switches.insert(switches.begin(), QEN_PROGRAM_PATH);
+    return std::make_unique<ChildProcess>(switches);
+  }
+
+  // A copy that serves its automation class.
+  static std::unique_ptr<ChildProcess> StartReady(std::vector<std::string> switches = {}) {
+    auto qen = Start(std::move(switches));
+    AutoClient watcher(kAutoQen);
+    EXPECT_EQ(watcher.Call("wait-owned"), "owned");
+    return qen;
+  }
+
+  static std::vector<std::string> Switch(const char* start) {
+    return *start != 0 ? std::vector<std::string>{start} : std::vector<std::string>{};
+  }
+
+  // A client whose one sink watches the object it created.
+  static void Advise(AutoClient& client) {
+    EXPECT_TRUE(client.Call("create").starts_with("object "));
+    EXPECT_TRUE(client.Call("advise").starts_with("cookie "));
+  }
+  static std::unique_ptr<AutoClient> Advised() {
+    auto client = std::make_unique<AutoClient>(kAutoQen);
+    Advise(*client);
+    return client;
+  }
+
+  static void ExpectEvents(AutoClient& client, std::vector<int> codes) {
+    for (const int code : codes) EXPECT_EQ(client.NextEvent(), code);
+  }
+
+  // What a new plain start reads back of the files the last copy saved.
+  static std::string ReadBack(const std::string& command) {
+    auto qen = StartReady();
+    AutoClient client(kAutoQen);
+    EXPECT_TRUE(client.Call("create").starts_with("object "));
+    const std::string answer = client.Call("get " + command);
+    qen->Kill(SIGTERM);
+    EXPECT_EQ(qen->Wait(), 0);
+    return answer;
+  }
+
+  // Without a bus name to watch, a file the window's creation writes tells
+  // that the program runs.
+  static bool AwaitFile(const std::string& path) {
+    for (auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
+      if (std::filesystem::exists(path)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  std::string ServiceFile() const { return env.path("data/dbus-1/services/Qen.AutoQen.service"); }
+  std::string DataFile(const char* name) const { return env.root() + "/c/Fel/Qen/" + name; }
+
+  TestEnv env;
+  PrivateBus bus{env.dir()};
+};
+
+TEST_F(QenProgram, ServesTheEngineAndTheNewestObjectHearsItsEvents) {
+  auto qen = StartReady();
+  auto older = Advised();
+  auto newer = Advised();
+  EXPECT_EQ(older->Call("get GetCntRepData"), kCntRepData);
+  EXPECT_EQ(older->Call("get GetCntRepData 5"), "reply 13");
+  EXPECT_EQ(older->Call("get "), "reply ");
+
+  // A logging setter fires 7, heard only by the newest object's sinks.
+  EXPECT_EQ(older->Call("set SetCstSum 15 3"), "reply 3");
+  EXPECT_EQ(newer->NextEvent(), 7);
+  EXPECT_TRUE(older->Quiet());
+  // The older client's new object takes the hook over.
+  Advise(*older);
+  EXPECT_EQ(newer->Call("set SetCstSum 15 4"), "reply 4");
+  EXPECT_EQ(older->NextEvent(), 7);
+  EXPECT_TRUE(newer->Quiet());
+
+  // The release of any object leaves the events unheard until a new object exists.
+  EXPECT_EQ(older->Call("release"), "ok");
+  EXPECT_EQ(newer->Call("set SetCstSum 15 5"), "reply 5");
+  EXPECT_TRUE(newer->Quiet());
+  EXPECT_TRUE(older->Quiet());
+  Advise(*newer);
+  EXPECT_EQ(newer->Call("set SetCstSum 15 2"), "reply 2");
+  EXPECT_EQ(newer->NextEvent(), 7);
+  EXPECT_TRUE(older->Quiet());
+
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+}
+
+TEST_F(QenProgram, ClientThatDiesReleasesWhatItHeld) {
+  auto qen = StartReady({"/AUTOMATION"});
+  auto survivor = Advised();
+  auto dying = Advised();
+  EXPECT_EQ(survivor->Call("set SetCstSum 15 3"), "reply 3");
+  ExpectEvents(*dying, {7});
+  dying->Process().Kill(SIGKILL);
+
+  // Its object held the hook: the survivor's old object hears nothing, its new one does.
+  EXPECT_EQ(survivor->Call("set SetCstSum 15 4"), "reply 4");
+  EXPECT_TRUE(survivor->Quiet());
+  Advise(*survivor);
+  EXPECT_EQ(survivor->Call("set SetCstSum 15 2"), "reply 2");
+  ExpectEvents(*survivor, {7});
+
+  // The dead client's object is gone too: the copy ends with the survivor's
+  // end, and saves on its way out.
+  survivor->Process().Kill(SIGKILL);
+  EXPECT_EQ(qen->Wait(), 0);
+  EXPECT_EQ(ReadBack("GetCstSum 15"), "reply 2");
+}
+
+TEST_F(QenProgram, BusStartedCopyEndsWithItsLastObjectAndSaves) {
+  const struct {
+    const char* start;
+    bool ends;
+    const char* period;
+  } cases[] = {{"/AUTOMATION", true, "2"}, {"-Embedding", true, "3"}, {"", false, "4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    auto qen = StartReady(Switch(c.start));
+    AutoClient first(kAutoQen), second(kAutoQen);
+    EXPECT_TRUE(first.Call("create").starts_with("object "));
+    EXPECT_TRUE(second.Call("create").starts_with("object "));
+    EXPECT_EQ(first.Call(std::string("set SetCstSum 15 ") + c.period), std::string("reply ") + c.period);
+    EXPECT_EQ(first.Call("release"), "ok");
+    EXPECT_EQ(second.Call("get GetCntRepData 0"), "reply 73");
+    // The last release is answered before the program ends.
+    EXPECT_EQ(second.Call("release"), "ok");
+    if (c.ends) {
+      EXPECT_EQ(qen->Wait(), 0);
+      EXPECT_EQ(second.Call("wait-gone"), "gone");
+    } else {
+      EXPECT_TRUE(second.Call("create").starts_with("object "));
+      qen->Kill(SIGTERM);
+      EXPECT_EQ(qen->Wait(), 0);
+    }
+    EXPECT_EQ(ReadBack("GetCstSum 15"), std::string("reply ") + c.period);
+  }
+}
+
+TEST_F(QenProgram, SignalsAndTheSessionsEndRunTheSavesOfDestruction) {
+  int period = 2;
+  for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    std::filesystem::remove(DataFile("QenConst.bin"));
+    auto qen = StartReady();
+    AutoClient client(kAutoQen);
+    EXPECT_TRUE(client.Call("create").starts_with("object "));
+    ++period;
+    EXPECT_EQ(client.Call("set SetCstSum 15 " + std::to_string(period)), "reply " + std::to_string(period));
+    qen->Kill(signo);
+    EXPECT_EQ(qen->Wait(), 0);
+    EXPECT_TRUE(std::filesystem::exists(DataFile("QenConst.bin")));
+  }
+  EXPECT_EQ(ReadBack("GetCstSum 15"), "reply 5");
+}
+
+TEST_F(QenProgram, SecondCopyEndsAtOnceWhateverItsSwitches) {
+  auto first = StartReady();
+  // A second copy that looked at its switches would rewrite or remove this.
+  env.write("data/dbus-1/services/Qen.AutoQen.service", "untouched");
+  for (const char* start : {"", "/REGSERVER", "-unregserver", "/AUTOMATION"}) {
+    SCOPED_TRACE(start);
+    auto second = Start(Switch(start));
+    EXPECT_EQ(second->Wait(), 0);
+    EXPECT_EQ(env.read("data/dbus-1/services/Qen.AutoQen.service"), "untouched");
+  }
+  // No second window was made and destroyed: nothing has saved the constants yet.
+  EXPECT_FALSE(std::filesystem::exists(DataFile("QenConst.bin")));
+  AutoClient client(kAutoQen);
+  EXPECT_TRUE(client.Call("create").starts_with("object "));
+  EXPECT_EQ(client.Call("get GetCntRepData"), kCntRepData);
+  first->Kill(SIGTERM);
+  EXPECT_EQ(first->Wait(), 0);
+}
+
+TEST_F(QenProgram, RegistrationFollowsTheSwitches) {
+  const std::string expected =
+      platform::ActivationFileText("Qen.AutoQen", std::filesystem::canonical(QEN_PROGRAM_PATH).string());
+  EXPECT_EQ(Start({"/RegServer"})->Wait(), 0);
+  EXPECT_EQ(env.read("data/dbus-1/services/Qen.AutoQen.service"), expected);
+  EXPECT_EQ(Start({"-UNREGSERVER"})->Wait(), 0);
+  EXPECT_FALSE(std::filesystem::exists(ServiceFile()));
+  // Neither made a window: the station's data folder was never touched.
+  EXPECT_FALSE(std::filesystem::exists(env.root() + "/c"));
+
+  auto plain = StartReady();
+  EXPECT_EQ(env.read("data/dbus-1/services/Qen.AutoQen.service"), expected);
+  plain->Kill(SIGTERM);
+  EXPECT_EQ(plain->Wait(), 0);
+}
+
+TEST_F(QenProgram, ActivationStartsTheProgramThroughItsFile) {
+  ASSERT_EQ(Start({"/REGSERVER"})->Wait(), 0);
+  AutoClient client(kAutoQen);
+  EXPECT_EQ(client.Call("create"), "object /AutoQen/1");
+  EXPECT_EQ(client.Call("get GetCntRepData 0"), "reply 73");
+  EXPECT_EQ(client.Call("set SetCstSum 15 2"), "reply 2");
+  EXPECT_EQ(client.Call("release"), "ok");
+  EXPECT_EQ(client.Call("wait-gone"), "gone");
+  EXPECT_EQ(ReadBack("GetCstSum 15"), "reply 2");
+}
+
+TEST_F(QenProgram, WithoutItsBusNameOnlyAHandStartedCopyRuns) {
+  // Another program owns the name without holding this session's lock.
+  ::setenv("XDG_RUNTIME_DIR", env.path("elsewhere").c_str(), 1);
+  std::filesystem::create_directories(env.path("elsewhere"));
+  ChildProcess squatter({FakeServerPath()});
+  ASSERT_TRUE(squatter.AwaitLine("ready"));
+  ::setenv("XDG_RUNTIME_DIR", env.path("run").c_str(), 1);
+
+  // No client could reach or release a copy the bus started: it ends
+  // before it touches the station's files.
+  EXPECT_EQ(Start({"/AUTOMATION"})->Wait(), 1);
+  EXPECT_FALSE(std::filesystem::exists(env.root() + "/c"));
+
+  // A copy started by hand runs on without automation, and saves at its end.
+  auto qen = Start();
+  ASSERT_TRUE(AwaitFile(DataFile("QenTekRepD.bin")));  // its window exists
+  AutoClient client(kAutoQen);
+  EXPECT_EQ(client.Call("create"), "object /AutoQen/1");
+  EXPECT_EQ(client.Call("get GetCntRepData 0"), "reply Get:GetCntRepData 0");
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  EXPECT_TRUE(std::filesystem::exists(DataFile("QenConst.bin")));
+}
+
+}  // namespace

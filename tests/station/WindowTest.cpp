@@ -1,0 +1,302 @@
+// The station window in this process, on Qt's offscreen platform, with its
+// engine in a hermetic folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/QenCalcA.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+#include "platform/Shutdown.h"
+#include "station/Panels.h"
+#include "station/UQen.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+using Message = std::pair<int, int>;  // form message code and argument
+using Messages = std::vector<Message>;
+
+// Records the window's form messages; a swallowing recorder keeps them from
+// the window, so that only the mapping is seen.
+class MessageRecorder : public QObject {
+ public:
+  MessageRecorder(QObject* window, bool swallow) : swallow_(swallow) { window->installEventFilter(this); }
+  Messages seen;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != TQenRefreshEvent::WM_QEN_REFRESH) return false;
+    const auto* m = static_cast<const TQenRefreshEvent*>(event);
+    seen.emplace_back(m->Code, m->Param);
+    return swallow_;
+  }
+
+ private:
+  const bool swallow_;
+};
+
+class Window : public ::testing::Test {
+ protected:
+  Window() {
+    platform::SetSystemDecimalSeparator(',');
+    window = std::make_unique<TFQen>();
+  }
+
+  TQenCalcA& Engine() { return *window->QenCalc1; }
+
+  // The window's messages post at most two levels deep (an engine code
+  // posts its form message), each level taken by one pass.
+  static void Drain() {
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents();
+  }
+
+  void Post(int code, int param) { QCoreApplication::postEvent(window.get(), new TQenRefreshEvent(code, param)); }
+
+  void ShowMessagesPage(int list) {
+    window->PageControl1->setCurrentWidget(window->TabSheet2);
+    window->RPPageControl2->setCurrentWidget(window->SoobSheet);
+    window->ComboSoob->setCurrentIndex(list);
+  }
+
+  QList<QMessageBox*> Boxes() const { return window->findChildren<QMessageBox*>(); }
+
+  static std::string Saved(const char* name) { return platform::MapPath(std::string("c:\\Fel\\Qen\\") + name); }
+
+  testsupport::TestEnv env;
+  std::unique_ptr<TFQen> window;
+};
+
+QStringList Captions(const QTabWidget* pages) {
+  QStringList captions;
+  for (int i = 0; i < pages->count(); ++i) captions << pages->tabText(i);
+  return captions;
+}
+
+TEST_F(Window, CreationLoadsTheEngineAndOpensOnTheOperationalPage) {
+  EXPECT_EQ(window->windowTitle(), "Модуль СИКН. Версия 2.53");
+  ASSERT_GT(Engine().ListAlarm().Count(), 0);
+  EXPECT_TRUE(Engine().ListAlarm()[Engine().ListAlarm().Count() - 1].starts_with("Повторный запуск комплекса! "));
+  EXPECT_EQ(Engine().GetCntRepData(6), 73);
+
+  EXPECT_EQ(Captions(window->PageControl1),
+            QStringList({"Оперативные данные", "Данные для контроля", "Константы"}));
+  EXPECT_EQ(Captions(window->RPPageControl1), QStringList({"Накопленные", "Мгновенные"}));
+  EXPECT_EQ(Captions(window->RPPageControl2),
+            QStringList({"Тренды", "Сообщения", "Обмен", "Дополнительные", "Звуки"}));
+  EXPECT_EQ(window->PageControl1->currentWidget(), window->TabSheet1);
+  EXPECT_EQ(window->RPPageControl1->currentWidget(), window->MgnSheet);
+  EXPECT_EQ(window->RPPageControl2->currentWidget(), window->ZvukSheet);
+  EXPECT_FALSE(window->Timer1->isActive());
+  EXPECT_EQ(window->Timer1->interval(), 2000);
+  EXPECT_FALSE(window->PrlOk);
+}
+
+TEST_F(Window, EngineCodesBecomeFormMessages) {
+  const struct {
+    int code;
+    Messages posted;
+  } cases[] = {
+      {1, {{151, 0}}},  {2, {{154, 0}}},   {3, {{154, 1}}},   {4, {{155, 0}}}, {5, {{155, 1}}},
+      {6, {{152, 0}}},  {7, {{153, 0}}},   {22, {{159, 22}}}, {23, {{159, 23}}},
+      {0, {}},          {8, {}},           {21, {}},          {151, {}},       {-1, {}},
+  };
+  MessageRecorder recorder(window.get(), true);
+  for (const auto& c : cases) {
+    recorder.seen.clear();
+    window->PostRefreshCode(c.code);
+    Drain();
+    EXPECT_EQ(recorder.seen, c.posted) << c.code;
+  }
+}
+
+TEST_F(Window, EngineEventsArePostedBeforeTheAutomationHookHearsThem) {
+  MessageRecorder recorder(window.get(), true);
+  std::vector<int> heard;
+  window->OnAutoRefresh.TakeOver([&](int code) {
+    // The window's own message is already waiting when the clients hear the code.
+    QCoreApplication::sendPostedEvents(window.get(), TQenRefreshEvent::WM_QEN_REFRESH);
+    EXPECT_EQ(recorder.seen.back(), Message(167, code));
+    heard.push_back(code);
+  });
+  for (const int code : {1, 7, 23, 8}) Engine().OnRefreshData(&Engine(), code);
+  EXPECT_EQ(heard, std::vector<int>({1, 7, 23, 8}));
+
+  // The leading instrument switched by the module line reaches the window only.
+  recorder.seen.clear();
+  Engine().OnCnstChange(&Engine(), 22);
+  Drain();
+  EXPECT_EQ(recorder.seen, Messages({{176, 22}}));
+  EXPECT_EQ(heard.size(), 4u);
+
+  // A logging setter fires 7 synchronously, through a text command too.
+  heard.clear();
+  EXPECT_EQ(window->SetStrData("SetCstSum 15 2"), "2");
+  EXPECT_EQ(heard, std::vector<int>({7}));
+  window->OnAutoRefresh.Clear();
+}
+
+TEST_F(Window, EveryCycleRefreshesTheWindowAndSavesTheOpenRecords) {
+  std::vector<int> heard;
+  window->OnAutoRefresh.TakeOver([&](int code) { heard.push_back(code); });
+  std::filesystem::remove(Saved("QenTekRepD.bin"));
+  Engine().SetStrOutData("TT=1\r\n");
+  Drain();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), 1);
+  EXPECT_TRUE(std::filesystem::exists(Saved("QenTekRepD.bin")));
+  window->OnAutoRefresh.Clear();
+}
+
+TEST_F(Window, SamplerPanelFollowsThePulse) {
+  const QColor lime(0, 255, 0), green(0, 128, 0);
+  EXPECT_EQ(station::PanelColor(window->PanelProba), green);
+  const struct {
+    int param;
+    QColor after;
+  } cases[] = {{1, lime}, {2, lime}, {-1, lime}, {0, green}, {5, green}, {1, lime}};
+  for (const auto& c : cases) {
+    Post(154, c.param);
+    Drain();
+    EXPECT_EQ(station::PanelColor(window->PanelProba), c.after) << c.param;
+  }
+}
+
+TEST_F(Window, ShiftPlansAndLeadingInstrumentsShowTheEnginesValues) {
+  Engine().SetCstPrb(0, 12345.6);
+  Engine().SetCstPrb(1, 700);
+  Post(155, 0);
+  Drain();
+  EXPECT_EQ(window->SledSmenEdit->text(), "12346");
+  EXPECT_EQ(window->TekSmenEdit->text(), "700");
+
+  const struct {
+    int code;
+    int dns, vsk;  // system items 22 and 23 before the message
+    int dnsShown, vskShown;
+    const char *dnsPanel, *vskPanel;
+  } cases[] = {
+      {22, 1, 1, 1, 0, "B", "A"}, {23, 1, 1, 1, 1, "B", "B"}, {22, 0, 0, 0, 1, "A", "B"},
+      {21, 1, 0, 0, 1, "A", "B"}, {23, 1, 0, 0, 0, "A", "A"},
+  };
+  for (const auto& c : cases) {
+    Engine().SetCstSum(22, c.dns);
+    Engine().SetCstSum(23, c.vsk);
+    Post(176, c.code);
+    Drain();
+    EXPECT_EQ(window->PlotnomerUpDown->value(), c.dnsShown) << c.code;
+    EXPECT_EQ(window->ViskozimetrUpDown->value(), c.vskShown) << c.code;
+    EXPECT_EQ(window->PlotnomerPanel->text(), c.dnsPanel) << c.code;
+    EXPECT_EQ(window->ViskozimetrPanel->text(), c.vskPanel) << c.code;
+  }
+}
+
+TEST_F(Window, TooFewCalibrationPointsAreSaidOncePerEvent) {
+  const struct {
+    int param;
+    const char* text;
+  } cases[] = {{22, "Мало точек в диапазоне!"}, {23, "Мало точек в поддиапазоне!"}, {24, nullptr}, {0, nullptr}};
+  for (const auto& c : cases) {
+    qDeleteAll(Boxes());
+    Post(159, c.param);
+    Drain();
+    const QList<QMessageBox*> boxes = Boxes();
+    if (c.text == nullptr) {
+      EXPECT_TRUE(boxes.empty()) << c.param;
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1) << c.param;
+    EXPECT_EQ(boxes[0]->text(), c.text);
+  }
+  qDeleteAll(Boxes());
+  // Through the engine: each fit short of points says so once.
+  Engine().OnRefreshData(&Engine(), 22);
+  Engine().OnRefreshData(&Engine(), 22);
+  Drain();
+  EXPECT_EQ(Boxes().size(), 2);
+}
+
+TEST_F(Window, MessageMemoFollowsItsListWhileShowing) {
+  ShowMessagesPage(0);
+  // Code 6 refreshes the memo at once, and again from its posted message.
+  Engine().AddAlarmLine("first alarm");
+  window->PostRefreshCode(6);
+  EXPECT_TRUE(window->MemoSoob->toPlainText().contains("first alarm"));
+  Engine().AddAlarmLine("second alarm");
+  Drain();
+  EXPECT_TRUE(window->MemoSoob->toPlainText().contains("second alarm"));
+
+  // A new alarm while the change log shows leaves the change log there.
+  ShowMessagesPage(1);
+  Engine().AddIzmenLine("a change");
+  Engine().AddAlarmLine("third alarm");
+  window->PostRefreshCode(6);
+  Drain();
+  EXPECT_TRUE(window->MemoSoob->toPlainText().contains("a change"));
+  EXPECT_FALSE(window->MemoSoob->toPlainText().contains("alarm"));
+
+  // On another page neither the immediate nor the posted refresh changes it.
+  window->PageControl1->setCurrentWidget(window->TabSheet1);
+  Engine().AddIzmenLine("unseen change");
+  window->PostRefreshCode(7);
+  Drain();
+  EXPECT_FALSE(window->MemoSoob->toPlainText().contains("unseen change"));
+}
+
+TEST_F(Window, ClosesOnlyOnceAPasswordIsAcceptedAndSavesOnDestruction) {
+  window->show();
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->Closing);
+
+  EXPECT_EQ(window->SetStrData("SetCstSum 15 2"), "2");
+  window->PrlOk = true;
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(window->Closing);
+  std::filesystem::remove(Saved("QenConst.bin"));
+  window.reset();
+  EXPECT_TRUE(std::filesystem::exists(Saved("QenConst.bin")));
+  window = std::make_unique<TFQen>();
+  EXPECT_EQ(window->GetStrData("GetCstSum 15"), "2");
+}
+
+TEST_F(Window, QuitRequestOfTheSessionEndsTheLoopWithoutTheCloseQuery) {
+  platform::ShutdownSignals shutdown;
+  window->show();
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  // Were the quit refused, this would end the loop with 1.
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->Closing);
+}
+
+TEST_F(Window, Screenshot) {
+  window->resize(800, 560);
+  window->show();
+  const QString folder = QStringLiteral(QEN_ARTIFACT_DIR);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* file : {"station-window.png", "station-window-messages.png"}) {
+    const QPixmap shot = window->grab();
+    EXPECT_EQ(shot.size(), window->size());
+    EXPECT_TRUE(shot.save(folder + '/' + file)) << file;
+    // The second shot: the alarm list on "Данные для контроля".
+    ShowMessagesPage(0);
+    window->ShowMessages();
+  }
+}
+
+}  // namespace
