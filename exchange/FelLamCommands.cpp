@@ -1,0 +1,128 @@
+// The command tables of TFelLam: the first word is the command, compared
+// without regard to case; arguments are the following words; "rest" is words
+// 2 to 11 with the blanks between them. A text beginning with ";" and a word
+// not listed get an empty reply. The module FLASH and adapter service words
+// join these tables with that service.
+#include <optional>
+
+#include "engine/WordHelpers.h"
+#include "exchange/FelLam.h"
+#include "modules/link/tp9171.h"
+#include "platform/Codec.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+// The argument word k (2 the first).
+std::string Arg(const std::string& cmd, int k = 2) { return ExtractFields(cmd, k, 1); }
+std::string Rest(const std::string& cmd) { return ExtractFields(cmd, 2, 10); }
+
+std::optional<int32_t> IntArg(const std::string& cmd) { return platform::ParseInt(Arg(cmd)); }
+int32_t IntArg(const std::string& cmd, int32_t fallback) { return IntArg(cmd).value_or(fallback); }
+
+std::string Flag(bool on) { return on ? "1" : "0"; }
+
+bool InRange(std::optional<int32_t> v, int32_t low, int32_t high) { return v && *v >= low && *v <= high; }
+
+}  // namespace
+
+std::string TFelLam::ExecSet(const std::string& Cmd) {
+  const std::string word = ExtractFields(Cmd, 1, 1);
+  return word.empty() ? std::string() : SetCommand(word, Cmd);
+}
+
+std::string TFelLam::ExecGet(const std::string& Cmd) {
+  const std::string word = ExtractFields(Cmd, 1, 1);
+  return word.empty() ? std::string() : GetCommand(word, Cmd);
+}
+
+std::string TFelLam::SetCommand(const std::string& Word, const std::string& Cmd) {
+  const auto is = [&](const char* name) { return platform::SameText(Word, name); };
+
+  if (is("SetPathCfg")) {
+    const std::string folder = Rest(Cmd);
+    if (!folder.empty()) {
+      SetPathCfg(folder);
+      LoadCfg();
+    }
+    return PathCfg();
+  }
+  if (is("SetMinTime")) {
+    // The pacing timer is never set faster than its floor.
+    const int32_t n = IntArg(Cmd, -1);
+    if (n > kMinPollMs) {
+      SetMinTime(n);
+      MaxGap = MinTime() / 1000.0 + 1;
+    }
+    return std::to_string(MinTime());
+  }
+  if (is("SetPriority")) {
+    const std::optional<int32_t> n = IntArg(Cmd);
+    if (InRange(n, tpLowest, tpTimeCritical)) SetPriority(static_cast<TThreadPriority>(*n));
+    return std::to_string(Priority());
+  }
+  if (is("SetFlagPriem")) {
+    // Only 1 and 2 have an effect.
+    PriemMode = IntArg(Cmd, 0);
+    return std::to_string(PriemMode);
+  }
+  if (is("CmdOpenPribor")) {
+    SetOpenPribor(IntArg(Cmd, -1) == 1);
+    return Flag(OpenPribor());
+  }
+  if (is("CmdPauze")) {
+    SetPauze(IntArg(Cmd, -1) == 1);
+    return Flag(Pauze());
+  }
+  if (is("CmdReInit")) {
+    // The outcome is read from ReInit.
+    SetReInit(Rest(Cmd));
+    return "1";
+  }
+  if (is("Adapter_Stop")) {
+    SuspendWorker();
+    return "1";
+  }
+  if (is("Adapter_Pusk")) {
+    ResumeWorker();
+    return "1";
+  }
+  if (is("FLASH_Set_Rw4")) {
+    // No FLASH cells are defined for it: the argument is only checked.
+    return InRange(IntArg(Cmd), 0, 63) ? "1" : "-1";
+  }
+  if (is("CmdShowSrvLam")) {
+    const int32_t n = IntArg(Cmd, -1);
+    if (n == 0 || n == 1) Post(lnShowSrvLam, n);
+    return std::to_string(n);
+  }
+  if (is("CmdDataToLam")) return std::to_string(QueueCmd(Rest(Cmd)));
+  if (is("CmdDataToSistem")) return std::to_string(AddSistemText(Rest(Cmd)));
+  return {};
+}
+
+std::string TFelLam::GetCommand(const std::string& Word, const std::string& Cmd) {
+  const auto is = [&](const char* name) { return platform::SameText(Word, name); };
+
+  if (is("GetStrFromLam")) {
+    std::lock_guard<std::recursive_mutex> lock(Lock);
+    return LastCycleLines.Text();
+  }
+  if (is("GetStrOutData")) {
+    std::lock_guard<std::recursive_mutex> lock(Lock);
+    FNewData = false;
+    return SendToClient.Text();
+  }
+  if (is("GetRw4a")) return std::to_string(QueueCmd("Get Rw4a 1"));
+  if (is("GetRw9h")) return std::to_string(QueueCmd("Get Rw9h 1"));
+  if (is("Adapter_GetName9171")) {
+    const std::optional<int32_t> port = IntArg(Cmd);
+    if (!port || (*port & 0xFFFF) == 0) return "-1";
+    return tp9171::ReadBoardName(*port & 0xFFFF);
+  }
+  if (is("FLASH_Get_Rw4")) {
+    // No FLASH cells are defined for it: a valid argument reads as unreadable.
+    return InRange(IntArg(Cmd), 0, 63) ? "-1" : "";
+  }
+  return {};
+}
