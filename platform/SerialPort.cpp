@@ -109,6 +109,7 @@ void SerialPort::Close() {
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
+  inPos_ = inLen_ = 0;
 }
 
 bool SerialPort::WriteByte(uint8_t byte, int timeoutMs) {
@@ -127,10 +128,14 @@ int SerialPort::ReadByte(int timeoutMs) {
   if (fd_ < 0) return -1;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   lastError_ = 0;
+  if (inPos_ < inLen_) return in_[inPos_++];
   for (;;) {
-    uint8_t byte = 0;
-    const ssize_t n = ::read(fd_, &byte, 1);
-    if (n == 1) return byte;
+    const ssize_t n = ::read(fd_, in_.data(), in_.size());
+    if (n > 0) {
+      inLen_ = static_cast<std::size_t>(n);
+      inPos_ = 1;
+      return in_[0];
+    }
     if (n < 0 && !TryLater(errno)) lastError_ = errno;
     if (Clock::now() > deadline) return -1;
     WaitReady(fd_, POLLIN, deadline);
@@ -149,6 +154,7 @@ ComQueues SerialPort::Queues() const {
   ComQueues q;
   int in = 0, out = 0;
   if (fd_ >= 0 && ::ioctl(fd_, FIONREAD, &in) == 0) q.inQueue = static_cast<uint32_t>(in);
+  q.inQueue += static_cast<uint32_t>(inLen_ - inPos_);
   if (fd_ >= 0 && ::ioctl(fd_, TIOCOUTQ, &out) == 0) q.outQueue = static_cast<uint32_t>(out);
   return q;
 }

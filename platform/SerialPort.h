@@ -3,8 +3,12 @@
 // $QEN_COMn when set, else /dev/ttyS(n-1). Opening is exclusive (the
 // terminal's exclusive mode and an flock on the device), the line is 8 data
 // bits, no parity, one stop bit, raw, without flow control, with DTR up and
-// RTS down. Bytes travel one at a time; a wait never spins a core: it sleeps
-// in poll() until the byte comes or the time limit of the steady clock ends.
+// RTS down. Bytes are handed over one at a time; a wait never spins a core:
+// it sleeps in poll() until the byte comes or the time limit of the steady
+// clock ends. Reads take whatever the driver holds at once into a small
+// buffer, so a reply costs one system call rather than one per byte.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +59,9 @@ class SerialPort {
 
   int fd_ = -1;
   int lastError_ = 0;
+  std::array<uint8_t, 256> in_{};
+  std::size_t inPos_ = 0;
+  std::size_t inLen_ = 0;
 };
 
 }  // namespace platform

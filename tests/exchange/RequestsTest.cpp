@@ -82,7 +82,11 @@ class RecordingOps final : public TRequestOps {
   static std::string Text(const std::string& s) { return s; }
   static std::string Text(int32_t v) { return std::to_string(v); }
   static std::string Text(double v) { return Num(v); }
-  static std::string Text(const TtpRxxx& m) { return "#" + std::to_string(m.GetNumber()); }
+  static std::string Text(const TtpRxxx& m) {
+    std::string text = "#";
+    text += std::to_string(m.GetNumber());
+    return text;
+  }
 
   template <class... Args>
   void Log(const char* op, const Args&... args) {
