@@ -70,21 +70,21 @@ bool IsOneOf(std::string_view code, std::initializer_list<std::string_view> code
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-std::optional<int32_t> Int(const std::string& word) {
+std::optional<int32_t> Int(std::string_view word) {
   if (word.empty()) return std::nullopt;
   return platform::ParseInt(word);
 }
 
-std::optional<int32_t> IntIn(const std::string& word, int32_t low, int32_t high) {
+std::optional<int32_t> IntIn(std::string_view word, int32_t low, int32_t high) {
   const std::optional<int32_t> value = Int(word);
   if (!value || *value < low || *value > high) return std::nullopt;
   return value;
 }
 
-std::optional<int32_t> Bit(const std::string& word) { return IntIn(word, 0, 1); }
+std::optional<int32_t> Bit(std::string_view word) { return IntIn(word, 0, 1); }
 
 // A real with a point as its decimal mark.
-std::optional<double> Real(const std::string& word) {
+std::optional<double> Real(std::string_view word) {
   if (word.empty()) return std::nullopt;
   return platform::ParseReal(word, '.');
 }
@@ -210,10 +210,10 @@ void SetRw9a(const TRequestWords& w, int32_t n, TRequestOps& ops) {
 
 // The words of an Rw9h request, told apart by their form.
 struct TRw9hWords {
-  std::string Freq = "100";
-  std::string Interval = "5";
-  std::string Count = "200";
-  std::string Mode = "0";
+  std::string_view Freq = "100";
+  std::string_view Interval = "5";
+  std::string_view Count = "200";
+  std::string_view Mode = "0";
 };
 
 std::optional<TRw9hWords> Rw9hForm(const TRequestWords& w) {

@@ -147,6 +147,9 @@ TEST_F(Line, RequestWithoutApplicationModuleStaysPending) {
   prbr->SetPauze(false);
   prbr->TimerTick();
   ASSERT_TRUE(AwaitCycles(1));
+  // The cycle ends before the worker clears its tick, and a tick set before
+  // that is absorbed by the cycle: tick again only once it is cleared.
+  for (int i = 0; i < 1000 && prbr32::CycleTick != 0; ++i) std::this_thread::sleep_for(1ms);
   prbr->TimerTick();
   ASSERT_TRUE(AwaitCycles(2));
   EXPECT_EQ(prbr->sSet(), "get rp8a 1");

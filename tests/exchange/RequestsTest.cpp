@@ -31,7 +31,7 @@ class RecordingOps final : public TRequestOps {
   }
   void GetFlash(int32_t Position, const std::string& Text) override { Log("GetFlash", Position, Text); }
   void WriteMem(std::string_view Model, TtpRxxx& M, int32_t Block, const std::string& Text) override {
-    Log("WriteMem", Model, M, Block, "[" + Text + "]");
+    Log("WriteMem", Model, M, Block, std::string("[").append(Text).append("]"));
   }
   void WriteFlash(TtpRxxx& M, const std::string& Text) override { Log("WriteFlash", M, Text); }
   void SetGost(std::string_view Model, TtpRxxx& M, int32_t Gost) override { Log("SetGost", Model, M, Gost); }
@@ -91,7 +91,7 @@ class RecordingOps final : public TRequestOps {
   template <class... Args>
   void Log(const char* op, const Args&... args) {
     std::string line = op;
-    ((line += " " + Text(args)), ...);
+    ((line += ' ', line += Text(args)), ...);
     while (line.back() == ' ') line.pop_back();
     Calls.push_back(line);
   }
@@ -217,14 +217,15 @@ TEST(Requests, SetTableOtherModels) {
 // defaults 100 Hz, 5 s and 200 pulses.
 TEST(Requests, Rw9hForms) {
   const std::string at29 = Num(1e6 / 29);
+  const std::string mode3 = std::string("Rw9h #3 ").append(at29).append(" ").append(at29).append(" 5000000 3 200");
   ExpectCalls({
       {"set rw9h 1 50 2 300 5", {"Rw9h #1 20000 20000 2000000 5 300"}},
       {"set rw9h 1 50 2 1", {"Rw9h #1 20000 20000 2000000 1 200"}},
       {"set rw9h 1 50 7 0", {"Rw9h #1 20000 20000 7000000 0 200"}},
       {"set rw9h 1 50 2", {"Rw9h #1 20000 20000 5000000 2 200"}},
       {"set rw9h 1 40 3", {"Rw9h #1 25000 25000 5000000 3 200"}},
-      {"set rw9h 3 15 3", {"Rw9h #3 " + at29 + " " + at29 + " 5000000 3 200"}},
-      {"set rw9h 3 3", {"Rw9h #3 " + at29 + " " + at29 + " 5000000 3 200"}},
+      {"set rw9h 3 15 3", {mode3}},
+      {"set rw9h 3 3", {mode3}},
       {"set rw9h 3 60 4", {"Rw9h #3 10000 10000 60000000 4 200"}},
       {"set rw9h 3 2", {}},
       {"set rw9h 3 50 9 9 9", {}},
