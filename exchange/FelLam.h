@@ -24,7 +24,7 @@
 // of those events call back into ExecGet and ExecSet. The worker waits for
 // it meanwhile, so those handlers must not wait for the worker themselves
 // (opening or closing the line, re-initialising a module, "Adapter_Stop"):
-// the station defers such work to its own posted messages.
+// such work belongs in a message the handler posts.
 #include <QEvent>
 #include <atomic>
 #include <cstdint>
