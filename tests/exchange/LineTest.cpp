@@ -71,11 +71,14 @@ TEST_F(Line, CyclesAtMinTimeInModelOrder) {
   // The first tick may come late (the opening held the event loop) and the
   // next one on time; from then on the ticks are MinTime apart. A cycle's
   // end moves with the load of the machine, so single gaps only show that no
-  // tick made two cycles, and the sum of the gaps shows the period.
+  // tick made two cycles (a cycle without its own tick would follow the last
+  // within its few milliseconds of exchanges; a late tick followed by one on
+  // time may still leave well under half a period), and the sum of the gaps
+  // shows the period.
   for (size_t i = 0; i < cycles.size(); ++i) {
     EXPECT_EQ(Heads(cycles[i].lines), StandardHeads()) << "cycle " << i;
     if (i > 1) {
-      EXPECT_GE(cycles[i].end - cycles[i - 1].end, 85ms) << "cycle " << i << " came without its tick";
+      EXPECT_GE(cycles[i].end - cycles[i - 1].end, 20ms) << "cycle " << i << " came without its tick";
     }
   }
   EXPECT_GE(cycles.back().end - cycles[1].end, (cycles.size() - 2) * 171ms - 30ms);
