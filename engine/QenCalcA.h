@@ -437,6 +437,10 @@ class TQenCalcA : public QObject {
   // line "Ошибка <code> записи в <file kind>: <file>", the code being the
   // Windows I/O code of the failure, and the rest goes on.
 
+  // The folder list: line 0 the module configuration folder, then the
+  // folders above. The window adds and changes its lines.
+  platform::TStringList& ListPathFile() { return D.ListPathFile; }
+
   // Start-up: constants, folder and alias lists, print records, change log
   // and alarm list (an old text list, then deleted, then the list file), the
   // rings and their open records with the catch-up, the restart alarm line,

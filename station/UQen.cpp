@@ -13,6 +13,7 @@
 
 #include "engine/FileNames.h"
 #include "engine/QenCalcA.h"
+#include "exchange/FelLam.h"
 
 namespace {
 
@@ -43,12 +44,21 @@ TFQen::TFQen(QWidget* parent) : QWidget(parent), EditColor(clNavy), ViewColor(cl
   QenCalc1->SetCntMes(13);
   QenCalc1->OnRefreshData = [this](QObject*, int v) { QenCalc1RefreshData(v); };
   QenCalc1->OnCnstChange = [this](QObject*, int v) { QenCalc1CnstChange(v); };
+  QenCalc1->OnSendStrData = [this](QObject*, const std::string& s) { QenCalc1SendStrData(s); };
+  // Closed and paused, 1000 ms, in the folder ".\" until StartLam.
+  FelLam1 = new TFelLam(this);
+  FelLam1->OnAllDataFromLam = [this](QObject*) { FelLam1AllDataFromLam(); };
+  FelLam1->OnRefreshData = [this](QObject*, int32_t v) { FelLam1RefreshData(v); };
+  // A configuration fault of the module line stops the line and ends the
+  // program with exit code 1; the engine saves everything first.
+  FelLam1->OnConfigFault = [this](QObject*) { QenCalc1->SaveAllCst(); };
   Timer1 = new QTimer(this);
   Timer1->setInterval(2000);
   BuildPages();
 
   // Creation, in its order.
   QenCalc1->LoadAllCst();
+  StartLam();
   FillModTypes();
   OperSetUp();
   ControlSetUp();
@@ -66,12 +76,19 @@ TFQen::TFQen(QWidget* parent) : QWidget(parent), EditColor(clNavy), ViewColor(cl
 
 TFQen::~TFQen() {
   QenCalc1->SaveAllCst();
+  FelLam1->SaveCfg();
+  StopLam();
   DisconnectSiblings();
   WriteSettings();
   FreeWaveReader();
-  // Nothing the engine does from here on reaches a window half gone.
+  // Nothing the engine or the closed line does from here on reaches a
+  // window half gone.
   QenCalc1->OnRefreshData = nullptr;
   QenCalc1->OnCnstChange = nullptr;
+  QenCalc1->OnSendStrData = nullptr;
+  FelLam1->OnAllDataFromLam = nullptr;
+  FelLam1->OnRefreshData = nullptr;
+  FelLam1->OnConfigFault = nullptr;
 }
 
 void TFQen::BuildPages() {
@@ -123,6 +140,30 @@ void TFQen::BuildPasswordPanel() {
 std::string TFQen::GetStrData(const std::string& Cmd) { return QenCalc1->GetStrData(Cmd); }
 
 std::string TFQen::SetStrData(const std::string& Cmd) { return QenCalc1->SetStrData(Cmd); }
+
+// ---- Module line ----------------------------------------------------------------------------------
+
+void TFQen::StartLam() {
+  platform::TStringList& folders = QenCalc1->ListPathFile();
+  if (folders.Empty()) folders.Add("c:\\Fel\\Lam\\CfgQen");
+  // The replies are not looked at: a configuration fault ends the program
+  // inside these calls.
+  FelLam1->ExecSet("SetPathCfg " + folders[0]);
+  FelLam1->ExecSet("SetMinTime " + std::to_string(QenCalc1->GetCstSum(15) * 1000));
+  FelLam1->ExecSet("CmdOpenPribor 1");
+  FelLam1->ExecSet("CmdPauze 0");
+}
+
+void TFQen::StopLam() {
+  FelLam1->ExecSet("CmdPauze 1");
+  FelLam1->ExecSet("CmdOpenPribor 0");
+}
+
+void TFQen::FelLam1AllDataFromLam() { QenCalc1->SetStrOutData(FelLam1->ExecGet("GetStrOutData")); }
+
+void TFQen::FelLam1RefreshData(int v) { ShowLamExchange(v); }
+
+void TFQen::QenCalc1SendStrData(const std::string& s) { FelLam1->ExecSet("CmdDataToSistem " + s); }
 
 // ---- Engine events ------------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #pragma once
 // TFQen: the station program's only window. It owns the metering engine
-// QenCalc1, defers every engine event to its own event loop as
+// QenCalc1 and the module line FelLam1, hands every poll cycle's named values
+// from the line to the engine and the engine's outputs back to the line,
+// defers every engine event to its own event loop as
 // WM_QEN_REFRESH, serves the automation interface's text commands and holds
 // the one hook through which automation objects hear the engine's refresh
 // codes. The pages add their controls and handlers to this class, each page
@@ -26,6 +28,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
+class TFelLam;
 class TQenCalcA;
 
 // WM_QEN_REFRESH: a form message code and its argument, posted by the window
@@ -60,8 +63,9 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // The window's creation: its controls, the engine bound to it and loaded
   // with all its files, the pages set up and refreshed.
   explicit TFQen(QWidget* parent = nullptr);
-  // The window's destruction: the engine saves all its files, then the
-  // pages let go of what they hold.
+  // The window's destruction: the engine saves all its files, the module
+  // line its mapping files, the line stops, then the pages let go of what
+  // they hold.
   ~TFQen() override;
 
   // ---- Automation ---------------------------------------------------------------------
@@ -80,8 +84,17 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // holds them in its system configuration.
   void ShowLeader(int Code);
 
+  // ---- Module line ------------------------------------------------------------------------
+  // Opens the line in the engine's module configuration folder (the first
+  // line of its folder list; "c:\Fel\Lam\CfgQen" goes into an empty list)
+  // at the engine's poll period, and lets the cycles run.
+  void StartLam();
+  // Pauses and closes the line.
+  void StopLam();
+
   // ---- Components ----------------------------------------------------------------------
   TQenCalcA* QenCalc1 = nullptr;
+  TFelLam* FelLam1 = nullptr;
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabSheet1 = nullptr;  // "Оперативные данные"
   QWidget* TabSheet2 = nullptr;  // "Данные для контроля"
@@ -145,6 +158,11 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // ---- Engine events -------------------------------------------------------------------------------
   void QenCalc1RefreshData(int v);
   void QenCalc1CnstChange(int v);
+  void QenCalc1SendStrData(const std::string& s);
+  // ---- Module line events ---------------------------------------------------------------------
+  // After each data cycle: the cycle's named values go to the engine.
+  void FelLam1AllDataFromLam();
+  void FelLam1RefreshData(int v);
   // Once per data cycle: pages, sibling programs, the engine's open records.
   void FullRefresh();
 
@@ -186,6 +204,7 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void PushVdr();
   void PushZelbo();
   void PushDerva();
+  void ShowLamExchange(int v);
   void VdrEvent(int v);
   void ZelboEvent(int v);
   void DervaEvent(int v);

@@ -22,6 +22,9 @@ void TFQen::PushVdr() {}         // data for the prover program, when it asked f
 void TFQen::PushZelbo() {}       // data for the comparison program, when it is active
 void TFQen::PushDerva() {}       // named values for the mimic diagram, when connected
 
+// The module line's traffic on "Обмен".
+void TFQen::ShowLamExchange(int) {}
+
 // Events of the sibling programs.
 void TFQen::VdrEvent(int) {}
 void TFQen::ZelboEvent(int) {}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,36 @@ TEST_F(QenProgram, ServesTheEngineAndTheNewestObjectHearsItsEvents) {
 
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
+}
+
+TEST_F(QenProgram, EveryPollCycleReachesTheNewestObject) {
+  {
+    // The shortest poll period, two seconds; the line has no modules.
+    auto qen = StartReady();
+    AutoClient client(kAutoQen);
+    EXPECT_TRUE(client.Call("create").starts_with("object "));
+    EXPECT_EQ(client.Call("set SetCstSum 15 2"), "reply 2");
+    qen->Kill(SIGTERM);
+    EXPECT_EQ(qen->Wait(), 0);
+  }
+  auto qen = StartReady();
+  auto older = Advised();
+  auto newer = Advised();
+  // Each cycle ends with 1; its alarm lines may fire 6 before it.
+  int cycles = 0;
+  for (std::optional<int> code; cycles < 2 && (code = newer->NextEvent());) cycles += *code == 1;
+  EXPECT_EQ(cycles, 2);
+  EXPECT_TRUE(older->Quiet());
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+}
+
+TEST_F(QenProgram, ConfigurationFaultOfTheLineSavesAndEndsWithCode1) {
+  // Board 5 does not exist: the line cannot open.
+  env.write("root/c/Fel/Lam/CfgQen/tp9171.cfg", "$300 5 10994000 4800\r\n");
+  EXPECT_EQ(Start()->Wait(), 1);
+  for (const char* file : {"QenConst.bin", "QenAlarm.bin", "QenRepData.bin"})
+    EXPECT_TRUE(std::filesystem::exists(DataFile(file))) << file;
 }
 
 TEST_F(QenProgram, ClientThatDiesReleasesWhatItHeld) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "engine/QenCalcA.h"
+#include "exchange/FelLam.h"
+#include "exchange/prbr32.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/Shutdown.h"
@@ -72,12 +75,37 @@ class Window : public ::testing::Test {
     window->ComboSoob->setCurrentIndex(list);
   }
 
+  // Runs the event loop until the automation hook hears `code`; the codes
+  // heard on the way are kept in `heard`.
+  bool AwaitCode(int code) {
+    QEventLoop loop;
+    bool found = false;
+    window->OnAutoRefresh.TakeOver([&](int v) {
+      heard.push_back(v);
+      if (v == code && !found) {
+        found = true;
+        loop.quit();
+      }
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    window->OnAutoRefresh.Clear();
+    return found;
+  }
+
+  // A new window in place of the one open, as the program started again.
+  void Restart() {
+    window.reset();
+    window = std::make_unique<TFQen>();
+  }
+
   QList<QMessageBox*> Boxes() const { return window->findChildren<QMessageBox*>(); }
 
   static std::string Saved(const char* name) { return platform::MapPath(std::string("c:\\Fel\\Qen\\") + name); }
 
   testsupport::TestEnv env;
   std::unique_ptr<TFQen> window;
+  std::vector<int> heard;
 };
 
 QStringList Captions(const QTabWidget* pages) {
@@ -105,6 +133,57 @@ TEST_F(Window, CreationLoadsTheEngineAndOpensOnTheOperationalPage) {
   EXPECT_FALSE(window->PrlOk);
 }
 
+TEST_F(Window, OpensTheLineInTheEnginesFolderAtItsPollPeriod) {
+  const struct {
+    const char* pathFile;  // "QenPathFile.txt"; nullptr: none
+    const char* sent;      // the folder SetPathCfg got
+    const char* firstLine;
+  } cases[] = {
+      {nullptr, "c:\\Fel\\Lam\\CfgQen\\", "c:\\Fel\\Lam\\CfgQen\\"},
+      {"", "c:\\Fel\\Lam\\CfgQen\\", "c:\\Fel\\Lam\\CfgQen"},
+      {"d:\\Lam\\Cfg\r\nc:\\Trend\\\r\n", "d:\\Lam\\Cfg\\", "d:\\Lam\\Cfg"},
+      {"d:\\Lam\\Cfg\\ 2\r\n", "d:\\Lam\\Cfg\\ 2\\", "d:\\Lam\\Cfg\\ 2"},
+  };
+  EXPECT_EQ(window->SetStrData("SetCstSum 15 2"), "2");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pathFile != nullptr ? c.pathFile : "none");
+    window.reset();
+    std::filesystem::remove(Saved("QenPathFile.txt"));
+    if (c.pathFile != nullptr) env.write("root/c/Fel/Qen/QenPathFile.txt", c.pathFile);
+    window = std::make_unique<TFQen>();
+    EXPECT_EQ(window->FelLam1->PathCfg(), c.sent);
+    EXPECT_EQ(window->QenCalc1->ListPathFile()[0], c.firstLine);
+    EXPECT_EQ(window->FelLam1->MinTime(), 2000);
+    EXPECT_TRUE(window->FelLam1->OpenPribor());
+    EXPECT_FALSE(window->FelLam1->Pauze());
+  }
+  // The folder added to an empty list is kept with the list.
+  window.reset();
+  env.write("root/c/Fel/Qen/QenPathFile.txt", "");
+  Restart();
+  window.reset();
+  EXPECT_EQ(env.read("root/c/Fel/Qen/QenPathFile.txt"), "c:\\Fel\\Lam\\CfgQen\r\n");
+}
+
+TEST_F(Window, EveryPollCycleReachesTheEngineAndItsOutputsTheLine) {
+  // The shortest poll period, two seconds, and a line without modules.
+  EXPECT_EQ(window->SetStrData("SetCstSum 15 2"), "2");
+  Restart();
+  std::filesystem::remove(Saved("QenTekRepD.bin"));
+  ASSERT_TRUE(AwaitCode(1));
+  EXPECT_FALSE(window->FelLam1->NewData());  // the window took the cycle's values
+  Drain();
+  EXPECT_TRUE(std::filesystem::exists(Saved("QenTekRepD.bin")));
+
+  // The engine's output flags go to the line as system text.
+  Engine().SendFINAL(1);
+  Drain();
+  std::lock_guard<std::recursive_mutex> lock(window->FelLam1->Lock);
+  const std::vector<std::string>& received = window->FelLam1->PriemFromClient.Lines();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back(), "FINAL=1");
+}
+
 TEST_F(Window, EngineCodesBecomeFormMessages) {
   const struct {
     int code;
@@ -125,7 +204,6 @@ TEST_F(Window, EngineCodesBecomeFormMessages) {
 
 TEST_F(Window, EngineEventsArePostedBeforeTheAutomationHookHearsThem) {
   MessageRecorder recorder(window.get(), true);
-  std::vector<int> heard;
   window->OnAutoRefresh.TakeOver([&](int code) {
     // The window's own message is already waiting when the clients hear the code.
     QCoreApplication::sendPostedEvents(window.get(), TQenRefreshEvent::WM_QEN_REFRESH);
@@ -150,7 +228,6 @@ TEST_F(Window, EngineEventsArePostedBeforeTheAutomationHookHearsThem) {
 }
 
 TEST_F(Window, EveryCycleRefreshesTheWindowAndSavesTheOpenRecords) {
-  std::vector<int> heard;
   window->OnAutoRefresh.TakeOver([&](int code) { heard.push_back(code); });
   std::filesystem::remove(Saved("QenTekRepD.bin"));
   Engine().SetStrOutData("TT=1\r\n");
@@ -269,6 +346,7 @@ TEST_F(Window, ClosesOnlyOnceAPasswordIsAcceptedAndSavesOnDestruction) {
   std::filesystem::remove(Saved("QenConst.bin"));
   window.reset();
   EXPECT_TRUE(std::filesystem::exists(Saved("QenConst.bin")));
+  EXPECT_EQ(prbr32::PriborOpen, 0);  // the line stopped
   window = std::make_unique<TFQen>();
   EXPECT_EQ(window->GetStrData("GetCstSum 15"), "2");
 }
