@@ -158,9 +158,13 @@ TEST_F(QenProgram, ClientThatDiesReleasesWhatItHeld) {
   auto qen = StartReady({"/AUTOMATION"});
   auto survivor = Advised();
   auto dying = Advised();
+  const std::string dyingName = dying->Call("name").substr(5);
   EXPECT_EQ(survivor->Call("set SetCstSum 15 3"), "reply 3");
   ExpectEvents(*dying, {7});
   dying->Process().Kill(SIGKILL);
+  // Once the bus has told its clients that the dead one left, the program
+  // hears of it before any later call of the survivor.
+  EXPECT_EQ(survivor->Call("wait-gone " + dyingName), "gone");
 
   // Its object held the hook: the survivor's old object hears nothing, its new one does.
   EXPECT_EQ(survivor->Call("set SetCstSum 15 4"), "reply 4");

@@ -21,7 +21,8 @@ class AutoClient {
   //   "get <cmd>", "set <cmd>" -> "reply <text>" (line ends shown as \r, \n)
   //   "advise"            -> "cookie <n>"
   //   "unadvise <n>", "release" -> "ok"
-  //   "wait-gone"         -> "gone" once nobody owns the server's bus name
+  //   "name"              -> "name <the client's unique bus name>"
+  //   "wait-gone [<name>]" -> "gone" once nobody owns the server's bus name (or <name>)
   //   "wait-owned"        -> "owned" once a program owns it (never starts one)
   // A failed call answers "error <D-Bus error name> <message>"; no answer in
   // time gives "timeout".

@@ -11,8 +11,9 @@
 
 namespace testsupport {
 
-// How long a test waits for an event before it calls it missing.
-inline constexpr std::chrono::milliseconds kWait{10000};
+// How long a test waits for an event before it calls it missing: long
+// enough for a sanitizer build on a loaded two-core machine.
+inline constexpr std::chrono::milliseconds kWait{30000};
 
 class ChildProcess {
  public:

@@ -12,6 +12,7 @@
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 
@@ -96,41 +97,40 @@ class Client : public QObject {
       const QDBusMessage reply =
           verb == "release" ? CallObject(QStringLiteral("Release")) : CallObject("Unadvise", {rest.toUInt()});
       if (!Failed(reply)) Say(QStringLiteral("ok"));
+    } else if (verb == "name") {
+      Say("name " + bus_.baseService());
     } else if (verb == "wait-gone") {
-      WaitGone();
+      WaitForOwner(rest.isEmpty() ? busName_ : rest, false, QStringLiteral("gone"));
     } else if (verb == "wait-owned") {
-      WaitOwned();
+      WaitForOwner(busName_, true, QStringLiteral("owned"));
     } else {
       Say("error unknown-command " + verb);
     }
   }
 
-  void WaitGone() {
-    auto* watcher = new QDBusServiceWatcher(busName_, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
-    const auto gone = [watcher] {
+  // Says `answer` once the bus name `name` is owned (or free). The watcher's match
+  // rule reaches the bus asynchronously, so a change between setting it up
+  // and the first question could slip by it: the question is asked again
+  // every 50 ms until the watcher or the answer settles it.
+  void WaitForOwner(const QString& name, bool owned, const QString& answer) {
+    const auto mode = owned ? QDBusServiceWatcher::WatchForRegistration : QDBusServiceWatcher::WatchForUnregistration;
+    auto* watcher = new QDBusServiceWatcher(name, bus_, mode, this);
+    auto* recheck = new QTimer(this);
+    const auto done = [watcher, recheck, answer] {
+      watcher->disconnect();
+      recheck->stop();
       watcher->deleteLater();
-      Say(QStringLiteral("gone"));
+      recheck->deleteLater();
+      Say(answer);
     };
-    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, gone);
-    // Asked after the watch is in place, so an owner leaving in between is seen.
-    if (!bus_.interface()->isServiceRegistered(busName_).value()) {
-      watcher->disconnect(this);
-      gone();
-    }
-  }
-
-  void WaitOwned() {
-    auto* watcher = new QDBusServiceWatcher(busName_, bus_, QDBusServiceWatcher::WatchForRegistration, this);
-    const auto owned = [watcher] {
-      watcher->deleteLater();
-      Say(QStringLiteral("owned"));
+    connect(watcher, owned ? &QDBusServiceWatcher::serviceRegistered : &QDBusServiceWatcher::serviceUnregistered,
+            this, done);
+    const auto ask = [this, name, owned, done] {
+      if (bus_.interface()->isServiceRegistered(name).value() == owned) done();
     };
-    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, owned);
-    // Asked after the watch is in place, so an owner arriving in between is seen.
-    if (bus_.interface()->isServiceRegistered(busName_).value()) {
-      watcher->disconnect(this);
-      owned();
-    }
+    connect(recheck, &QTimer::timeout, this, ask);
+    recheck->start(50);
+    ask();
   }
 
   const QString busName_, classPath_, factoryInterface_, objectInterface_;
