@@ -145,18 +145,20 @@ int32_t TFelLam::QueueCmd(const std::string& Request) {
   // An empty request would never be carried out, and so never confirmed:
   // the queue would stop behind it.
   if (Request.empty()) return 1;
-  {
-    std::lock_guard<std::recursive_mutex> lock(Lock);
-    CmdQueue.Add(Request);
-    while (CmdQueue.Count() > kMaxQueued) {
-      // The oldest waiting request goes; the one in flight stays.
-      const int dropped = FInFlight ? 1 : 0;
-      LogSendToLam("Очередь переполнена, запрос отброшен: " + CmdQueue[dropped] + kGap + TimeNow());
-      CmdQueue.Delete(dropped);
-    }
-  }
+  AppendCmd(Request);
   Post(lnQueued);
   return 1;
+}
+
+void TFelLam::AppendCmd(const std::string& Request) {
+  std::lock_guard<std::recursive_mutex> lock(Lock);
+  CmdQueue.Add(Request);
+  while (CmdQueue.Count() > kMaxQueued) {
+    // The oldest waiting request goes; the one in flight stays.
+    const int dropped = FInFlight ? 1 : 0;
+    LogSendToLam("Очередь переполнена, запрос отброшен: " + CmdQueue[dropped] + kGap + TimeNow());
+    CmdQueue.Delete(dropped);
+  }
 }
 
 void TFelLam::PassNextCmd() {
@@ -201,7 +203,6 @@ void TFelLam::TakeSistemText() {
   }
   while (PriemFromClient.Count() > kPriemFromClientLines) PriemFromClient.Delete(0);
   MapOutputs();
-  PassNextCmd();
 }
 
 // ---- GUI-side handlers ----------------------------------------------------------

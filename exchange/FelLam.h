@@ -30,8 +30,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "exchange/SistemCfg.h"
 #include "exchange/cPrbr.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
@@ -89,6 +94,34 @@ class TFelLam : public TcPrbr {
   platform::TStringList PriemFromClient;  // the last system text, batches stamped
   platform::TStringList SendToClient;     // named values of the last data cycle
 
+  // ---- Mapping state (tpSistem.cfg), under the lock ---------------------------
+  // Records of the declared modules.
+  TByNumber<TRk2h> Rk2h;
+  TByNumber<TRs2a> Rs2a;
+  TByNumber<TRw9> Rw9h;
+  TByNumber<TRw4> Rw4a;
+  std::vector<TRz2c> Rz2c;
+  std::vector<TRw9n> Rw9n;
+  std::vector<TRw4j> Rw4j;
+  int32_t Rk2hCount = 0;
+  int32_t Rs2aCount = 0;
+  // Key "FLASHRK2H": 1 = changed counter dividers also go to the module FLASH.
+  int32_t FlashRk2hMode = 0;
+  // Key "FLAGRW9H": kept; nothing depends on it.
+  int32_t FlagRw9h = 0;
+  // 2 while changed counter dividers wait for the FLASH write.
+  int32_t DividerPending = 0;
+  // Changed and previous lines of tpRk2h.cfg awaiting the divider write.
+  platform::TStringList NewRk2hLines;
+  platform::TStringList OldRk2hLines;
+  // The last 10 answer lines of Rw4a and of Rw9h modules.
+  platform::TStringList LastRw4aLines;
+  platform::TStringList LastRw9hLines;
+  // Named values of Rw9h sections, rebuilt with every data cycle.
+  platform::TStringList Rw9hOutData;
+  // Cold-junction sources: "name=temperature".
+  platform::TStringList ColdJunctions;
+
   // ---- State ----------------------------------------------------------------
   // Set while the component is being destroyed: the worker side does nothing.
   std::atomic<bool> ShuttingDown{false};
@@ -121,6 +154,21 @@ class TFelLam : public TcPrbr {
   // the line is open (GUI thread).
   void PassNextCmd();
 
+  // ---- tpSistem.cfg ------------------------------------------------------------
+  // Empties Lines and reads the file into them, left-trimmed, without empty
+  // lines; a file that is missing or cannot be read leaves Lines as they
+  // were. True when the file was read.
+  static bool LoadTextFile(const std::string& FileName, platform::TStringList& Lines);
+  // Left-trims every line of Lines in place and writes the non-empty ones to
+  // the file, replacing it whole; 0 or the errno of the failure.
+  static int SaveTextFile(const std::string& FileName, platform::TStringList& Lines);
+  // PathCfg + "tpSistem.cfg" into CfgSistem, then ParseSistemCfg.
+  void LoadSistemCfg();
+  // CfgSistem to PathCfg + "tpSistem.cfg"; 0 or the errno of the failure.
+  int SaveSistemCfg();
+  // The keys and the records of the declared modules from CfgSistem.
+  void ParseSistemCfg();
+
  protected:
   virtual void DoCycleEnd();
   virtual void DoRefreshData(int32_t V);
@@ -130,6 +178,8 @@ class TFelLam : public TcPrbr {
   void customEvent(QEvent* Event) override;
 
  private:
+  // Lets tests run one mapping pass without a running line.
+  friend struct TFelLamProbe;
   class TLamNotify;
   void Post(int32_t Code, int32_t Value = 0);
 
@@ -148,9 +198,14 @@ class TFelLam : public TcPrbr {
   std::string SetCommand(const std::string& Word, const std::string& Cmd);
   std::string GetCommand(const std::string& Word, const std::string& Cmd);
 
+  // Appends a request to CmdQueue (under the lock), keeping its bound.
+  void AppendCmd(const std::string& Request);
+
   // ---- Mapping through tpSistem.cfg and the Priem memory image ---------------
-  void LoadSistemCfg();
-  void SaveSistemCfg();
+  // The lines of one section: its head, then its mapping lines.
+  using TSection = std::vector<std::string_view>;
+  struct TModelTable;
+
   void LoadPriem();
   void SavePriem();
   // LastCycleLines to the named values of SendToClient.
@@ -159,6 +214,61 @@ class TFelLam : public TcPrbr {
   void MapOutputs();
   // Changed counter dividers to the module FLASH.
   void WriteDividers();
+
+  // Answer mapping (MapAnswers.cpp): one routine per model, each appending
+  // the named values of one section to Out.
+  void MapSection(const TSection& Lines);
+  void MapRp8a(const TSection& Lines, platform::TStringList& Out);
+  void MapRp8j(const TSection& Lines, platform::TStringList& Out);
+  void MapRp8h(const TSection& Lines, platform::TStringList& Out);
+  void MapRp6a(const TSection& Lines, platform::TStringList& Out);
+  void MapRp6h(const TSection& Lines, platform::TStringList& Out);
+  void MapRp3a(const TSection& Lines, platform::TStringList& Out);
+  void MapRp3h(const TSection& Lines, platform::TStringList& Out);
+  void MapRp2h(const TSection& Lines, platform::TStringList& Out);
+  void MapRp2u(const TSection& Lines, platform::TStringList& Out);
+  void MapRp2j(const TSection& Lines, platform::TStringList& Out);
+  void MapRp2q(const TSection& Lines, platform::TStringList& Out);
+  void MapRs2a(const TSection& Lines, platform::TStringList& Out);
+  void MapRk2a(const TSection& Lines, platform::TStringList& Out);
+  void MapRk2h(const TSection& Lines, platform::TStringList& Out);
+  void MapRk2j(const TSection& Lines, platform::TStringList& Out);
+  void MapRw4a(const TSection& Lines, platform::TStringList& Out);
+  void MapRw9h(const TSection& Lines, platform::TStringList& Out);
+  // A section through its model's answer-word table.
+  void MapByTable(const TSection& Lines, platform::TStringList& Out, const TModelTable& Table);
+  // The answer line of the section's module with its points turned into the
+  // separator; nullopt when the module gave none this cycle, or gave an
+  // error line, whose words every mapping line then took.
+  std::optional<std::string> SectionAnswer(const TSection& Lines, platform::TStringList& Out);
+  // The value fields of mapping line I: those of the first line of its name
+  // in the section, points turned into the separator.
+  std::string SectionFields(const TSection& Lines, size_t I) const;
+  // The display requests of the indicator panels.
+  void MapRz2c();
+  // The answer lines of the last cycle by model and number (lower case).
+  std::unordered_map<std::string, int> AnswerIndex;
+
+  // Output mapping (MapOutputs.cpp): one routine per model, given the named
+  // value, the mapping value and the section head.
+  void OutRs2a(const std::string& Value, std::string_view Map, std::string_view Head);
+  void OutRk2a(const std::string& Value, std::string_view Map, std::string_view Head);
+  void OutRk2h(const std::string& Value, std::string_view Map, std::string_view Head);
+  void OutRw4a(const std::string& Value, std::string_view Map, std::string_view Head);
+  void OutRw9h(const std::string& Value, std::string_view Map, std::string_view Head);
+  void OutRw9n(const std::string& Value, std::string_view Map, std::string_view Head);
+  void OutRw4j(const std::string& Value, std::string_view Map, std::string_view Head);
+  // The requests of changed records.
+  void SendRs2a(int32_t Number, TRs2a& R);
+  void SendRw9h(int32_t Number, TRw9& R);
+  void SendRw9n(TRw9n& R);
+  void SendRw4a(int32_t Number, TRw4& R);
+  void SendRw4j(TRw4j& R);
+  void SendRz2c(const TRz2c& R, const std::array<std::string, 64>& Values);
+
+  // Counter values (the counter drivers' concern): a changed divider into
+  // tpRk2h.cfg.
+  void EditRk2hCfg(int32_t Number, int32_t Channel, const std::string& Value);
 
   bool FInFlight = false;
   TDateTime FCycleTime = 0;

@@ -37,6 +37,10 @@ void EndCycle() {
   if (TcPrbr* prbr = ActivePrbr.load()) prbr->DoEndCycl();
 }
 
+void ApplyColdJunctions() {
+  if (TcPrbr* prbr = ActivePrbr.load()) prbr->ApplyColdJunctions();
+}
+
 }  // namespace cPrbr
 
 namespace {
@@ -65,6 +69,7 @@ TcPrbr::TcPrbr(QObject* Owner) : QObject(Owner), Ownr(Owner), GuiThread(std::thi
   prbr32::CycleBusy = 0;
   prbr32::CycleTick = 0;
   Executor_ = [](const std::string& Text) { prbr32::ExecRequest(Text); };
+  JunctionApplier_ = [](const std::string& Model, int32_t Number, double T) { prbr32::SetColdJunction(Model, Number, T); };
   cPrbr::ActivePrbr = this;
   SetConfigFaultHandler(HandleConfigFault);
 }
@@ -165,6 +170,38 @@ void TcPrbr::SetsSet(const std::string& Value) {
   Gate.Wake();
 }
 
+// --- Cold junctions ---
+
+void TcPrbr::SetColdJunction(const std::string& Model, int32_t Number, double T) {
+  const prbr32::TModelEntry* model = prbr32::FindModel(Model);
+  if (model == nullptr) return;
+  const std::string code = model->Code;
+  if (code != "Rp3a" && code != "Rp3h") return;
+  if (!Worker) {
+    if (JunctionApplier_) JunctionApplier_(code, Number, T);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(JunctionLock);
+  for (TColdJunction& pending : PendingJunctions) {
+    if (pending.Model == code && pending.Number == Number) {
+      pending.T = T;
+      return;
+    }
+  }
+  PendingJunctions.push_back({code, Number, T});
+}
+
+void TcPrbr::ApplyColdJunctions() {
+  std::vector<TColdJunction> values;
+  {
+    std::lock_guard<std::mutex> lock(JunctionLock);
+    if (PendingJunctions.empty()) return;
+    values.swap(PendingJunctions);
+  }
+  if (!JunctionApplier_) return;
+  for (const TColdJunction& v : values) JunctionApplier_(v.Model, v.Number, v.T);
+}
+
 // --- Worker control ---
 
 void TcPrbr::SuspendWorker() {
@@ -208,6 +245,12 @@ void TcPrbr::CloseLine() {
     Worker->Terminate();
     Worker->WaitFor();
     Worker.reset();
+  }
+  // Values the worker did not take were for the modules freed now; the
+  // mapping gives the next line its own.
+  {
+    std::lock_guard<std::mutex> lock(JunctionLock);
+    PendingJunctions.clear();
   }
   prbr32::CloseAll();
   if (FaultPending) FaultExit();

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "exchange/SelParam.h"
 #include "exchange/thrdwrk.h"
@@ -38,6 +39,9 @@ class QTimer;
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 // Carries out one request text on the worker thread.
 using TRequestExecutor = std::function<void(const std::string& Text)>;
+// Gives a thermocouple module its cold-junction temperature (worker thread,
+// between models, or the GUI thread while no worker exists).
+using TColdJunctionApplier = std::function<void(const std::string& Model, int32_t Number, double T)>;
 
 class TcPrbr : public QObject {
   Q_OBJECT
@@ -117,6 +121,23 @@ class TcPrbr : public QObject {
   // while the line is closed.
   void SetRequestExecutor(TRequestExecutor Executor) { Executor_ = std::move(Executor); }
 
+  // ---- Cold junctions ------------------------------------------------------------
+  // The cold-junction temperature T (°C) of module Number of Model (blanks
+  // around the code ignored, letters without regard to case): an Rp3a module
+  // is switched to the fixed temperature and given T, an Rp3h module is given
+  // T; other models nothing. The worker uses those modules in its cycles, so
+  // it applies the value itself before its next model: the caller never waits
+  // for it (the front end calls this under the lock that the worker's event
+  // handlers take). While no worker exists the value is applied at once. Of
+  // several values for one module before the worker takes them, the last
+  // counts.
+  void SetColdJunction(const std::string& Model, int32_t Number, double T);
+  // What applies a value: prbr32::SetColdJunction unless another is set
+  // (tests put a recording stand-in here). Set while the line is closed.
+  void SetColdJunctionApplier(TColdJunctionApplier Applier) { JunctionApplier_ = std::move(Applier); }
+  // Worker side: applies the values handed over since the last call.
+  void ApplyColdJunctions();
+
   // ---- Worker control -------------------------------------------------------------
   // Parks the worker between passes or models and returns once it is parked;
   // nests, each ResumeWorker lifts one. Nothing without a worker. The caller
@@ -170,6 +191,15 @@ class TcPrbr : public QObject {
   std::string FsSet;
 
   TRequestExecutor Executor_;
+
+  struct TColdJunction {
+    std::string Model;
+    int32_t Number;
+    double T;
+  };
+  TColdJunctionApplier JunctionApplier_;
+  std::mutex JunctionLock;  // PendingJunctions
+  std::vector<TColdJunction> PendingJunctions;
   std::thread::id GuiThread;
   TWorkGate Gate;  // outlives every worker it serves
   std::unique_ptr<TWorkThread> Worker;
@@ -191,5 +221,7 @@ void ReportLine(const std::string& Text);
 void RunSetRequest();
 // Called after the last model of a poll cycle: OnEndCycl.
 void EndCycle();
+// Called by the poll cycle before each model: the cold junctions handed over.
+void ApplyColdJunctions();
 
 }  // namespace cPrbr

@@ -1,14 +1,12 @@
-// The mapping of answers to named values and of named outputs to requests
-// through tpSistem.cfg, and the Priem memory image, are not built yet: each
-// step here stays empty until its concern is built, which moves it out of
-// this file.
+// The counter values of the Rk2h modules (pulses, interval and frequency
+// between cycles), their baseline in Priem.bin or the module memory, and the
+// divider write-back come with the counter drivers: each step here stays
+// empty until that concern is built, which moves it out of this file.
 #include "exchange/FelLam.h"
 
-void TFelLam::LoadSistemCfg() {}
-void TFelLam::SaveSistemCfg() {}
 void TFelLam::LoadPriem() {}
 void TFelLam::SavePriem() {}
-void TFelLam::MapAnswers() {}
-// Nothing turns system lines into requests yet; they are not kept for it.
-void TFelLam::MapOutputs() { SistemLines.Clear(); }
 void TFelLam::WriteDividers() {}
+// An Rk2h section yields nothing until its counter values exist.
+void TFelLam::MapRk2h(const TSection&, platform::TStringList&) {}
+void TFelLam::EditRk2hCfg(int32_t, int32_t, const std::string&) {}

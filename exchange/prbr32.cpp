@@ -190,6 +190,7 @@ bool PollModel(const TModelEntry& model) {
 
 bool PollCycle(const std::function<void()>& betweenModels) {
   for (const TModelEntry& model : kModels) {
+    cPrbr::ApplyColdJunctions();
     if (!PollModel(model)) return false;
     if (betweenModels) betweenModels();
   }
@@ -232,6 +233,11 @@ void ExecRequest(const std::string& Text) {
   static TUnitRequests ops(UnitsOfTable(), sink);
   ExecRequest(Text, ops);
 }
+
+// The thermocouple models Rp3a and Rp3h have no unit yet: their modules are
+// never loaded, so there is no module to give the value to. Their units'
+// cold-junction setters join here with their drivers.
+void SetColdJunction(std::string_view, int32_t, double) {}
 
 int32_t ReInitModule(std::string_view code, int32_t number) {
   const TModelEntry* model = FindModel(code);

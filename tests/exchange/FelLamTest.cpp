@@ -2,6 +2,7 @@
 // text, and the bridge between the worker and the GUI thread end to end with
 // the module emulator on a pseudo-terminal.
 #include <QCoreApplication>
+#include <regex>
 
 #include "exchange/FelLam.h"
 #include "exchange/Requests.h"
@@ -247,7 +248,8 @@ TEST_F(FelLam, CyclesAndRequestsEndToEnd) {
             std::string(cycleText, 0, 50) + "|   ");
   EXPECT_EQ(priemFromLam[0].size(), 50u + 3 + 8);
   EXPECT_TRUE(lam->NewData());
-  EXPECT_EQ(lam->ExecGet("GetStrOutData"), "");
+  // Without tpSistem.cfg the named values are the time of the mapping alone.
+  EXPECT_TRUE(std::regex_match(lam->ExecGet("GetStrOutData"), std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\r\n)")));
   EXPECT_FALSE(lam->NewData());
 
   // Module 1 moves to address 9, where nothing answers.
