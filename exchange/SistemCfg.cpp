@@ -2,6 +2,8 @@
 // records of the declared modules and reads the keys.
 #include "exchange/SistemCfg.h"
 
+#include <unordered_map>
+
 #include "exchange/FelLam.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
@@ -105,11 +107,25 @@ std::optional<int32_t> KeyValue(const platform::TStringList& lines, std::string_
   return v;
 }
 
-// The value of the first line of that name; empty when none.
-std::string_view ValueByName(const platform::TStringList& lines, std::string_view name) {
-  const int i = IndexOfName(lines, name);
-  return i < 0 ? std::string_view() : ValueOf(lines[i]);
-}
+// The first line of each name of a text, so that a parse of a large file
+// looks each name up once rather than scanning the file for it.
+class TNameIndex {
+ public:
+  explicit TNameIndex(const platform::TStringList& lines) : lines_(lines) {
+    for (int i = 0; i < lines.Count(); ++i)
+      if (HasName(lines[i])) first_.try_emplace(platform::UpperCase(NameOf(lines[i])), i);
+  }
+  bool Has(std::string_view name) const { return first_.contains(platform::UpperCase(name)); }
+  // The value of the first line of that name; empty when none.
+  std::string_view ValueOf(std::string_view name) const {
+    const auto found = first_.find(platform::UpperCase(name));
+    return found == first_.end() ? std::string_view() : sistem::ValueOf(lines_[found->second]);
+  }
+
+ private:
+  const platform::TStringList& lines_;
+  std::unordered_map<std::string, int> first_;
+};
 
 bool StartsWithCount(std::string_view word) {
   static constexpr std::string_view kCount = "count";
@@ -185,6 +201,7 @@ void TFelLam::ParseSistemCfg() {
   if (const auto v = KeyValue(CfgSistem, "FLAGRW9H", 0, 1)) FlagRw9h = *v;
 
   const std::vector<std::string>& lines = CfgSistem.Lines();
+  const TNameIndex names(CfgSistem);
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view model = Word(lines[i], 1);
     const std::optional<int32_t> number = ModuleNumber(lines[i]);
@@ -210,7 +227,7 @@ void TFelLam::ParseSistemCfg() {
         if (word.empty()) continue;
         if (StartsWithCount(word)) {
           // The first line of the file with that name gives the value.
-          const std::string_view value = ValueByName(CfgSistem, NameOf(lines[j]));
+          const std::string_view value = names.ValueOf(NameOf(lines[j]));
           r.Every = platform::ParseInt(value).value_or(0);
         } else {
           r.Names.emplace_back(word);
@@ -225,10 +242,9 @@ void TFelLam::ParseSistemCfg() {
       // declares that source.
       for (size_t j = i + 1; j < lines.size() && !IsClose(lines[j]); ++j) {
         if (IsComment(lines[j]) || NameOf(lines[j]).empty()) continue;
-        const std::string_view fields = ValueByName(CfgSistem, NameOf(lines[j]));
+        const std::string_view fields = names.ValueOf(NameOf(lines[j]));
         const std::string_view source = Word(fields, 3);
-        if (Word(fields, 1) != "7" || Word(fields, 2) != "T0" || source.empty() || IndexOfName(CfgSistem, source) < 0)
-          continue;
+        if (Word(fields, 1) != "7" || Word(fields, 2) != "T0" || source.empty() || !names.Has(source)) continue;
         if (IndexOfName(ColdJunctions, source) < 0) {
           const int32_t t = platform::ParseInt(Word(fields, 4)).value_or(kDefaultColdJunction);
           ColdJunctions.Add(std::string(source) + "=" + std::to_string(t));

@@ -1,0 +1,170 @@
+// The mapping of one data cycle through tpSistem.cfg: every model the answer
+// mapping knows, N modules each (4: a large station; 100: every number a
+// declaration takes), each with a section that maps every word of its answer
+// line, ten indicator panels of 63 names refreshed every cycle; and the
+// engine's output text of one cycle (status lines, sampler, K-factors of 13
+// lines) mapped to requests against the same file.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "exchange/FelLam.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
+
+// One pass of each mapping, as after a data cycle and a system text.
+struct TFelLamProbe {
+  static void SetAnswers(TFelLam& lam, const std::vector<std::string>& lines) {
+    lam.LastCycleLines.Clear();
+    for (const std::string& line : lines) lam.LastCycleLines.Add(line);
+  }
+  static void MapAnswers(TFelLam& lam) {
+    std::lock_guard<std::recursive_mutex> lock(lam.Lock);
+    lam.MapAnswers();
+  }
+  static void MapOutputs(TFelLam& lam, const std::string& text) {
+    std::lock_guard<std::recursive_mutex> lock(lam.Lock);
+    lam.SistemLines.SetText(text);
+    lam.MapOutputs();
+    lam.CmdQueue.Clear();
+  }
+};
+
+namespace {
+
+// A model's mapping lines (channel and kind, with bounds for the scaled
+// kinds) and the number of values in its answer line.
+struct TModelMap {
+  const char* code;
+  std::vector<std::string> fields;
+  int values;
+};
+
+std::vector<TModelMap> Models() {
+  auto channels = [](int from, int to, const std::string& kind, const std::string& tail = "") {
+    std::vector<std::string> f;
+    for (int c = from; c <= to; ++c) {
+      std::string field = std::to_string(c);
+      field += ' ';
+      field += kind;
+      field += tail;
+      f.push_back(std::move(field));
+    }
+    return f;
+  };
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::string scale = " 4 20 0 100";
+  auto scaled = [&](const char* pair) {
+    std::string f(pair);
+    f += scale;
+    return f;
+  };
+  std::vector<std::string> ports;
+  for (int p = 0; p < 4; ++p)
+    for (int b = 1; b <= 8; ++b) ports.push_back(std::string("P") + std::to_string(p) + " " + std::to_string(b));
+  return {
+      {"Rp8a", join(channels(1, 3, "Ix", scale), channels(1, 3, "Rsh")), 6},
+      {"Rp8j", channels(1, 6, "Ix", scale), 12},
+      {"Rp8h", join(channels(1, 16, "Ix", scale), {"1 Rsh", "9 Rsh"}), 18},
+      {"Rp6a", channels(1, 3, "Ux", scale), 3},
+      {"Rp6h", channels(1, 6, "Ux", scale), 6},
+      {"Rp3a", join(join({"1 Tx", "1 Rx", "1 R100"}, channels(3, 6, "Ux", scale)), channels(3, 6, "Tx")), 11},
+      {"Rp3h", join(channels(1, 6, "Ux", scale), channels(1, 6, "Tx")), 12},
+      {"Rp2h", {"1 Tx", "1 Rx", "1 R100", scaled("2 Ix"), "2 Rsh"}, 5},
+      {"Rp2u", {"1 Tx", "2 Tx", "1 Rx", "2 Rx", "1 R100", "2 R100", scaled("2 Ix"), "2 Rsh", "1 Tmp", "1 TKC", "2 TKC"},
+       11},
+      {"Rp2j", {"1 Tx", "3 Tx", "1 Rx", "3 Rx", "1 R100", "3 R100", scaled("2 Ix"), scaled("4 Ix")}, 10},
+      {"Rp2q", join(join(channels(1, 4, "Tx"), channels(1, 4, "Rx")), channels(1, 4, "R100")), 12},
+      {"Rs2a", ports, 4},
+      {"Rk2a", {"1 HN", "1 HT", "1 QT", "1 D1", "1 D2", "1 N", "1 T", "1 K1", "1 K2", "1 F", "1 QF", "1 RL1", "1 RL2"},
+       15},
+      {"Rk2h", {"1 N", "1 T", "1 F", "2 N", "2 T", "2 F"}, 18},
+      {"Rk2j", {"1 Q", "2 Q", "1 QZ", "2 QZ"}, 15},
+      {"Rw4a", {"1 I", "1 R"}, 2},
+      {"Rw9h", {"1 Nx", "1 Tx", "1 Fx"}, 3},
+  };
+}
+
+constexpr int kPanels = 10;
+constexpr int kLines = 13;
+
+class TMappingSetup {
+ public:
+  explicit TMappingSetup(int modulesPerModel) {
+    const std::string folder = platform::QenRoot() + "/mapping" + std::to_string(modulesPerModel);
+    platform::ForceDirectories(folder);
+    std::string cfg = "; the whole station\r\nMINTIME=500\r\nFLAGRK2A=0\r\n";
+    std::vector<std::string> names;
+    for (const TModelMap& model : Models()) {
+      for (int n = 1; n <= modulesPerModel; ++n) {
+        cfg += std::string("[\r\n") + model.code + " " + std::to_string(n) + "\r\n";
+        for (size_t k = 0; k < model.fields.size(); ++k) {
+          const std::string name = std::string(model.code) + "_" + std::to_string(n) + "_" + std::to_string(k + 1);
+          cfg += name + "=" + model.fields[k] + "\r\n";
+          names.push_back(name);
+        }
+        cfg += "]\r\n";
+        answers.push_back(Answer(model, n));
+      }
+    }
+    // The engine's outputs: status lines and the sampler to a discrete
+    // module, the K-factors to the counters.
+    cfg += "[\r\nRs2a 100\r\n";
+    const char* outputs[] = {"DT_bad", "VT_hl", "VT_bad", "dT_h", "PT_hl", "Q_hl", "dQ_h", "TPR_bad", "LC", "FINAL"};
+    for (int k = 0; k < 10; ++k) cfg += std::string(outputs[k]) + "=P" + std::to_string(k / 8) + " " + std::to_string(k % 8 + 1) + "\r\n";
+    cfg += "]\r\n";
+    for (int line = 1; line <= kLines; ++line)
+      cfg += std::string("[\r\nRk2h ") + std::to_string(line) + "\r\nFE" + std::to_string(line) + "_KF=1 KF\r\n]\r\n";
+    for (int p = 1; p <= kPanels; ++p) {
+      cfg += std::string("[\r\nRz2c ") + std::to_string(p) + "\r\nCOUNT=1\r\n";
+      for (int k = 0; k < 63; ++k) cfg += names[(static_cast<size_t>(p) * 97 + static_cast<size_t>(k) * 31) % names.size()] + "\r\n";
+      cfg += "]\r\n";
+    }
+    platform::WriteFileWhole(folder + "/tpSistem.cfg", platform::ToCp1251(cfg));
+    lam.ExecSet("SetPathCfg " + folder);
+    TFelLamProbe::SetAnswers(lam, answers);
+    for (const char* name : outputs) output += std::string(name) + "=0\r\n";
+    for (int line = 1; line <= kLines; ++line) output += std::string("FE") + std::to_string(line) + "_KF=1234,567\r\n";
+  }
+
+  static std::string Answer(const TModelMap& model, int n) {
+    std::string line = std::string(model.code) + " " + std::to_string(n);
+    if (std::string(model.code) == "Rs2a") return line + " $81 $02 $01 $40";
+    for (int v = 0; v < model.values; ++v) line += std::string("  ") + std::to_string(4 + v) + ".125";
+    if (std::string(model.code) == "Rk2j") line += " tauA1=  1.2345 tauB1=  2.3456 Q1=  3.4567 Q2=  0.5000 QZ1=  7.1234";
+    return line;
+  }
+
+  TFelLam lam;
+  std::vector<std::string> answers;
+  std::string output;
+};
+
+void BM_MapAnswers(benchmark::State& state) {
+  TMappingSetup setup(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TFelLamProbe::MapAnswers(setup.lam);
+    setup.lam.CmdQueue.Clear();
+    QCoreApplication::removePostedEvents(&setup.lam);
+  }
+  state.counters["sections"] = static_cast<double>(setup.answers.size());
+  state.counters["values"] = setup.lam.SendToClient.Count() - 1;
+  state.counters["cfg_lines"] = setup.lam.CfgSistem.Count();
+}
+BENCHMARK(BM_MapAnswers)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_MapOutputs(benchmark::State& state) {
+  TMappingSetup setup(static_cast<int>(state.range(0)));
+  for (auto _ : state) TFelLamProbe::MapOutputs(setup.lam, setup.output);
+  state.counters["cfg_lines"] = setup.lam.CfgSistem.Count();
+}
+BENCHMARK(BM_MapOutputs)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
