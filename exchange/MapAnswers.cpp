@@ -127,7 +127,8 @@ struct TPairWord {
   int Index;
 };
 
-TAnswerWord PairWord(std::span<const TPairWord> table, std::string_view ch, std::string_view kind, std::string_view scaled) {
+TAnswerWord PairWord(std::span<const TPairWord> table, std::string_view ch, std::string_view kind,
+                     std::string_view scaled) {
   const int c = Channel(ch, 4);
   for (const TPairWord& p : table)
     if (p.Channel == c && p.Kind == kind) return At(p.Index, kind == scaled ? TAnswerWord::Scaled : TAnswerWord::Plain);

@@ -161,8 +161,9 @@ void TFelLam::OutRw9h(const std::string& Value, std::string_view Map, std::strin
   const std::optional<int32_t> n = ModuleNumber(Head);
   if (!n || !Rw9h[static_cast<size_t>(*n)]) return;
   TRw9& r = *Rw9h[static_cast<size_t>(*n)];
-  const std::pair<std::string_view, std::string TRw9::*> kTexts[] = {
-      {"Fx", &TRw9::Fx}, {"Tx", &TRw9::Tx}, {"Nx", &TRw9::Nx}, {"Min", &TRw9::Min}, {"Max", &TRw9::Max}, {"R", &TRw9::R}};
+  const std::pair<std::string_view, std::string TRw9::*> kTexts[] = {{"Fx", &TRw9::Fx},   {"Tx", &TRw9::Tx},
+                                                                     {"Nx", &TRw9::Nx},   {"Min", &TRw9::Min},
+                                                                     {"Max", &TRw9::Max}, {"R", &TRw9::R}};
   const std::string_view kind = Word(Map, 2);
   for (const auto& [k, text] : kTexts)
     if (k == kind) r.*text = Value;

@@ -69,7 +69,9 @@ TcPrbr::TcPrbr(QObject* Owner) : QObject(Owner), Ownr(Owner), GuiThread(std::thi
   prbr32::CycleBusy = 0;
   prbr32::CycleTick = 0;
   Executor_ = [](const std::string& Text) { prbr32::ExecRequest(Text); };
-  JunctionApplier_ = [](const std::string& Model, int32_t Number, double T) { prbr32::SetColdJunction(Model, Number, T); };
+  JunctionApplier_ = [](const std::string& Model, int32_t Number, double T) {
+    prbr32::SetColdJunction(Model, Number, T);
+  };
   cPrbr::ActivePrbr = this;
   SetConfigFaultHandler(HandleConfigFault);
 }

@@ -118,13 +118,15 @@ class TMappingSetup {
     // module, the K-factors to the counters.
     cfg += "[\r\nRs2a 100\r\n";
     const char* outputs[] = {"DT_bad", "VT_hl", "VT_bad", "dT_h", "PT_hl", "Q_hl", "dQ_h", "TPR_bad", "LC", "FINAL"};
-    for (int k = 0; k < 10; ++k) cfg += std::string(outputs[k]) + "=P" + std::to_string(k / 8) + " " + std::to_string(k % 8 + 1) + "\r\n";
+    for (int k = 0; k < 10; ++k)
+      cfg += std::string(outputs[k]) + "=P" + std::to_string(k / 8) + " " + std::to_string(k % 8 + 1) + "\r\n";
     cfg += "]\r\n";
     for (int line = 1; line <= kLines; ++line)
       cfg += std::string("[\r\nRk2h ") + std::to_string(line) + "\r\nFE" + std::to_string(line) + "_KF=1 KF\r\n]\r\n";
     for (int p = 1; p <= kPanels; ++p) {
       cfg += std::string("[\r\nRz2c ") + std::to_string(p) + "\r\nCOUNT=1\r\n";
-      for (int k = 0; k < 63; ++k) cfg += names[(static_cast<size_t>(p) * 97 + static_cast<size_t>(k) * 31) % names.size()] + "\r\n";
+      // Names spread over the whole station.
+      for (size_t k = 0; k < 63; ++k) cfg += names[(static_cast<size_t>(p) * 97 + k * 31) % names.size()] + "\r\n";
       cfg += "]\r\n";
     }
     platform::WriteFileWhole(folder + "/tpSistem.cfg", platform::ToCp1251(cfg));
@@ -138,7 +140,8 @@ class TMappingSetup {
     std::string line = std::string(model.code) + " " + std::to_string(n);
     if (std::string(model.code) == "Rs2a") return line + " $81 $02 $01 $40";
     for (int v = 0; v < model.values; ++v) line += std::string("  ") + std::to_string(4 + v) + ".125";
-    if (std::string(model.code) == "Rk2j") line += " tauA1=  1.2345 tauB1=  2.3456 Q1=  3.4567 Q2=  0.5000 QZ1=  7.1234";
+    if (std::string(model.code) == "Rk2j")
+      line += " tauA1=  1.2345 tauB1=  2.3456 Q1=  3.4567 Q2=  0.5000 QZ1=  7.1234";
     return line;
   }
 

@@ -166,7 +166,8 @@ TEST_F(MappingLine, ColdJunctionAppliedByTheWorker) {
   lam->SetColdJunctionApplier([&](const std::string& model, int32_t n, double t) {
     {
       std::lock_guard<std::mutex> lock(mutex);
-      applied.push_back({model + " " + std::to_string(n) + " " + platform::FormatG12(t, '.'), std::this_thread::get_id()});
+      const std::string text = model + " " + std::to_string(n) + " " + platform::FormatG12(t, '.');
+      applied.push_back({text, std::this_thread::get_id()});
     }
     wait.Poke();
   });
