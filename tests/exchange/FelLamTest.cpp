@@ -18,11 +18,10 @@ struct CommandCase {
   const char* reply;
 };
 
-class FelLam : public testing::Test {
+class FelLam : public ModuleLineTest {
  protected:
   void SetUp() override {
-    ::setenv("QEN_COM1", emu.Device().c_str(), 1);
-    WriteCfg("tpCom.cfg", {"1 4800"});
+    ModuleLineTest::SetUp();
     lam = std::make_unique<TFelLam>();
     lam->OnAllDataFromLam = [this](QObject*) {
       // Called back under the lock, as the station does.
@@ -42,15 +41,7 @@ class FelLam : public testing::Test {
 
   void TearDown() override {
     lam.reset();
-    for (const prbr32::TModelEntry& model : prbr32::ModelTable())
-      if (model.Unit != nullptr) model.Unit->FreeAll();
-    tp9171::FreeAll();
-  }
-
-  void WriteCfg(const std::string& name, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    env.write("cfg/" + name, platform::ToCp1251(text));
+    ModuleLineTest::TearDown();
   }
 
   void ExpectReplies(const std::vector<CommandCase>& cases, bool set = true) {
@@ -74,9 +65,6 @@ class FelLam : public testing::Test {
 
   void ProcessEvents() { QCoreApplication::sendPostedEvents(lam.get()); }
 
-  testsupport::TestEnv env;
-  testsupport::ModuleEmulator emu;
-  TGuiWait wait;
   std::unique_ptr<TFelLam> lam;
   const std::thread::id guiThread = std::this_thread::get_id();
   std::vector<std::string> dataCycles;

@@ -1,11 +1,12 @@
 #pragma once
 // The module line under test: a hermetic folder with the configuration
-// folder cfg\, the module emulator on the terminal of COM1 (tpCom.cfg makes
-// it Links[1]), and a TcPrbr whose events record what the worker reports:
-// the answer lines of each cycle, the requests carried out (a recording
-// stand-in for the request language) and the threads they came from. The
-// test thread runs Qt's event loop while it waits, so the pacing timer and
-// posted events work as in the station.
+// folder cfg\ and the module emulator on the terminal of COM1 (tpCom.cfg
+// makes it Links[1]), for the fixtures of the line's components. LineFixture
+// adds a TcPrbr whose events record what the worker reports: the answer
+// lines of each cycle, the requests carried out (a recording stand-in for
+// the request language) and the threads they came from. The test thread runs
+// Qt's event loop while it waits, so the pacing timer and posted events work
+// as in the station.
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "modules/link/tpUtils.h"
 #include "platform/Codec.h"
 #include "tests/support/AnalogModule.h"
+#include "tests/support/CfgFile.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
 
@@ -86,7 +88,32 @@ class TGuiWait {
   const std::function<bool()>* done_ = nullptr;
 };
 
-class LineFixture : public testing::Test {
+// The folder, the emulator on COM1 and tpCom.cfg. A derived fixture ends its
+// component before it calls TearDown, which frees every model's modules and
+// the links.
+class ModuleLineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("QEN_COM1", emu.Device().c_str(), 1);
+    WriteCfg("tpCom.cfg", {"1 4800"});
+  }
+
+  void TearDown() override {
+    for (const prbr32::TModelEntry& model : prbr32::ModelTable())
+      if (model.Unit != nullptr) model.Unit->FreeAll();
+    tp9171::FreeAll();
+  }
+
+  void WriteCfg(const std::string& name, const std::vector<std::string>& lines) {
+    testsupport::WriteCfg(env, name, lines);
+  }
+
+  testsupport::TestEnv env;
+  testsupport::ModuleEmulator emu;
+  TGuiWait wait;
+};
+
+class LineFixture : public ModuleLineTest {
  protected:
   using Clock = std::chrono::steady_clock;
 
@@ -101,8 +128,7 @@ class LineFixture : public testing::Test {
   };
 
   void SetUp() override {
-    ::setenv("QEN_COM1", emu.Device().c_str(), 1);
-    WriteCfg("tpCom.cfg", {"1 4800"});
+    ModuleLineTest::SetUp();
     MakeComponent(true);
   }
 
@@ -139,16 +165,7 @@ class LineFixture : public testing::Test {
 
   void TearDown() override {
     prbr.reset();
-    for (const prbr32::TModelEntry& model : prbr32::ModelTable())
-      if (model.Unit != nullptr) model.Unit->FreeAll();
-    tp9171::FreeAll();
-  }
-
-  // A configuration file of cfg\ from UTF-8 lines, in Windows-1251 with CR LF.
-  void WriteCfg(const std::string& name, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    env.write("cfg/" + name, platform::ToCp1251(text));
+    ModuleLineTest::TearDown();
   }
 
   // An analog module of `model` at `address` on COM1.
@@ -208,9 +225,6 @@ class LineFixture : public testing::Test {
     return wait.Until([&] { return RequestCount() > before; });
   }
 
-  testsupport::TestEnv env;
-  testsupport::ModuleEmulator emu;
-  TGuiWait wait;
   std::unique_ptr<TcPrbr> prbr;
 
   std::mutex mutex;

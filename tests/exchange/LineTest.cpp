@@ -50,7 +50,22 @@ class HeldModule : public testsupport::EmulatedModule {
   std::chrono::steady_clock::time_point heldUntil_;
 };
 
-class Line : public LineFixture {};
+class Line : public LineFixture {
+ protected:
+  // Module 1 of Rp8a held on each readout for up to 150 ms, and an Rp8h
+  // module; the line open and running with a period that never ticks, so
+  // the test ticks.
+  std::shared_ptr<HeldModule> OpenHeldLine() {
+    auto held = std::make_shared<HeldModule>(wait, 150ms);
+    emu.Attach(2, held);
+    Attach("Rp8h", 5);
+    WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 2 2500 62.5 62.5 62.5"});
+    WriteCfg("tpRp8h.cfg", {"Rp8h 1 1 23 5 99.854 99.854"});
+    Open(60000);
+    prbr->SetPauze(false);
+    return held;
+  }
+};
 
 }  // namespace
 
@@ -167,13 +182,7 @@ TEST_F(Line, RequestWithoutApplicationModuleStaysPending) {
 // A tick that comes while a cycle runs is absorbed by it: no second cycle
 // follows at once. Closing while a cycle runs returns only after it ended.
 TEST_F(Line, TickDuringCycleAndClosingWaitForTheCycle) {
-  auto held = std::make_shared<HeldModule>(wait, 150ms);
-  emu.Attach(2, held);
-  Attach("Rp8h", 5);
-  WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 2 2500 62.5 62.5 62.5"});
-  WriteCfg("tpRp8h.cfg", {"Rp8h 1 1 23 5 99.854 99.854"});
-  Open(60000);
-  prbr->SetPauze(false);
+  auto held = OpenHeldLine();
 
   prbr->TimerTick();
   ASSERT_TRUE(wait.Until([&] { return held->Reads() == 1; }));
@@ -198,13 +207,7 @@ TEST_F(Line, TickDuringCycleAndClosingWaitForTheCycle) {
 // A suspended worker parks between models, never inside one; the rest of the
 // cycle runs after the last resume. Closing lets a parked worker go.
 TEST_F(Line, SuspendParksBetweenModels) {
-  auto held = std::make_shared<HeldModule>(wait, 150ms);
-  emu.Attach(2, held);
-  Attach("Rp8h", 5);
-  WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 2 2500 62.5 62.5 62.5"});
-  WriteCfg("tpRp8h.cfg", {"Rp8h 1 1 23 5 99.854 99.854"});
-  Open(60000);
-  prbr->SetPauze(false);
+  auto held = OpenHeldLine();
   prbr->TimerTick();
   ASSERT_TRUE(wait.Until([&] { return held->Reads() == 1; }));
 

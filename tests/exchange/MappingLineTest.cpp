@@ -16,7 +16,7 @@
 
 namespace {
 
-class MappingLine : public testing::Test {
+class MappingLine : public ModuleLineTest {
  protected:
   struct Executed {
     std::string text;
@@ -25,8 +25,7 @@ class MappingLine : public testing::Test {
 
   void SetUp() override {
     platform::SetSystemDecimalSeparator(',');
-    ::setenv("QEN_COM1", emu.Device().c_str(), 1);
-    WriteCfg("tpCom.cfg", {"1 4800"});
+    ModuleLineTest::SetUp();
     // Module 1 answers with 10, 5 and 0 mA; nothing sits at module 2's address.
     auto module = testsupport::AnalogModule::Make("Rp8a");
     module->SetCounts({0x400000, 0x200000, 0});
@@ -85,15 +84,7 @@ class MappingLine : public testing::Test {
 
   void TearDown() override {
     lam.reset();
-    for (const prbr32::TModelEntry& model : prbr32::ModelTable())
-      if (model.Unit != nullptr) model.Unit->FreeAll();
-    tp9171::FreeAll();
-  }
-
-  void WriteCfg(const std::string& name, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    env.write("cfg/" + name, platform::ToCp1251(text));
+    ModuleLineTest::TearDown();
   }
 
   void Open() {
@@ -110,9 +101,6 @@ class MappingLine : public testing::Test {
     });
   }
 
-  testsupport::TestEnv env;
-  testsupport::ModuleEmulator emu;
-  TGuiWait wait;
   std::unique_ptr<TFelLam> lam;
   std::unique_ptr<TQenCalcA> engine;
   const std::thread::id guiThread = std::this_thread::get_id();

@@ -13,6 +13,7 @@
 #include "modules/link/tpUtils.h"
 #include "platform/Codec.h"
 #include "tests/support/AnalogModule.h"
+#include "tests/support/CfgFile.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
 
@@ -36,11 +37,8 @@ class DriverFixture : public testing::Test {
     ASSERT_TRUE(tp9171::Links[1]->IsOpen());
   }
 
-  // A configuration file of cfg\ from UTF-8 lines, in Windows-1251 with CR LF.
   void WriteCfg(const std::string& name, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    env.write("cfg/" + name, platform::ToCp1251(text));
+    testsupport::WriteCfg(env, name, lines);
   }
 
   // An analog module of `model` at `address` on COM1 with its counts.
