@@ -28,6 +28,15 @@ long ElapsedMs(F&& f) {
 void SetBuf(Ttp9171& link, const std::string& bytes) { std::copy(bytes.begin(), bytes.end(), link.Buf.begin()); }
 std::string BufBytes(const Ttp9171& link, size_t n) { return std::string(link.Buf.begin(), link.Buf.begin() + n); }
 
+// One frame SendFrame puts on the wire (channel 1), as hexadecimal.
+struct FrameCase {
+  uint32_t address;
+  int32_t cmd;
+  int32_t link;
+  std::string payload;
+  const char* wire;
+};
+
 // A link on COM1, which is the emulator's terminal.
 class LinkOnPty : public testing::Test {
  protected:
@@ -48,6 +57,14 @@ class LinkOnPty : public testing::Test {
   std::string Sent(size_t count) {
     EXPECT_TRUE(emu.WaitReceived(count, 2000));
     return Hex(emu.Received());
+  }
+
+  // The wire of the case's frame, the payload taken from Buf.
+  std::string SendCase(const FrameCase& c) {
+    emu.ClearReceived();
+    SetBuf(link, c.payload);
+    link.SendFrame(1, c.link, c.address, c.cmd, static_cast<int32_t>(c.payload.size()));
+    return Sent(Unhex(c.wire).size());
   }
 
   // Reopening empties the port's queues between cases.
@@ -119,44 +136,24 @@ TEST(Ttp9171, SettersKeepTheirRanges) {
 }
 
 TEST_F(LinkOnPty, DirectFramesOnTheWire) {
-  const struct {
-    uint32_t address;
-    int32_t cmd;
-    int32_t link;
-    std::string payload;
-    const char* wire;
-  } cases[] = {
+  const FrameCase cases[] = {
       {1, 7, 0, "", "AA AA 55 30 31 31 37 31 38 0A"},
       {2, 3, 0, "\x12\xFF", "AA AA 55 30 33 32 33 31 32 3F 3F 33 37 0A"},
       {15, 15, 21, "", "AA AA 55 30 31 3F 3F 30 30 0A"},  // Link 21 is not routed
       {16, 7, 23, "", "AA AA 55 30 31 30 37 30 38 0A"},   // CMD wraps to 8 bits
   };
-  for (const auto& c : cases) {
-    emu.ClearReceived();
-    SetBuf(link, c.payload);
-    link.SendFrame(1, c.link, c.address, c.cmd, static_cast<int32_t>(c.payload.size()));
-    EXPECT_EQ(Sent(Unhex(c.wire).size()), c.wire);
-  }
+  for (const FrameCase& c : cases) EXPECT_EQ(SendCase(c), c.wire);
 }
 
 TEST_F(LinkOnPty, RoutedAndPollFramesOnTheWire) {
   emu.AttachRouted(5, 3, std::make_shared<ScriptedModule>("Rp2a"));  // puts a hub on the line
-  const struct {
-    uint32_t address;
-    int32_t cmd;
-    int32_t link;
-    std::string payload;
-    const char* wire;
-  } cases[] = {
+  const FrameCase cases[] = {
       {3, 7, 5, "", "AA AA 55 30 36 30 31 30 35 30 33 30 31 33 37 33 38 37 3F 0A"},
       {1, 4, 20, "\xA5", "AA AA 55 30 37 30 31 31 34 30 34 30 32 31 34 3A 35 3B 3B 39 36 0A"},
   };
-  for (const auto& c : cases) {
-    emu.ClearReceived();
-    SetBuf(link, c.payload);
+  for (const FrameCase& c : cases) {
     const int errors = link.ErrCount;
-    link.SendFrame(1, c.link, c.address, c.cmd, static_cast<int32_t>(c.payload.size()));
-    EXPECT_EQ(Sent(Unhex(c.wire).size()), c.wire);
+    EXPECT_EQ(SendCase(c), c.wire);
     EXPECT_EQ(link.ErrCount, errors) << "the hub acknowledges";
   }
   const struct {
