@@ -2,6 +2,7 @@
 // the largest constants section, with 13 lines configured.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ReadCommand.h"
 #include "engine/QenCalcA.h"
 
 namespace {
@@ -10,13 +11,7 @@ void Run(benchmark::State& state, const char* command) {
   TQenCalcA engine;
   for (int line = 0; line < qen::kMaxTpr; ++line)
     for (int item = 0; item < 15; ++item) engine.SetMgnDataTpr(line, item, 1000.0 / (item + 3) + line);
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    const std::string reply = engine.GetStrData(command);
-    bytes += reply.size();
-    benchmark::DoNotOptimize(reply);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  TimeReadCommand(state, engine, command);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <cstdlib>
 
+#include "bench/support/ReadCommand.h"
 #include "engine/QenCalcA.h"
 
 namespace {
@@ -30,13 +31,7 @@ void Fill(TQenCalcA& e) {
 void Read(benchmark::State& state, const char* command) {
   TQenCalcA engine;
   Fill(engine);
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    const std::string reply = engine.GetStrData(command);
-    bytes += reply.size();
-    benchmark::DoNotOptimize(reply);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  TimeReadCommand(state, engine, command);
 }
 
 }  // namespace
