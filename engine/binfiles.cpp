@@ -123,6 +123,17 @@ TRead ReadBinFile(const std::string& path, std::string& bytes) {
   return platform::ReadFileWhole(path, bytes) == 0 ? TRead::Read : TRead::Failed;
 }
 
+// The bytes of a file that exists; one that exists but cannot be read adds
+// the file-error alarm line that these loaders give.
+bool ReadExisting(TQenCalcA& engine, const std::string& FileName, std::string& bytes) {
+  switch (ReadBinFile(platform::MapPath(FileName), bytes)) {
+    case TRead::Missing: return false;
+    case TRead::Failed: engine.AddAlarmLine(kWriteError + FileName); return false;
+    case TRead::Read: break;
+  }
+  return true;
+}
+
 // Field n of the 23 system items of the older layout: the item it stands for, -1 none.
 constexpr int kOldCstItem[23] = {0, 1, 2, -1, -1, 10, 11, 12, 13, 14, 15, 7, 8, 9, -1, -1, -1, 19, 20, 21, 22, 23, -1};
 constexpr std::size_t kOldSkipped = 208 + 176;
@@ -294,11 +305,7 @@ void TQenCalcA::SaveTekRepD(const std::string& FileName) {
 
 void TQenCalcA::LoadMadeImpPrb(const std::string& FileName) {
   std::string bytes;
-  switch (ReadBinFile(platform::MapPath(FileName), bytes)) {
-    case TRead::Missing: return;
-    case TRead::Failed: AddAlarmLine(kWriteError + FileName); return;
-    case TRead::Read: break;
-  }
+  if (!ReadExisting(*this, FileName, bytes)) return;
   TBinReader r(bytes);
   double made = 0;
   int32_t shift = 0;
@@ -326,11 +333,7 @@ void TQenCalcA::SaveMadeImpPrb(const std::string& FileName) {
 
 void TQenCalcA::LoadExtCnst(const std::string& FileName) {
   std::string bytes;
-  switch (ReadBinFile(platform::MapPath(FileName), bytes)) {
-    case TRead::Missing: return;
-    case TRead::Failed: AddAlarmLine(kWriteError + FileName); return;
-    case TRead::Read: break;
-  }
+  if (!ReadExisting(*this, FileName, bytes)) return;
   TBinReader r(bytes);
   if (r.I32(D.ExtCnst.TypePrb)) r.I32(D.ExtCnst.ActivePrb);
   if (D.ExtCnst.TypePrb > 0) SendFINAL(D.ExtCnst.ActivePrb);

@@ -240,14 +240,7 @@ void TcPrbr::StopTimer() {
 }
 
 void TcPrbr::CloseLine() {
-  prbr32::PriborOpen = 0;
-  FOpenPribor = false;
-  if (Worker) {
-    // The worker finishes the cycle or sweep it is in; a parked one is let go.
-    Worker->Terminate();
-    Worker->WaitFor();
-    Worker.reset();
-  }
+  EndWorker();
   // Values the worker did not take were for the modules freed now; the
   // mapping gives the next line its own.
   {
@@ -256,6 +249,18 @@ void TcPrbr::CloseLine() {
   }
   prbr32::CloseAll();
   if (FaultPending) FaultExit();
+}
+
+// Marks the line closed and ends the worker: it finishes the cycle or sweep
+// it is in; a parked one is let go.
+void TcPrbr::EndWorker() {
+  prbr32::PriborOpen = 0;
+  FOpenPribor = false;
+  if (Worker) {
+    Worker->Terminate();
+    Worker->WaitFor();
+    Worker.reset();
+  }
 }
 
 // --- Worker side ---
@@ -302,13 +307,7 @@ void TcPrbr::customEvent(QEvent* Event) {
 void TcPrbr::FaultExit() {
   FaultExiting = true;
   StopTimer();
-  prbr32::PriborOpen = 0;
-  FOpenPribor = false;
-  if (Worker) {
-    Worker->Terminate();
-    Worker->WaitFor();
-    Worker.reset();
-  }
+  EndWorker();
   prbr32::CloseAll();
   if (OnConfigFault) OnConfigFault(this);
   EndProcess();

@@ -172,6 +172,7 @@ class TcPrbr : public QObject {
   void StopTimer();
   int32_t TimerInterval() const;
   void CloseLine();
+  void EndWorker();
   [[noreturn]] void FaultExit();
 
   std::string FPathCfg = ".\\";
