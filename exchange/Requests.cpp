@@ -1,6 +1,7 @@
 #include "exchange/Requests.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
@@ -118,6 +119,19 @@ std::optional<TGeneratorTask> GeneratorTask(double freq, double seconds, int32_t
   return TGeneratorTask{period, period, interval, mode, count};
 }
 
+// N words from word `first` on, each read by `read`; nothing when any of
+// them does not read.
+template <class T, size_t N, class Read>
+std::optional<std::array<T, N>> WordsAs(const TRequestWords& w, size_t first, Read read) {
+  std::array<T, N> values{};
+  for (size_t k = 0; k < N; ++k) {
+    const std::optional<T> value = read(w.Word(first + k));
+    if (!value) return std::nullopt;
+    values[k] = *value;
+  }
+  return values;
+}
+
 // Runs `act` on the first online module of the model numbered `number`.
 template <class Act>
 void OnModule(TRequestOps& ops, std::string_view model, int32_t number, Act act) {
@@ -172,25 +186,17 @@ void SetCounter(const TRequestWords& w, std::string_view model, int32_t n, TRequ
 }
 
 void SetRs2a(const TRequestWords& w, int32_t n, TRequestOps& ops) {
-  std::array<uint8_t, 4> ports{};
-  for (size_t k = 0; k < ports.size(); ++k) {
-    const std::optional<uint8_t> byte = HexByte(w.Word(4 + k));
-    if (!byte) return;
-    ports[k] = *byte;
-  }
-  OnModule(ops, "Rs2a", n, [&](TtpRxxx& m) { ops.WritePorts(m, ports); });
+  const auto ports = WordsAs<uint8_t, 4>(w, 4, HexByte);
+  if (!ports) return;
+  OnModule(ops, "Rs2a", n, [&](TtpRxxx& m) { ops.WritePorts(m, *ports); });
 }
 
 void SetRz2c(const TRequestWords& w, int32_t n, TRequestOps& ops) {
   const std::optional<int32_t> lead = Int(w.Word(4));
   if (!lead) return;
-  std::array<double, 8> values{};
-  for (size_t k = 0; k < values.size(); ++k) {
-    const std::optional<double> value = WordToReal(w.Word(5 + k));
-    if (!value) return;
-    values[k] = *value;
-  }
-  OnModule(ops, "Rz2c", n, [&](TtpRxxx& m) { ops.WriteDisplay(m, *lead, values); });
+  const auto values = WordsAs<double, 8>(w, 5, WordToReal);
+  if (!values) return;
+  OnModule(ops, "Rz2c", n, [&](TtpRxxx& m) { ops.WriteDisplay(m, *lead, *values); });
 }
 
 void SetRw4(const TRequestWords& w, std::string_view model, int32_t n, TRequestOps& ops) {
@@ -250,15 +256,11 @@ void SetRw9h(const TRequestWords& w, int32_t n, TRequestOps& ops) {
 }
 
 void SetRw9m(const TRequestWords& w, int32_t n, TRequestOps& ops) {
-  std::array<double, 4> times{};
-  for (size_t k = 0; k < times.size(); ++k) {
-    const std::optional<double> t = Real(w.Word(4 + k));
-    if (!t) return;
-    times[k] = *t;
-  }
+  const auto times = WordsAs<double, 4>(w, 4, Real);
+  if (!times) return;
   const std::optional<int32_t> channel = IntIn(w.Word(8), 1, 4);
   if (!channel) return;
-  OnModule(ops, "Rw9m", n, [&](TtpRxxx& m) { KeepWriteStatus(m, ops.WriteRw9m(m, times, *channel)); });
+  OnModule(ops, "Rw9m", n, [&](TtpRxxx& m) { KeepWriteStatus(m, ops.WriteRw9m(m, *times, *channel)); });
 }
 
 void SetRw9n(const TRequestWords& w, int32_t n, TRequestOps& ops) {
