@@ -39,18 +39,18 @@ int32_t TtpRpxx::ReadCodes3(int32_t channel, int32_t link, int32_t address) {
 }
 
 int32_t TtpRpxx::ReadCodesA(int32_t channel, int32_t link, int32_t address) {
-  const uint8_t* p = nullptr;
-  const int32_t result = Exchange(channel, link, address, kCmdRead, 9, &p);
-  if (result != 0) return result;
-  for (size_t k = 0; k < 3; ++k) Code[1 + k] = Count24(p + 3 * k);
-  return 0;
+  return ReadThreeCodes(channel, link, address, kCmdRead, 1);
 }
 
 int32_t TtpRpxx::ReadCodesB(int32_t channel, int32_t link, int32_t address) {
+  return ReadThreeCodes(channel, link, address, kCmdReadMore, 4);
+}
+
+int32_t TtpRpxx::ReadThreeCodes(int32_t channel, int32_t link, int32_t address, int32_t cmd, size_t first) {
   const uint8_t* p = nullptr;
-  const int32_t result = Exchange(channel, link, address, kCmdReadMore, 9, &p);
+  const int32_t result = Exchange(channel, link, address, cmd, 9, &p);
   if (result != 0) return result;
-  for (size_t k = 0; k < 3; ++k) Code[4 + k] = Count24(p + 3 * k);
+  for (size_t k = 0; k < 3; ++k) Code[first + k] = Count24(p + 3 * k);
   return 0;
 }
 

@@ -63,6 +63,8 @@ class TtpRpxx : public TtpRxxx {
   // One command without payload and its reply of at least `need` bytes:
   // the readout result, with the reply in *reply when it is 0.
   int32_t Exchange(int32_t channel, int32_t link, int32_t address, int32_t cmd, int32_t need, const uint8_t** reply);
+  // Command `cmd`: three 24-bit counts into Code[first..first+2].
+  int32_t ReadThreeCodes(int32_t channel, int32_t link, int32_t address, int32_t cmd, size_t first);
 
   std::array<double, 7> Divisor{};       // [1..6]
   std::array<double, 7> Offset{};        // [1..6]
