@@ -9,6 +9,7 @@
 
 #include "platform/AutomationClass.h"
 #include "platform/Registration.h"
+#include "tests/support/AdvisedClient.h"
 #include "tests/support/AutoClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateBus.h"
@@ -35,14 +36,6 @@ class Automation : public ::testing::Test {
     return server;
   }
 
-  // A client with one object that its one sink watches.
-  std::unique_ptr<AutoClient> Advised(const platform::AutomationClass& cls = kAutoQen) {
-    auto client = std::make_unique<AutoClient>(cls);
-    EXPECT_TRUE(client->Call("create").starts_with("object "));
-    EXPECT_TRUE(client->Call("advise").starts_with("cookie "));
-    return client;
-  }
-
   std::string ServiceFile() const { return env.path("data/dbus-1/services/Qen.AutoQen.service"); }
 
   TestEnv env;
@@ -58,12 +51,10 @@ TEST_F(Automation, OnlyTheNewestObjectsSinksReceiveEvents) {
 
   // Signals from one sender arrive in order: the older client's first event
   // being 8 shows that 7 never reached it, and likewise for 9.
-  EXPECT_TRUE(older->Call("create").starts_with("object "));
-  EXPECT_TRUE(older->Call("advise").starts_with("cookie "));
+  Advise(*older);
   EXPECT_EQ(newer->Call("set Fire 8"), "reply 1");
   EXPECT_EQ(older->NextEvent(), 8);
-  EXPECT_TRUE(newer->Call("create").starts_with("object "));
-  EXPECT_TRUE(newer->Call("advise").starts_with("cookie "));
+  Advise(*newer);
   EXPECT_EQ(older->Call("set Fire 9"), "reply 1");
   EXPECT_EQ(newer->NextEvent(), 9);
 }
@@ -79,12 +70,10 @@ TEST_F(Automation, ReleasingAnyObjectClearsTheHookUntilTheNextCreation) {
     EXPECT_EQ(releaser.Call("release"), "ok");
     EXPECT_EQ(keeper.Call("set Fire 5"), "reply 1");
 
-    EXPECT_TRUE(releaser.Call("create").starts_with("object "));
-    EXPECT_TRUE(releaser.Call("advise").starts_with("cookie "));
+    Advise(releaser);
     EXPECT_EQ(keeper.Call("set Fire 6"), "reply 1");
     EXPECT_EQ(releaser.NextEvent(), 6);
-    EXPECT_TRUE(keeper.Call("create").starts_with("object "));
-    EXPECT_TRUE(keeper.Call("advise").starts_with("cookie "));
+    Advise(keeper);
     EXPECT_EQ(keeper.Call("set Fire 7"), "reply 1");
     EXPECT_EQ(keeper.NextEvent(), 7);
     server->Kill(SIGTERM);
@@ -102,8 +91,7 @@ TEST_F(Automation, ClientThatDiesReleasesWhatItHeld) {
 
   // Its object held the hook; its end cleared it.
   EXPECT_EQ(survivor->Call("set Fire 3"), "reply 1");
-  EXPECT_TRUE(survivor->Call("create").starts_with("object "));
-  EXPECT_TRUE(survivor->Call("advise").starts_with("cookie "));
+  Advise(*survivor);
   EXPECT_EQ(survivor->Call("set Fire 4"), "reply 1");
   EXPECT_EQ(survivor->NextEvent(), 4);
 

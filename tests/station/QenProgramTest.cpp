@@ -15,6 +15,7 @@
 
 #include "platform/AutomationClass.h"
 #include "platform/Registration.h"
+#include "tests/support/AdvisedClient.h"
 #include "tests/support/AutoClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateBus.h"
@@ -47,17 +48,6 @@ class QenProgram : public ::testing::Test {
 
   static std::vector<std::string> Switch(const char* start) {
     return *start != 0 ? std::vector<std::string>{start} : std::vector<std::string>{};
-  }
-
-  // A client whose one sink watches the object it created.
-  static void Advise(AutoClient& client) {
-    EXPECT_TRUE(client.Call("create").starts_with("object "));
-    EXPECT_TRUE(client.Call("advise").starts_with("cookie "));
-  }
-  static std::unique_ptr<AutoClient> Advised() {
-    auto client = std::make_unique<AutoClient>(kAutoQen);
-    Advise(*client);
-    return client;
   }
 
   static void ExpectEvents(AutoClient& client, std::vector<int> codes) {
