@@ -10,6 +10,7 @@
 //   poll frame:    the direct frame to the hub (address 0, command 2) with the Link as payload
 //   reply frame:   AA (up to three more AA) 55  LEN STATUS payload SUM  0A;
 //                  STATUS bit 3 set: the module is on the line
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,10 @@ constexpr uint8_t kStart = 0x55;
 constexpr uint8_t kEnd = 0x0A;
 constexpr uint8_t kStatusOnLine = 0x08;
 constexpr int kMaxExtraSync = 3;
+// The search for the first sync byte gives up once this much time has
+// passed, as it does on a silent line after one byte's time-out: a line that
+// keeps sending other bytes would otherwise hold its reader for good.
+constexpr std::chrono::milliseconds kSyncSearchLimit{300};
 
 // Results of DecodeReply.
 constexpr int kOk = 0;
@@ -54,14 +59,16 @@ int GetCodedByte(ReadByte& read) {
 
 // Reads one reply frame through read() (a byte 0..255, or -1 when none came)
 // into buf[0..LEN-2] and recvLen = LEN - 1. kOk, kNoModule when STATUS lacks
-// bit 3 (its payload is still in buf), kFailed on a time-out or a malformed
-// frame. buf must hold 254 bytes.
+// bit 3 (its payload is still in buf), kFailed on a time-out (no sync byte
+// within kSyncSearchLimit included) or a malformed frame. buf must hold 254
+// bytes.
 template <class ReadByte>
 int DecodeReply(ReadByte&& read, uint8_t* buf, int32_t& recvLen) {
+  const auto searchEnd = std::chrono::steady_clock::now() + kSyncSearchLimit;
   int b;
   do {
     b = read();
-    if (b < 0) return kFailed;
+    if (b < 0 || (b != kSync && std::chrono::steady_clock::now() > searchEnd)) return kFailed;
   } while (b != kSync);
   b = read();
   for (int extra = 0; b == kSync; b = read())

@@ -284,12 +284,14 @@ std::string Ttp9171::RecvTextMsg() {
 
 // After the opening $1F: up to three more $1F skipped, then the bytes up to
 // $1A (at most 256); the text is all of them but the last, the checksum
-// character, which is not verified. Empty on any time-out.
+// character, which is not verified. Empty on any time-out, and when no $1F
+// came within one byte's time-out while other bytes kept coming.
 std::string Ttp9171::ReadTextFrame() {
+  const auto searchEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kByteTimeoutMs);
   int32_t b;
   do {
     b = ReadByte(Channel);
-    if (b < 0) return "";
+    if (b < 0 || (b != kTextStart && std::chrono::steady_clock::now() > searchEnd)) return "";
   } while (b != kTextStart);
   b = ReadByte(Channel);
   for (int skipped = 0; b == kTextStart && skipped < 3; ++skipped) b = ReadByte(Channel);

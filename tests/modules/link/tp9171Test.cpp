@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "modules/link/tpCom.h"
 #include "tests/support/ModuleEmulator.h"
@@ -214,6 +216,39 @@ TEST_F(LinkOnPty, ASilentLineTimesOutAfter300Ms) {
   EXPECT_GE(ms, 300);
   EXPECT_LT(ms, 800);
   EXPECT_EQ(link.ErrCount, 1);
+}
+
+TEST_F(LinkOnPty, ALineThatKeepsSendingOtherBytesTimesOutLikeASilentOne) {
+  // A stray device keeps the line busy with bytes that never start a frame
+  // or a text: a byte a millisecond for three seconds.
+  const struct {
+    const char* what;
+    std::string first;
+    char noise;
+  } cases[] = {
+      {"reply frame", "", '0'},
+      {"text message", "\x1F", 'a'},
+  };
+  for (const auto& c : cases) {
+    Reopen();
+    std::atomic<bool> stop{false};
+    std::thread noise([&] {
+      emu.Send(c.first);
+      for (int i = 0; i < 3000 && !stop; ++i) {
+        emu.Send(std::string(1, c.noise));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long ms = ElapsedMs([&] {
+      if (c.first.empty()) EXPECT_EQ(link.RecvFrame(1), -1) << c.what;
+      else EXPECT_EQ(link.RecvTextMsg(), "") << c.what;
+    });
+    stop = true;
+    noise.join();
+    EXPECT_GE(ms, 300) << c.what;
+    EXPECT_LT(ms, 1000) << c.what;
+  }
 }
 
 TEST_F(LinkOnPty, IdentifyAndReset) {
