@@ -1,12 +1,11 @@
 #include "platform/FileIo.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -23,25 +22,36 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-}  // namespace
-
-int WriteFileWhole(const std::string& path, std::string_view bytes) {
+// The temporary file beside `path`, made new with the mode of any new file:
+// the kernel applies the umask, which the process never has to change (a
+// change would reach the files other threads make meanwhile). The name is
+// unique to this process and call; one left behind by a crash only moves
+// the counter on.
+int CreateTemporary(const std::string& path, std::string& tmp) {
+  static std::atomic<unsigned> counter{0};
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string tmpl = dir + "/." + name + ".XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  const int fd = ::mkstemp(buf.data());
+  const std::string prefix = dir + "/." + name + "." + std::to_string(::getpid()) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = prefix + std::to_string(counter++);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int WriteFileWhole(const std::string& path, std::string_view bytes) {
+  std::string tmp;
+  const int fd = CreateTemporary(path, tmp);
   if (fd < 0) return errno;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   int err = WriteAll(fd, bytes);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(buf.data(), path.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(buf.data());
+  if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(tmp.c_str());
   return err;
 }
 

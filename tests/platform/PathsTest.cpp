@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
@@ -70,6 +75,42 @@ TEST(FileIo, WholeWriteReplacesAtomically) {
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(env.dir())) entries += e.path().filename() == "f.bin" ? 0 : 1;
   EXPECT_EQ(entries, 4);  // root, data, run, home
+}
+
+TEST(FileIo, WritersOnSeveralThreadsLeaveTheUmaskAlone) {
+  TestEnv env;
+  const mode_t old = ::umask(022);
+  // Files that other threads make while several threads write whole files
+  // must all get the process's umask, and so must the written files.
+  std::atomic<bool> writing{true};
+  std::atomic<int> looseFiles{0};
+  auto makeFiles = [&](const std::string& probe) {
+    while (writing) {
+      const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) continue;
+      struct stat st{};
+      if (::fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0644) ++looseFiles;
+      ::close(fd);
+      ::unlink(probe.c_str());
+    }
+  };
+  const std::vector<std::string> written = {"a.bin", "b.bin", "c.bin", "d.bin"};
+  std::vector<std::thread> makers, writers;
+  for (const char* probe : {"probe1", "probe2"}) makers.emplace_back(makeFiles, env.path(probe));
+  for (const std::string& name : written)
+    writers.emplace_back([&, name] {
+      for (int i = 0; i < 100; ++i) EXPECT_EQ(WriteFileWhole(env.path(name), "x"), 0);
+    });
+  for (std::thread& t : writers) t.join();
+  writing = false;
+  for (std::thread& t : makers) t.join();
+  EXPECT_EQ(looseFiles, 0);
+  EXPECT_EQ(::umask(old), 022);
+  for (const std::string& name : written) {
+    struct stat st{};
+    ASSERT_EQ(::stat(env.path(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << name;
+  }
 }
 
 TEST(FileIo, FailuresReturnErrno) {
