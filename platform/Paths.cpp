@@ -58,6 +58,32 @@ std::string Resolve(std::string base, std::string_view rest) {
   return base;
 }
 
+// The part of a drive path after "X:", with "." dropped and ".." taking
+// back the component before it, never above the drive's root, as Windows
+// reads it. "/"-separated; a trailing "/" stays.
+std::string BelowDriveRoot(std::string_view rest) {
+  std::vector<std::string_view> kept;
+  std::size_t pos = 0;
+  while (pos <= rest.size()) {
+    std::size_t slash = rest.find('/', pos);
+    if (slash == std::string_view::npos) slash = rest.size();
+    const std::string_view comp = rest.substr(pos, slash - pos);
+    if (comp == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!comp.empty() && comp != ".") {
+      kept.push_back(comp);
+    }
+    pos = slash + 1;
+  }
+  std::string out;
+  for (const std::string_view comp : kept) {
+    out += '/';
+    out += comp;
+  }
+  if (!rest.empty() && rest.back() == '/') out += '/';
+  return out;
+}
+
 }  // namespace
 
 std::string QenRoot() {
@@ -75,9 +101,7 @@ std::string MapPath(std::string_view windowsPath) {
   if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
     const std::string root = QenRoot();
     const std::string drive(1, static_cast<char>(std::tolower(static_cast<unsigned char>(p[0]))));
-    const std::string rest = p.substr(2);
-    const std::string sep = !rest.empty() && rest[0] != '/' ? "/" : "";
-    return Resolve(root, drive + sep + rest);
+    return Resolve(root, drive + BelowDriveRoot(std::string_view(p).substr(2)));
   }
   if (!p.empty() && p[0] == '/') return p;
   const bool dotted = p.rfind("./", 0) == 0;

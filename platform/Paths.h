@@ -1,6 +1,6 @@
 #pragma once
 // The system's Windows paths on this machine.
-//   "X:\a\b"  -> $QEN_ROOT/x/a/b
+//   "X:\a\b"  -> $QEN_ROOT/x/a/b  (".." never climbs above the drive)
 //   ".\a\"    -> ./a/  (relative paths stay relative to the working folder)
 //   "/abs"    -> unchanged
 // "\" becomes "/", and each component that exists is matched without regard

@@ -24,6 +24,11 @@ TEST(Paths, DriveLettersMapBelowTheRoot) {
       {"C:\\Fel\\Qen\\Trend\\Arhiv\\", root + "/c/Fel/Qen/Trend/Arhiv/"},
       {"d:/data/x.txt", root + "/d/data/x.txt"},
       {"c:", root + "/c"},
+      // As on Windows, ".." stops at the drive's root and "." stays where it is.
+      {"c:\\Fel\\..\\..\\..\\etc\\passwd", root + "/c/etc/passwd"},
+      {"c:\\Fel\\.\\Qen\\..\\Lam\\", root + "/c/Fel/Lam/"},
+      {"d:\\..", root + "/d"},
+      {"..\\cfg\\", "../cfg/"},
       {".\\smplcfg\\", "./smplcfg/"},
       {"smplcfg\\tp9171.cfg", "smplcfg/tp9171.cfg"},
       {"/var/tmp/a", "/var/tmp/a"},
