@@ -46,8 +46,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Decodes one UTF-8 sequence at pos; returns false (and skips one byte) when malformed.
+// Decodes one UTF-8 sequence at pos; returns false (and skips one byte) when
+// malformed: a stray or missing continuation byte, a longer form than the
+// code point needs, a surrogate, or a code point above U+10FFFF.
 bool NextCodePoint(std::string_view s, std::size_t& pos, char32_t& cp) {
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
   const auto b0 = static_cast<unsigned char>(s[pos]);
   int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
   if (len == 0 || pos + len > s.size()) {
@@ -62,6 +65,10 @@ bool NextCodePoint(std::string_view s, std::size_t& pos, char32_t& cp) {
       return false;
     }
     cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return false;
   }
   pos += len;
   return true;

@@ -43,6 +43,10 @@ TEST(Codec, CharactersOutsideBecomeQuestionMarks) {
       {"ä", "?"},                            // Latin-1 letter absent from 1251
       {"\xC3", "?"},                         // truncated UTF-8
       {"x\xFFy", "x?y"},                     // invalid byte
+      {"a\xC0\xAF" "b", "a??b"},              // overlong "/"
+      {"\xE0\x84\x90", "???"},                 // overlong Cyrillic "А"
+      {"\xED\xA0\x80", "???"},                 // a surrogate
+      {"\xF4\x90\x80\x80", "????"},            // above U+10FFFF
   };
   for (const auto& c : cases) EXPECT_EQ(ToCp1251(c.utf8), c.cp1251) << c.utf8;
   EXPECT_EQ(FromCp1251("\x98"), "?");
