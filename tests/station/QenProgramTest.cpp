@@ -50,8 +50,14 @@ class QenProgram : public ::testing::Test {
     return *start != 0 ? std::vector<std::string>{start} : std::vector<std::string>{};
   }
 
-  static void ExpectEvents(AutoClient& client, std::vector<int> codes) {
-    for (const int code : codes) EXPECT_EQ(client.NextEvent(), code);
+  // The line polls on while a test works, so a poll cycle's codes may come
+  // between: 1 at its end, 6 for an alarm line it adds. The next code of
+  // another kind must be 7, that of a logging setter.
+  static void ExpectChangeLogCode(AutoClient& client) {
+    std::optional<int> code;
+    do code = client.NextEvent();
+    while (code == 1 || code == 6);
+    EXPECT_EQ(code, 7);
   }
 
   // What a new plain start reads back of the files the last copy saved.
@@ -86,28 +92,32 @@ TEST_F(QenProgram, ServesTheEngineAndTheNewestObjectHearsItsEvents) {
   auto qen = StartReady();
   auto older = Advised();
   auto newer = Advised();
+  // Whatever reached the older object while it held the hook.
+  older->Forget();
   EXPECT_EQ(older->Call("get GetCntRepData"), kCntRepData);
   EXPECT_EQ(older->Call("get GetCntRepData 5"), "reply 13");
   EXPECT_EQ(older->Call("get "), "reply ");
 
   // A logging setter fires 7, heard only by the newest object's sinks.
   EXPECT_EQ(older->Call("set SetCstSum 15 3"), "reply 3");
-  EXPECT_EQ(newer->NextEvent(), 7);
+  ExpectChangeLogCode(*newer);
   EXPECT_TRUE(older->Quiet());
   // The older client's new object takes the hook over.
   Advise(*older);
+  newer->Forget();
   EXPECT_EQ(newer->Call("set SetCstSum 15 4"), "reply 4");
-  EXPECT_EQ(older->NextEvent(), 7);
+  ExpectChangeLogCode(*older);
   EXPECT_TRUE(newer->Quiet());
 
   // The release of any object leaves the events unheard until a new object exists.
   EXPECT_EQ(older->Call("release"), "ok");
+  older->Forget();
   EXPECT_EQ(newer->Call("set SetCstSum 15 5"), "reply 5");
   EXPECT_TRUE(newer->Quiet());
   EXPECT_TRUE(older->Quiet());
   Advise(*newer);
   EXPECT_EQ(newer->Call("set SetCstSum 15 2"), "reply 2");
-  EXPECT_EQ(newer->NextEvent(), 7);
+  ExpectChangeLogCode(*newer);
   EXPECT_TRUE(older->Quiet());
 
   qen->Kill(SIGTERM);
@@ -127,6 +137,8 @@ TEST_F(QenProgram, EveryPollCycleReachesTheNewestObject) {
   auto qen = StartReady();
   auto older = Advised();
   auto newer = Advised();
+  // Whatever reached the older object while it held the hook.
+  older->Forget();
   // Each cycle ends with 1; its alarm lines may fire 6 before it.
   int cycles = 0;
   for (std::optional<int> code; cycles < 2 && (code = newer->NextEvent());) cycles += *code == 1;
@@ -148,9 +160,10 @@ TEST_F(QenProgram, ClientThatDiesReleasesWhatItHeld) {
   auto qen = StartReady({"/AUTOMATION"});
   auto survivor = Advised();
   auto dying = Advised();
+  survivor->Forget();
   const std::string dyingName = dying->Call("name").substr(5);
   EXPECT_EQ(survivor->Call("set SetCstSum 15 3"), "reply 3");
-  ExpectEvents(*dying, {7});
+  ExpectChangeLogCode(*dying);
   dying->Process().Kill(SIGKILL);
   // Once the bus has told its clients that the dead one left, the program
   // hears of it before any later call of the survivor.
@@ -161,7 +174,7 @@ TEST_F(QenProgram, ClientThatDiesReleasesWhatItHeld) {
   EXPECT_TRUE(survivor->Quiet());
   Advise(*survivor);
   EXPECT_EQ(survivor->Call("set SetCstSum 15 2"), "reply 2");
-  ExpectEvents(*survivor, {7});
+  ExpectChangeLogCode(*survivor);
 
   // The dead client's object is gone too: the copy ends with the survivor's
   // end, and saves on its way out.

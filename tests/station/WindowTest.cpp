@@ -26,6 +26,7 @@
 #include "platform/Shutdown.h"
 #include "station/Panels.h"
 #include "station/UQen.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -87,7 +88,7 @@ class Window : public ::testing::Test {
         loop.quit();
       }
     });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(testsupport::kWait, &loop, &QEventLoop::quit);
     loop.exec();
     window->OnAutoRefresh.Clear();
     return found;

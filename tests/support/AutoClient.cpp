@@ -33,10 +33,17 @@ std::optional<int> AutoClient::NextEvent() {
   return code;
 }
 
-bool AutoClient::Quiet() {
+bool AutoClient::Settle() {
   for (int trip = 0; trip < 2; ++trip)
     if (Call("wait-owned") != "owned") return false;
-  return events_.empty();
+  return true;
+}
+
+bool AutoClient::Quiet() { return Settle() && events_.empty(); }
+
+void AutoClient::Forget() {
+  Settle();
+  events_.clear();
 }
 
 }  // namespace testsupport

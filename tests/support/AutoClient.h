@@ -36,10 +36,17 @@ class AutoClient {
   // call has been read: inside the client the first answer may overtake it.
   // The server's bus name must be owned.
   bool Quiet();
+  // Drops every RefreshData code sent to this client's sinks before the call
+  // (after the same two round trips), so that later checks see only what
+  // comes after.
+  void Forget();
 
   ChildProcess& Process() { return process_; }
 
  private:
+  // Two round trips to the bus; false when one fails.
+  bool Settle();
+
   ChildProcess process_;
   std::deque<int> events_;
 };
