@@ -402,9 +402,9 @@ class TQenCalcA : public QObject {
   // load creates a missing file and catches the rings up to now.
   void LoadTekRepD(const std::string& FileName);
   void SaveTekRepD(const std::string& FileName);
-  // The sampler's pulses of the current batch, with the shift and day they
-  // belong to; a load in another shift or day starts from 0. The save writes
-  // only a count that changed.
+  // The sampler's pulses of the current batch, with the shift they belong to
+  // (its place among the shifts of its report day and that day's date); a
+  // load in another shift starts from 0. The save writes only a count that changed.
   void LoadMadeImpPrb(const std::string& FileName);
   void SaveMadeImpPrb(const std::string& FileName);
   // Sampler control type and active sampler; a load with a type above 0 sends

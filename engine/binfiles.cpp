@@ -134,6 +134,24 @@ bool ReadExisting(TQenCalcA& engine, const std::string& FileName, std::string& b
   return true;
 }
 
+// The shift open at a moment, as the sampler count file names it: its place
+// among the shifts of its report day (0 the one the report hour opens) and
+// the date of that report day. A shift that runs over midnight stays one
+// shift, and a shift of one date is never taken for the same shift of the
+// report day before.
+struct TOpenShift {
+  int32_t Index = 0;
+  platform::DecodedDateTime Day;  // year, month and day of the report day
+};
+
+TOpenShift OpenShift(TDateTime now, const qen::TRepCalendar& cal) {
+  const auto t = platform::DecodeDateTime(now);
+  TOpenShift s;
+  s.Index = (t.hour - cal.RepHour + 24) % 24 / cal.SmnLen;
+  s.Day = t.hour < cal.RepHour ? platform::DecodeDateTime(platform::EncodeDate(t.year, t.month, t.day) - 1) : t;
+  return s;
+}
+
 // Field n of the 23 system items of the older layout: the item it stands for, -1 none.
 constexpr int kOldCstItem[23] = {0, 1, 2, -1, -1, 10, 11, 12, 13, 14, 15, 7, 8, 9, -1, -1, -1, 19, 20, 21, 22, 23, -1};
 constexpr std::size_t kOldSkipped = 208 + 176;
@@ -311,23 +329,22 @@ void TQenCalcA::LoadMadeImpPrb(const std::string& FileName) {
   int32_t shift = 0;
   uint16_t year = 0, month = 0, day = 0;
   if (!r.F64(made)) return;
-  // The count goes on only in the shift and on the day it was written in.
-  const auto now = platform::DecodeDateTime(Now());
-  const bool same = r.I32(shift) && r.U16(year) && r.U16(month) && r.U16(day) &&
-                    shift == qen::ShiftIndex(now.hour, qen::RepCalendar(D.CstSum)) && year == now.year &&
-                    month == now.month && day == now.day;
+  // The count goes on only in the shift it was written in.
+  const TOpenShift now = OpenShift(Now(), qen::RepCalendar(D.CstSum));
+  const bool same = r.I32(shift) && r.U16(year) && r.U16(month) && r.U16(day) && shift == now.Index &&
+                    year == now.Day.year && month == now.Day.month && day == now.Day.day;
   D.Mgn.Prb.Made = same && std::isfinite(made) && made > 0 ? made : 0.0;
 }
 
 void TQenCalcA::SaveMadeImpPrb(const std::string& FileName) {
   if (D.Mgn.Prb.Made == D.LastSavedPulses) return;
-  const auto now = platform::DecodeDateTime(Now());
+  const TOpenShift now = OpenShift(Now(), qen::RepCalendar(D.CstSum));
   TBinWriter w;
   w.F64(D.Mgn.Prb.Made);
-  w.I32(qen::ShiftIndex(now.hour, qen::RepCalendar(D.CstSum)));
-  w.U16(now.year);
-  w.U16(now.month);
-  w.U16(now.day);
+  w.I32(now.Index);
+  w.U16(now.Day.year);
+  w.U16(now.Day.month);
+  w.U16(now.Day.day);
   if (WriteBinFile(FileName, w.Bytes)) D.LastSavedPulses = D.Mgn.Prb.Made;
 }
 

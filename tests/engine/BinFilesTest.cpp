@@ -420,6 +420,45 @@ TEST(BinFiles, SamplerCountGoesOnOnlyWithinItsShiftAndDay) {
   }
 }
 
+// A shift is the one the report hour or a shift boundary opened, whatever the
+// calendar date: the count goes on over midnight and through the report
+// hour's own hour, and never carries into another shift of the same date.
+TEST(BinFiles, SamplerCountFollowsTheShiftNotTheCalendar) {
+  struct Case {
+    const char* what;
+    int repHour, shiftLen;
+    TDateTime save, restart;
+    double made;
+  };
+  using platform::EncodeDateTime;
+  const Case cases[] = {
+      {"the report hour opens the first shift", 0, 8, EncodeDateTime(2026, 1, 15, 0, 30, 0),
+       EncodeDateTime(2026, 1, 15, 1, 30, 0), 7},
+      {"a shift over midnight", 10, 8, EncodeDateTime(2026, 1, 15, 23, 30, 0), EncodeDateTime(2026, 1, 16, 1, 59, 0),
+       7},
+      {"the next shift ends it", 10, 8, EncodeDateTime(2026, 1, 15, 23, 30, 0), EncodeDateTime(2026, 1, 16, 2, 0, 0),
+       0},
+      {"the same shift of the next report day on the same date", 10, 8, EncodeDateTime(2026, 1, 16, 1, 30, 0),
+       EncodeDateTime(2026, 1, 16, 18, 30, 0), 0},
+      {"twelve-hour shifts", 10, 12, EncodeDateTime(2026, 1, 15, 22, 30, 0), EncodeDateTime(2026, 1, 16, 9, 59, 0), 7},
+  };
+  for (const Case& c : cases) {
+    EngineFixture f(',', c.save);
+    auto calendar = [&c](TQenCalcA& e) {
+      e.SetCstSum(TCstSum::kRepHour, c.repHour);
+      e.SetCstSum(TCstSum::kSmnLen, c.shiftLen);
+    };
+    calendar(*f.engine);
+    f.engine->D.Mgn.Prb.Made = 7;
+    f.engine->SaveMadeImpPrb(qen::kMadeImpPrbBin);
+    f.now = c.restart;
+    f.Restart();
+    calendar(*f.engine);
+    f.engine->LoadMadeImpPrb(qen::kMadeImpPrbBin);
+    EXPECT_EQ(f.engine->D.Mgn.Prb.Made, c.made) << c.what;
+  }
+}
+
 TEST(BinFiles, SamplerCountIsWrittenOnlyWhenItChanged) {
   EngineFixture f;
   TQenCalcA& e = *f.engine;
