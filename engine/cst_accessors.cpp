@@ -140,6 +140,13 @@ auto& AlarmComRef(State& d, int item) {
 // A calibration point is in use once F/nu x K reaches 1.
 bool PointInUse(const TKoefTpr& k, int point) { return k.Fnu[point] * k.K[point] >= 1.0; }
 
+// The first point not in use, -1 when all are.
+int FirstFreePoint(const TKoefTpr& k) {
+  for (int p = 0; p < qen::kPointsTpr; ++p)
+    if (!PointInUse(k, p)) return p;
+  return -1;
+}
+
 }  // namespace
 
 void TQenCalcA::LogChange(const std::string& Label, const std::string& Old, const std::string& New) {
@@ -279,10 +286,15 @@ void TQenCalcA::SetPointTpr(int Line, int Kind, int Point, double Value) {
 void TQenCalcA::AddPointTpr(int Line, int Kind, double Value) {
   if (!IsLine(Line) || !InRange(Kind, 0, 1)) return;
   TKoefTpr& k = D.KoefTpr[Line];
-  for (int p = 0; p < qen::kPointsTpr; ++p) {
-    if (PointInUse(k, p)) continue;
-    (Kind == 0 ? k.Fnu : k.K)[p] = Value;
-    return;
+  if (const int p = FirstFreePoint(k); p >= 0) (Kind == 0 ? k.Fnu : k.K)[p] = Value;
+}
+
+void TQenCalcA::AddPairPointTpr(int Line, double Fnu, double K) {
+  if (!IsLine(Line)) return;
+  TKoefTpr& k = D.KoefTpr[Line];
+  if (const int p = FirstFreePoint(k); p >= 0) {
+    k.Fnu[p] = Fnu;
+    k.K[p] = K;
   }
 }
 

@@ -298,14 +298,3 @@ std::string TQenCalcA::SetStrData(const std::string& Command) {
     if (SameWord(word, c.Word)) return c.Run(*this, cmd);
   return {};
 }
-
-void TQenCalcA::AddPairPointTpr(int Line, double Fnu, double K) {
-  if (!IsLine(Line)) return;
-  TKoefTpr& k = D.KoefTpr[Line];
-  for (int p = 0; p < qen::kPointsTpr; ++p) {
-    if (k.Fnu[p] * k.K[p] >= 1.0) continue;
-    k.Fnu[p] = Fnu;
-    k.K[p] = K;
-    return;
-  }
-}
