@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace platform {
 namespace {
@@ -128,7 +129,15 @@ std::string FormatFixed(double value, int decimals, char separator) {
   return out;
 }
 
-int64_t RoundHalfEven(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
+int64_t RoundHalfEven(double value) {
+  // A value beyond the integer range (a damaged file, an overflowed result)
+  // saturates instead of converting with undefined behaviour; NaN gives 0.
+  constexpr double kLimit = 9223372036854775807.0;  // 2^63
+  if (std::isnan(value)) return 0;
+  if (value >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (value <= -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(std::nearbyint(value));
+}
 
 std::optional<double> ParseReal(std::string_view text, char separator) {
   std::size_t b = 0, e = text.size();

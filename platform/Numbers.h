@@ -28,7 +28,8 @@ inline std::string FormatG15(double value, char separator) { return FormatGenera
 // is rounded away from zero.
 std::string FormatFixed(double value, int decimals, char separator);
 
-// Rounding to the nearest integer, a tie to the even one.
+// Rounding to the nearest integer, a tie to the even one; saturating at the
+// ends of the 64-bit range, 0 for NaN.
 int64_t RoundHalfEven(double value);
 
 // Strict real conversion with the given separator: blanks around, optional

@@ -64,6 +64,9 @@ TEST(Numbers, RoundHalfToEven) {
       {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {12.0, 12},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.v), c.r) << c.v;
+  EXPECT_EQ(RoundHalfEven(1e300), INT64_MAX);
+  EXPECT_EQ(RoundHalfEven(-1e300), INT64_MIN);
+  EXPECT_EQ(RoundHalfEven(std::nan("")), 0);
 }
 
 TEST(Numbers, StrictRealParsing) {
