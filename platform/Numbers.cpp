@@ -195,8 +195,9 @@ std::optional<int32_t> ParseInt(std::string_view text) {
   if (res.ec != std::errc() || res.ptr != text.data() + e) return std::nullopt;
   if (base == 16) {
     if (v > 0xFFFFFFFFull) return std::nullopt;
-    const auto bits = static_cast<int32_t>(static_cast<uint32_t>(v));
-    return negative ? -bits : bits;
+    // A hexadecimal word is the 32-bit pattern itself; its negation wraps.
+    const auto bits = static_cast<uint32_t>(v);
+    return static_cast<int32_t>(negative ? 0u - bits : bits);
   }
   if (v > (negative ? 2147483648ull : 2147483647ull)) return std::nullopt;
   return static_cast<int32_t>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));

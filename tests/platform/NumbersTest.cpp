@@ -91,6 +91,8 @@ TEST(Numbers, StrictIntegerParsing) {
   EXPECT_EQ(ParseInt(" 42 "), 42);
   EXPECT_EQ(ParseInt("-7"), -7);
   EXPECT_EQ(ParseInt("$FF"), 255);
+  EXPECT_EQ(ParseInt("$FFFFFFFF"), -1);
+  EXPECT_EQ(ParseInt("-$80000000"), INT32_MIN);
   EXPECT_EQ(ParseInt("2147483647"), 2147483647);
   EXPECT_FALSE(ParseInt("2147483648"));
   EXPECT_FALSE(ParseInt("1.5"));
