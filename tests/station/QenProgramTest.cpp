@@ -15,6 +15,7 @@
 
 #include "platform/AutomationClass.h"
 #include "platform/Registration.h"
+#include "platform/SingleInstance.h"
 #include "tests/support/AdvisedClient.h"
 #include "tests/support/AutoClient.h"
 #include "tests/support/ChildProcess.h"
@@ -71,14 +72,26 @@ class QenProgram : public ::testing::Test {
     return answer;
   }
 
-  // Without a bus name to watch, a file the window's creation writes tells
-  // that the program runs.
-  static bool AwaitFile(const std::string& path) {
+  // Asks again every 20 ms until `holds` or the limit of a wait.
+  template <typename Condition>
+  static bool Await(Condition holds) {
     for (auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
-      if (std::filesystem::exists(path)) return true;
+      if (holds()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+  }
+
+  // Without a bus name to watch, a file the window's creation writes tells
+  // that the program runs.
+  static bool AwaitFile(const std::string& path) {
+    return Await([&] { return std::filesystem::exists(path); });
+  }
+
+  // A copy gives up its bus name before it ends; a copy started before its
+  // end would find the single-instance lock still held, and end at once.
+  static bool AwaitLastCopyEnded() {
+    return Await([] { return !platform::SingleInstance(kAutoQen.lockName).AnotherRuns(); });
   }
 
   std::string ServiceFile() const { return env.path("data/dbus-1/services/Qen.AutoQen.service"); }
@@ -272,6 +285,8 @@ TEST_F(QenProgram, ActivationStartsTheProgramThroughItsFile) {
   EXPECT_EQ(client.Call("set SetCstSum 15 2"), "reply 2");
   EXPECT_EQ(client.Call("release"), "ok");
   EXPECT_EQ(client.Call("wait-gone"), "gone");
+  // The bus started the copy: the test cannot wait for its end otherwise.
+  ASSERT_TRUE(AwaitLastCopyEnded());
   EXPECT_EQ(ReadBack("GetCstSum 15"), "reply 2");
 }
 
