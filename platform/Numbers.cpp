@@ -33,6 +33,28 @@ Decimal ToDecimal(double value, int digits) {
   return d;
 }
 
+// |value| to `precision` significant digits as the fixed format rounds:
+// 18 significant digits first (what an 80-bit real holds), then a tie away
+// from zero. A carry out of the first digit raises the exponent.
+Decimal RoundedDecimal(double value, int precision) {
+  Decimal d = ToDecimal(value, 18);
+  const auto keep = static_cast<std::size_t>(precision);
+  if (keep >= d.digits.size()) return d;
+  const bool up = d.digits[keep] >= '5';
+  d.digits.resize(keep);
+  if (!up) return d;
+  std::size_t i = keep;
+  while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
+  if (i > 0) {
+    ++d.digits[i - 1];
+  } else {
+    d.digits.insert(d.digits.begin(), '1');
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+  return d;
+}
+
 }  // namespace
 
 char LocaleDecimalSeparator() {
@@ -60,7 +82,7 @@ std::string FormatGeneral(double value, int precision, char separator) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (value == 0) return "0";
-  Decimal d = ToDecimal(value, precision);
+  Decimal d = RoundedDecimal(value, precision);
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   std::string out = value < 0 ? "-" : "";
   const int count = static_cast<int>(d.digits.size());

@@ -19,7 +19,8 @@ void SetSystemDecimalSeparator(char separator);
 
 // General format with `precision` significant digits ("%1.12g" as the system
 // writes it): trailing zeros dropped, fixed notation from 0.00001 upward while
-// the integer digits fit the precision, else mantissa and "E" exponent.
+// the integer digits fit the precision, else mantissa and "E" exponent; the
+// last digit rounded as FormatFixed rounds.
 std::string FormatGeneral(double value, int precision, char separator);
 inline std::string FormatG12(double value, char separator) { return FormatGeneral(value, 12, separator); }
 inline std::string FormatG15(double value, char separator) { return FormatGeneral(value, 15, separator); }

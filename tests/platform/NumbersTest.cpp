@@ -35,6 +35,11 @@ TEST(Numbers, GeneralFormatTwelveDigits) {
       {-1.5e-7, "-1,5E-7"},
       {850.123456789012345, "850,123456789"},
       {1900.0, "1900"},
+      // Rounded as the fixed format rounds: 18 significant digits first, then
+      // a tie away from zero.
+      {100000000000.5, "100000000001"},
+      {-100000000002.5, "-100000000003"},
+      {1234567890125.0, "1,23456789013E12"},
   };
   for (const char sep : {',', '.'})
     for (const auto& c : cases) EXPECT_EQ(FormatG12(c.v, sep), WithSep(c.text, sep)) << c.v;
