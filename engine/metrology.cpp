@@ -84,7 +84,9 @@ void TQenCalcA::CalcSum() {
   using S = TMgnDataSum;
   using T = TMgnDataTpr;
   auto& sum = D.Mgn.Sum.Value;
-  for (int k : {S::kQv, S::kQm, S::kV, S::kV20, S::kM}) sum[k] = 0;
+  // The mean measuring time is that of the flowing lines: with none flowing
+  // the station has not worked in this cycle.
+  for (int k : {S::kQv, S::kQm, S::kV, S::kV20, S::kM, S::kTime}) sum[k] = 0;
   const int kontr = D.CstSum.Item[TCstSum::kKontrTpr] - 1;  // -1: none
   // Running mean of a station value over n values so far.
   auto mean = [](double& value, int n, double x) { value = (n * value + x) / (n + 1); };

@@ -257,6 +257,22 @@ TEST(Metering, ControlLineFlowingAlone) {
   EXPECT_DOUBLE_EQ(d.Mgn.Sum.Value[S::kPInDif], 0.8 - (2 * 0.5 + 1.1) / 3);
 }
 
+// The station's working time in a cycle is the mean measuring time of its
+// flowing lines: with none flowing it is 0, not the last one that flowed.
+TEST(Metering, StationWorkingTimeEndsWithItsLastFlowingLine) {
+  Station st(2);
+  st.Flow(0, 1000);
+  st.Flow(1, 1000, 4);
+  st.Run();
+  EXPECT_DOUBLE_EQ(st.D().Mgn.Sum.Value[S::kTime], 4.5);
+  EXPECT_DOUBLE_EQ(st.engine->GetRepData(0, qen::kRangeTek, 0, TRepData::kWorkTime), 4.5);
+  st.Flow(0, 0);
+  st.Flow(1, 0);
+  st.Run();
+  EXPECT_EQ(st.D().Mgn.Sum.Value[S::kTime], 0);
+  EXPECT_EQ(st.engine->GetRepData(0, qen::kRangeTek, 0, TRepData::kWorkTime), 0);
+}
+
 namespace {
 
 // A densitometer case: what to set before the cycle, what to see after it.
