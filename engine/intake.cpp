@@ -109,12 +109,13 @@ void TQenCalcA::ReadNamedValues() {
     auto tpr = [this, line](int item) { return [this, line, item](double v) { SetMgnDataTpr(line, item, v); }; };
     if (r.Number(Numbered("FE", n, "_N"), GetMgnDataTpr(line, 0), tpr(0))) SetMgnDataTpr(line, 0, 0);
     r.Number(Numbered("FE", n, "_T"), GetMgnDataTpr(line, 1), tpr(1));
-    // A line without a sensor of its own has the station's.
-    if (D.CstTpr[line].OwnP)
+    // A line without a sensor of its own (configured 1, as the line step
+    // reads it) has the station's.
+    if (D.CstTpr[line].OwnP == 1)
       r.Number(Numbered("PT", n), GetMgnDataTpr(line, 3), tpr(3));
     else
       SetMgnDataTpr(line, 3, GetMgnDataSum(1));
-    if (D.CstTpr[line].OwnT)
+    if (D.CstTpr[line].OwnT == 1)
       r.Number(Numbered("TT", n), GetMgnDataTpr(line, 2), tpr(2));
     else
       SetMgnDataTpr(line, 2, GetMgnDataSum(0));

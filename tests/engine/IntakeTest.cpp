@@ -163,6 +163,26 @@ TEST(Intake, ReadingsTable) {
     }
 }
 
+// A line reads its own sensors only where the configuration says 1, the one
+// value the line step computes with them; any other (a constants file may
+// hold one) gives the line the station's readings.
+TEST(Intake, OnlyASensorFlagOf1ReadsTheLinesOwnSensors) {
+  const struct {
+    int own;
+    double t, p;
+  } cases[] = {{1, 30, 0.7}, {0, 12.5, 0.45}, {2, 12.5, 0.45}, {-1, 12.5, 0.45}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own);
+    EngineFixture f;
+    TQenCalcA& e = *f.engine;
+    e.SetCntTpr(1);
+    e.D.CstTpr[0].OwnT = e.D.CstTpr[0].OwnP = c.own;
+    f.Cycle(Packet({"TT=12.5", "PT=0.45", "TT1=30", "PT1=0.7"}));
+    EXPECT_EQ(e.GetMgnDataTpr(0, 2), c.t);
+    EXPECT_EQ(e.GetMgnDataTpr(0, 3), c.p);
+  }
+}
+
 TEST(Intake, ErrStartsTheLinkHold) {
   EngineFixture f;
   TQenCalcA& e = *f.engine;
