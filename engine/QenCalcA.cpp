@@ -33,8 +33,7 @@ TQenCalcA::TQenCalcA(QObject* Owner, std::function<TDateTime()> clock)
   FillMasterSlot();
   const TDateTime now = Now();
   D.Mgn.Time = D.Mgn.PrevTime = now;
-  DecodeInto(D.DecNow, now);
-  DecodeInto(D.DecPrev, now);
+  D.DecNow.Fields = D.DecPrev.Fields = platform::DecodeDateTime(now);
   Timer1 = new QTimer(this);
   connect(Timer1, &QTimer::timeout, this, [this] { TimerStep(); });
   Timer1->start(1000);
@@ -73,10 +72,6 @@ void TQenCalcA::SetDefaults() {
   std::copy(std::begin(com), std::end(com), D.AlarmCom.Value.begin());
   D.AlarmBkk.Value = {40, 10, 10, 0.01};
   D.ExtCnst = TExtCnst{};
-}
-
-void TQenCalcA::DecodeInto(TDecodedNow& into, TDateTime now) {
-  into.Fields = platform::DecodeDateTime(now);
 }
 
 void TQenCalcA::SetRingSize(int range, int32_t& size, int v) {

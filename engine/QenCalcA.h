@@ -485,8 +485,6 @@ class TQenCalcA : public QObject {
   void SetRingSize(int range, int32_t& size, int v);
   void BuildRings();
   void SetDefaults();
-  // Days, seconds and fields of `now` into a decoded record.
-  static void DecodeInto(TDecodedNow& into, TDateTime now);
 
   // One cycle on the packet of a WM_CALC_DATA event, and the one-second step.
   void RunCycle(const std::string& packet);

@@ -39,7 +39,6 @@ int HourIndexOpen(int h, const TRepCalendar& cal);
 // Print-report record indexes.
 constexpr int kPrtRowLen = 7;          // rows of cycles with the shift in column 6
 constexpr int kPrtSmnCol = 6;
-constexpr int kPrtCyclesPerRow = 6;
 constexpr int kPrtPrevRow = 4;         // rows 4..6 hold the previous day's rows 0..2
 constexpr int kPrtCh2Day = 49;         // 49..60 the day's cycles, 61..63 shifts, 64 the day
 constexpr int kPrtCyclesPerDay = 12;

@@ -11,7 +11,7 @@ void TQenCalcA::CalcTpr() {
 
   auto& mgn = D.Mgn;
   mgn.Time = Now();
-  DecodeInto(D.DecNow, mgn.Time);
+  D.DecNow.Fields = platform::DecodeDateTime(mgn.Time);
   const double dt = (mgn.Time - mgn.PrevTime) * 24 * 3600;
   D.DecNow.Interval = dt;
   mgn.PrevTime = mgn.Time;
