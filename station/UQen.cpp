@@ -17,6 +17,10 @@
 
 namespace {
 
+// The application's title, the caption of its message boxes. Not Qt's
+// display name, which the desktop would add to the window's own caption.
+const QString kAppTitle = QStringLiteral("Модуль СИКН");
+
 // The colours of the system's palette (TColor $00BBGGRR).
 const QColor clNavy(0x00, 0x00, 0x80);
 const QColor clBlack(0x00, 0x00, 0x00);
@@ -241,8 +245,7 @@ void TFQen::FullRefresh() {
 }
 
 void TFQen::ShowMessage(const QString& Text) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), Text,
-                              QMessageBox::Ok, this);
+  auto* box = new QMessageBox(QMessageBox::NoIcon, kAppTitle, Text, QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }

@@ -18,7 +18,6 @@ int main(int argc, char* argv[]) {
   const bool byBus = program.Mode() == platform::StartMode::Automation;
 
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Модуль СИКН"));
   platform::ShutdownSignals shutdown;
 
   TAutoQen automation;

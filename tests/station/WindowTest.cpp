@@ -298,6 +298,7 @@ TEST_F(Window, TooFewCalibrationPointsAreSaidOncePerEvent) {
     }
     ASSERT_EQ(boxes.size(), 1) << c.param;
     EXPECT_EQ(boxes[0]->text(), c.text);
+    EXPECT_EQ(boxes[0]->windowTitle(), "Модуль СИКН");
   }
   qDeleteAll(Boxes());
   // Through the engine: each fit short of points says so once.
