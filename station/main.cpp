@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QObject>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/ServerProgram.h"
 #include "platform/Shutdown.h"
@@ -17,6 +18,11 @@ int main(int argc, char* argv[]) {
   if (!program.Start(argc, argv)) return program.ExitCode();
   const bool byBus = program.Mode() == platform::StartMode::Automation;
 
+  // A session without a display (a copy the bus starts on a headless
+  // station, a service login) runs the window on the offscreen platform
+  // rather than failing to start.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   platform::ShutdownSignals shutdown;
 

@@ -101,6 +101,18 @@ class QenProgram : public ::testing::Test {
   PrivateBus bus{env.dir()};
 };
 
+TEST_F(QenProgram, WithoutADisplayTheWindowRunsOffscreen) {
+  ::unsetenv("QT_QPA_PLATFORM");
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  auto qen = StartReady({"/AUTOMATION"});
+  AutoClient client(kAutoQen);
+  EXPECT_EQ(client.Call("create"), "object /AutoQen/1");
+  EXPECT_EQ(client.Call("get GetCntRepData 2"), "reply 37");
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+}
+
 TEST_F(QenProgram, ServesTheEngineAndTheNewestObjectHearsItsEvents) {
   auto qen = StartReady();
   auto older = Advised();
