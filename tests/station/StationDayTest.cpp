@@ -262,10 +262,15 @@ class TStationRun {
   double Seconds() const { return station_->Seconds(); }
   std::string File(const std::string& relative) const { return root_ + "/" + relative; }
 
-  void Start() {
+  // Starts the station program; Connect waits until it serves.
+  void Launch() {
     Enter();
-    qen_ = StartServing(QEN_PROGRAM_PATH, platform::kAutoQen);
+    qen_ = std::make_unique<ChildProcess>(std::vector<std::string>{QEN_PROGRAM_PATH});
+  }
+  void Connect() {
+    Enter();
     client_ = std::make_unique<AutoClient>(platform::kAutoQen);
+    ASSERT_EQ(client_->Call("wait-owned"), "owned");
     ASSERT_TRUE(client_->Call("create").starts_with("object "));
   }
 
@@ -387,13 +392,15 @@ TEST(StationDay, AReportDayOnAnEmulatedStation) {
   const TSignalRef wrapping = day.Signal("FE2_N", "pulses");
   ASSERT_GT(plan.FirstCount.at(wrapping) + plan.Batches.at(wrapping).front().Pulses(), 0x100000000ULL);
 
-  // Both stations keep one clock, which reaches the day's start a few
+  // Both stations keep one clock, which reaches the day's start some
   // seconds after the programs have started.
   const double origin = platform::UnixNow() + 1;
   TStationRun steady(env.path("steady"), plan, origin);
   TStationRun killed(env.path("killed"), plan, origin);
+  steady.Launch();
+  killed.Launch();
   for (TStationRun* s : {&steady, &killed}) {
-    ASSERT_NO_FATAL_FAILURE(s->Start());
+    ASSERT_NO_FATAL_FAILURE(s->Connect());
     for (const std::string& cmd : constants) EXPECT_NE(s->Set(cmd), "") << cmd;
   }
   ASSERT_LT(steady.Seconds(), kConfiguredBy) << "the constants came too late for the day";
@@ -406,7 +413,8 @@ TEST(StationDay, AReportDayOnAnEmulatedStation) {
     if (!killedAt && now >= kKillAt) {
       killedAt = killed.Seconds();
       killed.Kill();
-      ASSERT_NO_FATAL_FAILURE(killed.Start());
+      killed.Launch();
+      ASSERT_NO_FATAL_FAILURE(killed.Connect());
     }
     steady.CollectAlarms();
     killed.CollectAlarms();
@@ -480,7 +488,7 @@ TEST(StationDay, AReportDayOnAnEmulatedStation) {
     std::string names;
     double from, to;
   } faults[] = {{" FE3_N FE3_T PT3 TT3 FE4_N FE4_T PT4 TT4", 12 * kHour, 14 * kHour},
-                {" PT1 TT1", 15 * kHour, 15 * kHour + 40 * 60}};
+                {" PT1 TT1", 15 * kHour, 16 * kHour}};
   ASSERT_EQ(cleared.size(), 2u);
   for (size_t f = 0; f < 2; ++f) {
     const std::vector<double> at = raised(faults[f].names);

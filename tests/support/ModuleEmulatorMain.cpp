@@ -8,7 +8,8 @@
 // "NAME=value" a line. With a PROGRAM it is started with those settings and
 // the emulator ends when it ends; --constants then hands every command of
 // the file (";" starts a comment) to its automation object (SetStrData) once
-// it serves. Without one the emulator logs every frame until interrupted.
+// it serves, its reals written with the separator of the locale. Without a
+// program the emulator logs every frame until interrupted.
 //
 //   qen-module-emulator [--module ADDR=NAME]... [--routed LINK:ADDR=NAME]...
 // serves single modules on a pseudo-terminal (QEN_COM1=...). A NAME that is
@@ -28,17 +29,20 @@
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Numbers.h"
 #include "platform/StationClock.h"
 #include "tests/support/AnalogModule.h"
 #include "tests/support/CounterModule.h"
@@ -138,10 +142,21 @@ void ApplyConstants(const std::string& file) {
   const QDBusReply<QDBusObjectPath> object = factory.call(QStringLiteral("CreateObject"));
   if (!object.isValid()) throw std::runtime_error("the station program does not serve: " + object.error().message().toStdString());
   QDBusInterface qen(name, object.value().path(), QStringLiteral("Qen.IAutoQen"), bus);
+  // The file writes reals with "."; the program reads them with its own
+  // separator, that of the locale both run in.
+  const char separator = platform::LocaleDecimalSeparator();
   for (std::string line; std::getline(in, line);) {
     line = line.substr(0, line.find(';'));
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     if (line.empty()) continue;
+    std::istringstream words(line);
+    std::string command, word;
+    words >> command;
+    while (words >> word) {
+      if (platform::ParseReal(word, '.')) std::replace(word.begin(), word.end(), '.', separator);
+      command += " " + word;
+    }
+    line = command;
     const QDBusReply<QString> reply = qen.call(QStringLiteral("SetStrData"), QString::fromStdString(line));
     PrintLine(line + " -> " + (reply.isValid() ? reply.value().toStdString() : reply.error().message().toStdString()));
   }
