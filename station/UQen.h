@@ -5,36 +5,61 @@
 // defers every engine event to its own event loop as
 // WM_QEN_REFRESH, serves the automation interface's text commands and holds
 // the one hook through which automation objects hear the engine's refresh
-// codes. The pages add their controls and handlers to this class, each page
-// in a source file of its own (OperPage.cpp, ConstPage.cpp, MessagesPage.cpp,
-// ...); steps of pages not built yet are in pending_pages.cpp.
+// codes. The pages are classes of their own (station/pages/) that build
+// their controls and refresh them from the engine; the window runs their
+// steps in the order of its creation and full refresh and checks the
+// operator's password (PageSteps.cpp, MonitorPages.cpp), and keeps its
+// settings (Settings.cpp).
 #include <QColor>
 #include <QEvent>
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/AutomationTarget.h"
 #include "platform/StringList.h"
+#include "station/Rights.h"
 
+class QChartView;
 class QCloseEvent;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
+class QPrintDialog;
+class QPrinter;
 class QPushButton;
 class QSpinBox;
+class QStatusBar;
 class QTabWidget;
 class QTimer;
 class TFelLam;
 class TQenCalcA;
+class TScaleAll;
 namespace platform {
 class AutomationClient;
 }
+
+namespace station {
+class AlarmSounds;
+class ConstPage;
+class DopPage;
+class MgnDataPage;
+class ObmenPage;
+class OperPage;
+class PasswordPanel;
+class RepDataPage;
+class SoobPage;
+class SoundPage;
+class TParolCheck;
+class TrendPage;
+struct TPanelState;
+}  // namespace station
 
 // WM_QEN_REFRESH: a form message code and its argument, posted by the window
 // to itself so that every event handler returns at once.
@@ -94,7 +119,7 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // line of its folder list; "c:\Fel\Lam\CfgQen" goes into an empty list)
   // at the engine's poll period, and lets the cycles run.
   void StartLam();
-  // Pauses and closes the line.
+  // Pauses and closes the line; the event loop runs on while it closes.
   void StopLam();
 
   // ---- Components ----------------------------------------------------------------------
@@ -114,40 +139,79 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   QWidget* DopSheet = nullptr;    // "Дополнительные"
   QWidget* ZvukSheet = nullptr;   // "Звуки"
   QTimer* Timer1 = nullptr;       // paces the alarm sounds; 2000 ms, off at start
+  station::OperPage* Oper = nullptr;       // on "Оперативные данные"
+  station::RepDataPage* RpPage = nullptr;  // on "Накопленные"
+  station::MgnDataPage* MgPage = nullptr;  // on "Мгновенные"
+  station::TrendPage* Trend = nullptr;     // on "Тренды"
+  station::ConstPage* Const = nullptr;     // on "Константы"
+  // Says why an operator's input was not taken.
+  QStatusBar* StatusBar = nullptr;
 
   // ---- Window state ----------------------------------------------------------------------
   bool Closing = false;
   QColor EditColor;  // controls that may be edited
   QColor ViewColor;  // read-only controls
   QFont PrintFont;
-  platform::TStringList SndList;
-  platform::TStringList BarTitles;
+  // Names of the report sections 0..6, for the accumulated grid, the trend
+  // chart and printing.
   platform::TStringList PeriodNames;
+  // The number of lines the pages are laid out for.
+  int CntLines = 0;
   platform::TStringList PrintLines;
 
-  // ---- Password panel ------------------------------------------------------------------------
-  // A password has been accepted: the window may close.
+  // ---- Password panel and rights --------------------------------------------------------------
+  // A password has been accepted (or granted by the cabinet rule): the window may close.
   bool PrlOk = false;
+  // The slot the accepted password was found in (-1 none), 1 by the cabinet rule.
+  int PrlLevel = 0;
+  station::TRights Rights() const { return {PrlOk, PrlLevel}; }
+  // Colours and editing of the pages by the operator's rights.
+  void ApplyRights();
   QPushButton* ParolButton = nullptr;
-  QFrame* PrlPanel = nullptr;
+  station::PasswordPanel* PrlPanel = nullptr;
   QPushButton* HiddenButton = nullptr;
-
-  // ---- Operational data page ------------------------------------------------------------------
-  QLabel* PanelProba = nullptr;
+  // The check of the current password typed with a code: the slot is
+  // searched on a thread of its own and the result applied when it comes
+  // (CheckedParol); an empty text withdraws the rights at once.
+  void CheckParol(int Code, const std::string& Text);
+  // The result of a check: the rights of the slot found for the code, the
+  // cabinet rule, the pages' rights. Returns the verdict before the cabinet rule.
+  bool CheckedParol(int Code, int Slot);
+  // The search under way, for the tests and the close.
+  station::TParolCheck* ParolCheck = nullptr;
+  void ParolButtonClick();
+  void HiddenButtonClick();
 
   // ---- Constants page ---------------------------------------------------------------------------
-  QSpinBox* PlotnomerUpDown = nullptr;
-  QLabel* PlotnomerPanel = nullptr;
-  QSpinBox* ViskozimetrUpDown = nullptr;
-  QLabel* ViskozimetrPanel = nullptr;
-  QLineEdit* SledSmenEdit = nullptr;
-  QLineEdit* TekSmenEdit = nullptr;
+  // The prover's results for a line (the calibration command "Счит. данные"),
+  // read from a served prover: its coefficients and points.
+  void SchitData(int Line);
+  // The prover's coefficient block and points into the engine's working copy
+  // and the proved line's points; the page shows them when Line is that line.
+  void TakeProverData(int Line, int ProvedLine, const std::string& Abc, const std::string& Pnt);
 
-  // ---- Messages, exchange monitor and file paths --------------------------------------------------
-  QPlainTextEdit* MemoSoob = nullptr;
-  QComboBox* ComboSoob = nullptr;
-  // The memo shows a copy of the list chosen in ComboSoob.
+  // ---- Messages, exchange monitor, file paths and sounds (MonitorPages.cpp) --------------------------
+  station::SoobPage* Soob = nullptr;    // on "Сообщения"
+  station::ObmenPage* Obmen = nullptr;  // on "Обмен"
+  station::DopPage* Dop = nullptr;      // on "Дополнительные"
+  station::SoundPage* Zvuk = nullptr;   // on "Звуки"
+  // The alarm-sound list for the outside player.
+  station::AlarmSounds* Sounds = nullptr;
+  // The messages memo shows a copy of the list chosen.
   void ShowMessages();
+
+  // ---- Scaling and printing ------------------------------------------------------------------------
+  // Every control of the window, its fonts and frames follow the window's size.
+  TScaleAll* ScaleAll1 = nullptr;
+  // The printer every print goes to, and the dialog that sets it up while open.
+  std::unique_ptr<QPrinter> Printer;
+  QPointer<QPrintDialog> RPPrintDialog;
+  // The messages memo: the dialog, then its lines in its font.
+  void SoobPrintButtonClick();
+  // The slot the accumulated grid shows, in PrintFont at 14 points.
+  void GrdPrtButtonClick();
+  // A chart of the trend page.
+  void TrdPrintButtonClick(QChartView& Chart);
 
   // ---- Sibling programs ("Дополнительные") ---------------------------------------------------------
   // The check list that switches them on and off, in this order.
@@ -175,6 +239,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void customEvent(QEvent* event) override;
   // The close query: only once a password has been accepted.
   void closeEvent(QCloseEvent* event) override;
+  // The password panel counts as closed after every size change.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void PostQenRefresh(int Code, int Param);
@@ -196,21 +262,51 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // ---- Building the window ---------------------------------------------------------------------------
   void BuildPages();
   void BuildPasswordPanel();
-  void BuildOperPage();
-  void BuildConstPage();
-  void BuildMessagesPage();
+  void BuildDataPages();
+  void BuildMonitorPages();
   void BuildSiblingList();
+  // Records the finished window for its scaling.
+  void AttachScaling();
+  // The closed password panel beside its button.
+  void PlaceClosedPanel();
 
-  // ---- Operational data page ---------------------------------------------------------------------------
-  // Form message 154: 1 lights the sampler panel, 0 dims it.
-  void ShowProba(int On);
+  // ---- Steps of the pages (PageSteps.cpp) ---------------------------------------------------------------
+  void OperSetUp();
+  void ControlSetUp();
+  void OperRefresh();
+  void ControlRefresh();
+  void SetKeyColumn();
+  void ConstSetUp();
+  void ShowKdTpr();
+  void ActivateBars();
 
-  // ---- Messages page ----------------------------------------------------------------------------------
+  // ---- Messages, exchange monitor, file paths and sounds (MonitorPages.cpp) -------------------------
   // "Данные для контроля" shows its "Сообщения" page.
   bool ShowsMessagesPage() const;
   // Form messages 152 and 153: the memo follows the list Item (0 alarms,
   // 1 change log) while it shows that list.
   void RefreshMemo(int Item);
+  // v 0 after a data cycle, 1 after an executed request.
+  void ShowLamExchange(int v);
+  // The model codes of the hidden re-initialisation control.
+  void FillModTypes();
+  void PathsSetUp();
+  // The module line's folder and mapping text.
+  void ShowLineSettings();
+  void SoundGridSetUp();
+  // The state panels' pass of the alarm sounds: each panel on queues its
+  // kind, each panel off resets its kind's play count; then the list is written.
+  void QueueSounds(const std::vector<station::TPanelState>& States);
+  // Play counters to 0, the WAV reader, sounds allowed.
+  void StartSounds();
+  void FreeWaveReader();
+  // Lines printed on the window's printer; a failure is said.
+  void PrintText(const platform::TStringList& Lines, const QFont& Font);
+
+  // ---- Window settings (Settings.cpp) ------------------------------------------------------------------
+  // "final.ini": place, size, state, the sound choices.
+  void ReadSettings();
+  void WriteSettings();
 
   // ---- Sibling programs, each cycle and on their events --------------------------------------------------
   // Data for the prover program when it asked for them, for the comparison
@@ -225,10 +321,6 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void DervaEvent(int v);
   // Prover, comparison program, mimic diagram, in this order.
   void DisconnectSiblings();
-
-  // ---- Constants page ----------------------------------------------------------------------------------
-  // Form message 155: the sampler's batch plans of the next and current shift.
-  void ShowSmenPlans();
 
   // ---- Sibling programs (Siblings.cpp) ------------------------------------------------------------------
   platform::AutomationClient*& Sibling(int Item);
@@ -249,21 +341,4 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void SendZelboCst();
   bool vdrLineAsked_ = false;
   bool zelboLineAsked_ = false;
-
-  // ---- Steps of pages not built yet (pending_pages.cpp) ---------------------------------------------------
-  void FillModTypes();
-  void OperSetUp();
-  void ControlSetUp();
-  void OperRefresh();
-  void ControlRefresh();
-  void SetKeyColumn();
-  void ConstSetUp();
-  void ShowLineSettings();
-  void ReadSettings();
-  void ShowKdTpr();
-  void ActivateBars();
-  void StartSounds();
-  void ShowLamExchange(int v);
-  void WriteSettings();
-  void FreeWaveReader();
 };
