@@ -33,7 +33,7 @@ TDateTime TStationClock::At(double unixSeconds) const {
     const double whole = std::floor(unixSeconds);
     return FromTimeT(static_cast<std::time_t>(whole)) + std::floor((unixSeconds - whole) * 1000) / kMSecsPerDay;
   }
-  return start_ + SecondsAt(unixSeconds) / 86400.0;
+  return start_ + (unixSeconds - origin_) * rate_ / 86400.0;
 }
 
 TDateTime TStationClock::Now() const { return At(UnixNow()); }

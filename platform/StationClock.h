@@ -37,8 +37,6 @@ class TStationClock {
   // The station time when the real clock reads `unixSeconds`.
   TDateTime At(double unixSeconds) const;
   TDateTime Now() const;
-  // Seconds of station time since the start, at `unixSeconds`.
-  double SecondsAt(double unixSeconds) const { return (unixSeconds - origin_) * rate_; }
   // A period of station time as a real timer interval in milliseconds, at
   // least 1.
   int RealMs(int stationMs) const;

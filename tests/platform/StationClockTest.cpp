@@ -13,7 +13,6 @@ TEST(StationClock, SettingStartsTheTimeAtItsOriginAndRunsItAtItsRate) {
   // Four real seconds are an hour; before the origin the time runs back.
   EXPECT_DOUBLE_EQ(clock->At(1700000004.5), start + 1.0 / 24);
   EXPECT_DOUBLE_EQ(clock->At(1699999996.5), start - 1.0 / 24);
-  EXPECT_DOUBLE_EQ(clock->SecondsAt(1700000001.5), 900);
   // The poll period of a minute and the engine's second, as real timer intervals.
   EXPECT_EQ(clock->RealMs(60000), 67);
   EXPECT_EQ(clock->RealMs(100), 1);

@@ -55,8 +55,8 @@ constexpr double kDayEnd = 34 * kHour;
 // The station is killed at 17:05, away from the day's events and from an
 // hour's close.
 constexpr double kKillAt = 17 * kHour + 5 * 60;
-// Its constants are entered before 09:50, ahead of the day.
-constexpr double kConfiguredBy = 9 * kHour + 50 * 60;
+// The station programs serve before 09:00, ahead of the day.
+constexpr double kStartedBy = 9 * kHour;
 // The hours of a day and a few more.
 constexpr int kHourSlots = 30;
 
@@ -236,15 +236,13 @@ class TDayPlan {
 // both stations: each sets its own before it starts a program.
 class TStationRun {
  public:
-  TStationRun(const std::string& dir, const Scenario& plan, double origin)
-      : dir_(dir), root_(dir + "/root") {
+  TStationRun(const std::string& dir, const Scenario& plan) : plan_(plan), dir_(dir), root_(dir + "/root") {
     fs::create_directories(root_ + "/c/Fel/Lam/CfgQen");
     fs::create_directories(dir_ + "/data");
     fs::create_directories(dir_ + "/run");
     fs::permissions(dir_ + "/run", fs::perms::owner_all, fs::perm_options::replace);
     for (const auto& entry : fs::directory_iterator(plan.ConfigFolder))
       fs::copy_file(entry.path(), root_ + "/c/Fel/Lam/CfgQen/" + entry.path().filename().string());
-    station_ = std::make_unique<EmulatedStation>(plan, dir_ + "/boards.sock", origin);
     Enter();
     bus_ = std::make_unique<PrivateBus>(dir_);
     address_ = bus_->Address();
@@ -256,6 +254,12 @@ class TStationRun {
       qen_->Kill(SIGTERM);
       qen_->Wait();
     }
+  }
+
+  // The station's modules, on a clock of their own.
+  void Emulate(const platform::TStationClock& clock) {
+    station_.reset();
+    station_ = std::make_unique<EmulatedStation>(plan_, dir_ + "/boards.sock", clock);
   }
 
   const EmulatedStation& Station() const { return *station_; }
@@ -272,6 +276,14 @@ class TStationRun {
     client_ = std::make_unique<AutoClient>(platform::kAutoQen);
     ASSERT_EQ(client_->Call("wait-owned"), "owned");
     ASSERT_TRUE(client_->Call("create").starts_with("object "));
+  }
+
+  // The program ends the way a user ends it, saving its files.
+  void Quit() {
+    client_.reset();
+    qen_->Kill(SIGTERM);
+    EXPECT_EQ(qen_->Wait(), 0);
+    qen_.reset();
   }
 
   // The program ends at once, without a save.
@@ -337,7 +349,8 @@ class TStationRun {
     ::setenv("HOME", dir_.c_str(), 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     if (!address_.empty()) ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-    for (const auto& [name, value] : station_->Settings()) ::setenv(name.c_str(), value.c_str(), 1);
+    if (station_)
+      for (const auto& [name, value] : station_->Settings()) ::setenv(name.c_str(), value.c_str(), 1);
   }
 
   static std::string Reply(const std::string& line) {
@@ -352,6 +365,7 @@ class TStationRun {
     return text;
   }
 
+  const Scenario& plan_;
   std::string dir_, root_, address_;
   std::unique_ptr<EmulatedStation> station_;
   std::unique_ptr<PrivateBus> bus_;
@@ -392,18 +406,30 @@ TEST(StationDay, AReportDayOnAnEmulatedStation) {
   const TSignalRef wrapping = day.Signal("FE2_N", "pulses");
   ASSERT_GT(plan.FirstCount.at(wrapping) + plan.Batches.at(wrapping).front().Pulses(), 0x100000000ULL);
 
-  // Both stations keep one clock, which reaches the day's start some
-  // seconds after the programs have started.
-  const double origin = platform::UnixNow() + 1;
-  TStationRun steady(env.path("steady"), plan, origin);
-  TStationRun killed(env.path("killed"), plan, origin);
-  steady.Launch();
-  killed.Launch();
+  // Commissioning: the constants are entered an hour before the scenario
+  // starts, on a clock that runs as fast as real time, and kept.
+  TStationRun steady(env.path("steady"), plan);
+  TStationRun killed(env.path("killed"), plan);
+  const platform::TStationClock commissioning(plan.Start - 1.0 / 24, 1, platform::UnixNow());
+  for (TStationRun* s : {&steady, &killed}) {
+    s->Emulate(commissioning);
+    s->Launch();
+  }
   for (TStationRun* s : {&steady, &killed}) {
     ASSERT_NO_FATAL_FAILURE(s->Connect());
     for (const std::string& cmd : constants) EXPECT_NE(s->Set(cmd), "") << cmd;
+    s->Quit();
   }
-  ASSERT_LT(steady.Seconds(), kConfiguredBy) << "the constants came too late for the day";
+
+  // The day: both stations keep one clock, which reaches the day's start
+  // some seconds after the programs have started.
+  const platform::TStationClock clock(plan.Start, plan.Rate, platform::UnixNow() + 1);
+  for (TStationRun* s : {&steady, &killed}) {
+    s->Emulate(clock);
+    s->Launch();
+  }
+  for (TStationRun* s : {&steady, &killed}) ASSERT_NO_FATAL_FAILURE(s->Connect());
+  ASSERT_LT(steady.Seconds(), kStartedBy) << "the stations started too late for the day";
 
   // Through the day: the alarm lines as they come, and the kill.
   std::optional<double> killedAt;
@@ -511,14 +537,20 @@ TEST(StationDay, AReportDayOnAnEmulatedStation) {
     ASSERT_FALSE(lines.empty()) << f.file;
     EXPECT_EQ(lines.front(), f.first) << f.file;
   }
-  // The database file of the next day begins with the day's last report
-  // cycle, closed at 10:00.
-  const std::vector<std::string> base = FileLines(steady.File("c/Fel/Qen/Baza/file0315.txt"));
+  // The day's database file begins with the report cycle closed as the day
+  // began, when nothing flowed, and holds the line of its first shift,
+  // closed at 18:00.
+  const std::vector<std::string> base = FileLines(steady.File("c/Fel/Qen/Baza/file0314.txt"));
   ASSERT_FALSE(base.empty());
-  const auto lastCycle = steady.Range(0, 2).at(1);
-  EXPECT_TRUE(base.front().starts_with("15.03.2024, " + lastCycle.Time.substr(0, 5) + ", 0, " +
-                                       platform::FormatFixed(lastCycle.Values.at(7), 2, '.') + ", "))
-      << base.front();
+  EXPECT_TRUE(std::regex_match(base.front(), std::regex(R"(14\.03\.2024, 10:0\d, 0(, 0\.00){8}, 0)"))) << base.front();
+  std::string shiftLine;
+  for (const auto& [slot, shift] : steady.Range(0, 3)) {
+    if (shift.Date != "14.03.2024" || !shift.Time.starts_with("18:0")) continue;
+    shiftLine = "14.03.2024, " + shift.Time.substr(0, 5) + ", 1";
+    for (int c : {7, 8, 9, 3, 4, 2, 0, 1}) shiftLine += ", " + platform::FormatFixed(shift.Values.at(c), 2, '.');
+    shiftLine += ", 0";
+  }
+  EXPECT_NE(std::find(base.begin(), base.end(), shiftLine), base.end()) << shiftLine;
 
   // The killed station's day is the undisturbed one's, but for the pulses
   // of at most one poll cycle: with the counter baselines in Priem.bin a

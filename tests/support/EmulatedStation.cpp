@@ -211,9 +211,10 @@ uint32_t Count24(double fraction) {
 // ---- The station ---------------------------------------------------------------------------
 
 EmulatedStation::EmulatedStation(Scenario scenario, const std::string& socketPath, double origin)
-    : scenario_(std::move(scenario)),
-      clock_(scenario_.Start, scenario_.Rate, origin),
-      socketPath_(socketPath) {
+    : EmulatedStation(scenario, socketPath, platform::TStationClock(scenario.Start, scenario.Rate, origin)) {}
+
+EmulatedStation::EmulatedStation(Scenario scenario, const std::string& socketPath, const platform::TStationClock& clock)
+    : scenario_(std::move(scenario)), clock_(clock), socketPath_(socketPath) {
   Build();
 }
 
@@ -223,9 +224,7 @@ EmulatedStation::~EmulatedStation() {
   serial_.clear();
 }
 
-double EmulatedStation::Seconds() const {
-  return scenario_.StartSecond + clock_.SecondsAt(platform::UnixNow());
-}
+double EmulatedStation::Seconds() const { return scenario_.SecondsOf(clock_.Now()); }
 
 std::vector<std::pair<std::string, std::string>> EmulatedStation::Settings() const {
   std::vector<std::pair<std::string, std::string>> settings;

@@ -35,6 +35,8 @@ class EmulatedStation {
   // The scenario's clock starts at the real moment `origin` (UnixNow()
   // seconds); the boards are served at `socketPath`.
   EmulatedStation(Scenario scenario, const std::string& socketPath, double origin);
+  // On another clock than the scenario's.
+  EmulatedStation(Scenario scenario, const std::string& socketPath, const platform::TStationClock& clock);
   ~EmulatedStation();
   EmulatedStation(const EmulatedStation&) = delete;
   EmulatedStation& operator=(const EmulatedStation&) = delete;
