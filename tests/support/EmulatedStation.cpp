@@ -67,9 +67,8 @@ struct TModelKind {
   const char* Code;
   bool HasLink;
 };
-constexpr TModelKind kModels[] = {{"Rp2h", true},  {"Rp3h", false}, {"Rp8a", true}, {"Rp8h", true},
-                                  {"Rk2h", true},  {"Rs2a", true},  {"Rz2c", true}, {"Rw4a", true},
-                                  {"Rw4j", true},  {"Rw9h", true}};
+constexpr TModelKind kModels[] = {{"Rp2h", true}, {"Rp3h", false}, {"Rp8h", true}, {"Rk2h", true}, {"Rs2a", true},
+                                  {"Rz2c", true}, {"Rw4a", true},  {"Rw4j", true}, {"Rw9h", true}};
 
 // A frame garbled on the wire: its head (sync, length and status) comes
 // through, the rest is noise, and the frame never ends as a frame ends.
@@ -353,22 +352,20 @@ std::shared_ptr<EmulatedModule> EmulatedStation::Make(const TCfgModule& m, const
       tc->SetCounts(1, counts);
     };
     inner = tc;
-  } else if (model == "Rp8a" || model == "Rp8h") {
-    // Rp8a: a reference voltage and three shunts, 24-bit counts of the
-    // voltage; Rp8h: shunts of channels 1..8 and 9..16, 12-bit codes.
-    const bool sixteen = model == "Rp8h";
-    const int channels = sixteen ? 16 : 3;
+  } else if (model == "Rp8h") {
+    // Shunts of channels 1..8 and 9..16; 12-bit codes of the shunt voltage
+    // against the reference voltage.
+    constexpr double kUref = 2500;
     std::vector<double> shunts;
-    for (int k = 1; k <= channels; ++k) shunts.push_back(sixteen ? m.Real(k <= 8 ? 0 : 1, 99.849) : m.Real(static_cast<size_t>(k), 62.5));
-    const double uref = sixteen ? 2500 : m.Real(0, 2500);
+    for (int k = 1; k <= 16; ++k) shunts.push_back(m.Real(k <= 8 ? 0 : 1, 99.849));
     auto analog = AnalogModule::Make(model);
-    refresh = [this, analog, shunts, uref, sixteen, ref = m.Ref](int, double at) {
-      std::vector<uint32_t> counts;
+    refresh = [this, analog, shunts, ref = m.Ref](int, double at) {
+      std::vector<uint32_t> codes;
       for (size_t k = 0; k < shunts.size(); ++k) {
-        const double u = scenario_.ValueAt({ref, static_cast<int>(k + 1), "i"}, at) * shunts[k] / uref;
-        counts.push_back(sixteen ? static_cast<uint32_t>(std::clamp(std::llround(u * 4096), 0LL, 4095LL)) : Count24(u));
+        const double u = scenario_.ValueAt({ref, static_cast<int>(k + 1), "i"}, at) * shunts[k] / kUref;
+        codes.push_back(static_cast<uint32_t>(std::clamp(std::llround(u * 4096), 0LL, 4095LL)));
       }
-      analog->SetCounts(counts);
+      analog->SetCounts(codes);
     };
     inner = analog;
   } else if (model == "Rs2a") {

@@ -5,7 +5,10 @@
 // generation) whose ports are served on a socket, and each module line of a
 // model file a module of that model at its line and address. A scenario
 // gives what each module measures on the station's clock, the batches of
-// pulses its counters count, and the faults of lines and modules.
+// pulses its counters count, and the faults of lines and modules. The
+// models emulated so: Rk2h (pulses), Rp2h (an RTD and a current), Rp3h
+// (thermocouples), Rp8h (currents), Rs2a (contacts); Rz2c, Rw4a, Rw4j and
+// Rw9h take what the station writes to them.
 //
 // A station program reaches it with Settings() in its environment. The
 // modules live as long as this object, so a program may be killed and
