@@ -387,206 +387,234 @@ void ExpectNear(double actual, double expected, const std::string& what) {
   EXPECT_NEAR(actual, expected, std::fabs(expected) * 1e-9 + 1e-9) << what;
 }
 
-}  // namespace
-
-TEST(StationDay, AReportDayOnAnEmulatedStation) {
-  TestEnv env;
-  const Scenario plan = Scenario::Load(kDay + "/day.scn");
-  const std::vector<std::string> sistem = FileLines(plan.ConfigFolder + "/tpSistem.cfg");
-  std::vector<std::string> constants;
-  for (std::string line : FileLines(kDay + "/constants.txt")) {
+std::vector<std::string> Commands(const std::string& path) {
+  std::vector<std::string> commands;
+  for (std::string line : FileLines(path)) {
     line = line.substr(0, line.find(';'));
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (!line.empty()) constants.push_back(line);
+    if (!line.empty()) commands.push_back(line);
   }
-  const TDayPlan day(plan, sistem, constants);
-  // The counter baselines survive a restart in Priem.bin.
-  ASSERT_NE(std::find(sistem.begin(), sistem.end(), "FLAGRK2A=1"), sistem.end());
-  // Line 2's counter passes its top during the day.
-  const TSignalRef wrapping = day.Signal("FE2_N", "pulses");
-  ASSERT_GT(plan.FirstCount.at(wrapping) + plan.Batches.at(wrapping).front().Pulses(), 0x100000000ULL);
+  return commands;
+}
 
+// The two stations through the day, and what is checked after it.
+class StationDay : public testing::Test {
+ protected:
   // Commissioning: the constants are entered an hour before the scenario
   // starts, on a clock that runs as fast as real time, and kept.
-  TStationRun steady(env.path("steady"), plan);
-  TStationRun killed(env.path("killed"), plan);
-  const platform::TStationClock commissioning(plan.Start - 1.0 / 24, 1, platform::UnixNow());
-  for (TStationRun* s : {&steady, &killed}) {
-    s->Emulate(commissioning);
-    s->Launch();
-  }
-  for (TStationRun* s : {&steady, &killed}) {
-    ASSERT_NO_FATAL_FAILURE(s->Connect());
-    for (const std::string& cmd : constants) EXPECT_NE(s->Set(cmd), "") << cmd;
-    s->Quit();
+  void Commission() {
+    const platform::TStationClock commissioning(plan.Start - 1.0 / 24, 1, platform::UnixNow());
+    for (TStationRun* s : {&steady, &killed}) {
+      s->Emulate(commissioning);
+      s->Launch();
+    }
+    for (TStationRun* s : {&steady, &killed}) {
+      ASSERT_NO_FATAL_FAILURE(s->Connect());
+      for (const std::string& cmd : constants) EXPECT_NE(s->Set(cmd), "") << cmd;
+      s->Quit();
+    }
   }
 
   // The day: both stations keep one clock, which reaches the day's start
-  // some seconds after the programs have started.
-  const platform::TStationClock clock(plan.Start, plan.Rate, platform::UnixNow() + 1);
-  for (TStationRun* s : {&steady, &killed}) {
-    s->Emulate(clock);
-    s->Launch();
-  }
-  for (TStationRun* s : {&steady, &killed}) ASSERT_NO_FATAL_FAILURE(s->Connect());
-  ASSERT_LT(steady.Seconds(), kStartedBy) << "the stations started too late for the day";
-
-  // Through the day: the alarm lines as they come, and the kill.
-  std::optional<double> killedAt;
-  for (;;) {
-    const double now = steady.Seconds();
-    if (now > kDayEnd + 10 * 60) break;
-    if (!killedAt && now >= kKillAt) {
-      killedAt = killed.Seconds();
-      killed.Kill();
-      killed.Launch();
-      ASSERT_NO_FATAL_FAILURE(killed.Connect());
+  // some seconds after the programs have started. Meanwhile the alarm lines
+  // as they come, and the kill.
+  void RunTheDay() {
+    const platform::TStationClock clock(plan.Start, plan.Rate, platform::UnixNow() + 1);
+    for (TStationRun* s : {&steady, &killed}) {
+      s->Emulate(clock);
+      s->Launch();
     }
-    steady.CollectAlarms();
-    killed.CollectAlarms();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  }
-  for (TStationRun* s : {&steady, &killed}) {
-    s->CollectAlarms();
-    ASSERT_EQ(s->Get("GetRepDT 4 1").substr(0, 10), "15.03.2024") << "the report day has not closed";
+    for (TStationRun* s : {&steady, &killed}) ASSERT_NO_FATAL_FAILURE(s->Connect());
+    ASSERT_LT(steady.Seconds(), kStartedBy) << "the stations started too late for the day";
+    while (steady.Seconds() <= kDayEnd + 10 * 60) {
+      if (!killedAt && steady.Seconds() >= kKillAt) {
+        killed.Kill();
+        killedAt = killed.Seconds();
+        killed.Launch();
+        ASSERT_NO_FATAL_FAILURE(killed.Connect());
+      }
+      steady.CollectAlarms();
+      killed.CollectAlarms();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    for (TStationRun* s : {&steady, &killed}) {
+      s->CollectAlarms();
+      ASSERT_EQ(s->Get("GetRepDT 4 1").substr(0, 10), "15.03.2024") << "the report day has not closed";
+    }
+    for (int n = 0; n <= day.Lines(); ++n) days[n] = steady.Range(n, 4).at(1).Values;
   }
 
-  // The day of the undisturbed station as the scenario defines it, line by
-  // line and for the station (the control line apart).
-  TTotals station;
-  std::map<int, TTotals> lines;
-  for (int n = 1; n <= day.Lines(); ++n) {
-    lines[n] = day.Line(n, steady.Station());
-    if (n != day.ControlLine()) {
-      station.V += lines[n].V;
-      station.V20 += lines[n].V20;
-      station.M += lines[n].M;
+  // The undisturbed station's day as the scenario defines it, line by line
+  // and for the station (the control line apart).
+  void ExpectTheDayAsDefined() {
+    TTotals station;
+    std::map<int, TTotals> lines;
+    for (int n = 1; n <= day.Lines(); ++n) {
+      lines[n] = day.Line(n, steady.Station());
+      if (n != day.ControlLine()) {
+        station.V += lines[n].V;
+        station.V20 += lines[n].V20;
+        station.M += lines[n].M;
+      }
     }
-  }
-  lines[0] = station;
-  std::map<int, std::map<int, TStationRun::TSlot>> days;
-  for (int n = 0; n <= day.Lines(); ++n) {
-    SCOPED_TRACE("report line " + std::to_string(n));
-    days[n] = steady.Range(n, 4);
-    const auto& got = days[n].at(1).Values;
-    ExpectNear(got.at(7), lines[n].V, "V");
-    ExpectNear(got.at(8), lines[n].V20, "V20");
-    ExpectNear(got.at(9), lines[n].M, "M");
+    lines[0] = station;
+    for (int n = 0; n <= day.Lines(); ++n) {
+      SCOPED_TRACE("report line " + std::to_string(n));
+      ExpectNear(days[n].at(7), lines[n].V, "V");
+      ExpectNear(days[n].at(8), lines[n].V20, "V20");
+      ExpectNear(days[n].at(9), lines[n].M, "M");
+    }
   }
 
   // Its hours, report cycles and shifts of the day add up to the day.
-  const struct {
-    int range;
-    size_t count;
-    const char* what;
-  } parts[] = {{7, 24, "hours"}, {2, 12, "report cycles"}, {3, 3, "shifts"}};
-  for (const auto& p : parts) {
-    for (int n = 0; n <= day.Lines(); ++n) {
-      SCOPED_TRACE(std::string(p.what) + " of report line " + std::to_string(n));
-      TTotals sum;
-      size_t count = 0;
-      for (const auto& [slot, s] : steady.Range(n, p.range)) {
-        const double at = plan.SecondsOf(platform::EncodeDateTime(std::stoi(s.Date.substr(6, 4)), std::stoi(s.Date.substr(3, 2)),
-                                                                  std::stoi(s.Date.substr(0, 2)), std::stoi(s.Time.substr(0, 2)),
-                                                                  std::stoi(s.Time.substr(3, 2)), std::stoi(s.Time.substr(6, 2))));
-        if (slot == 0 || at <= kDayStart + 1800 || at > kDayEnd + 1800) continue;
-        ++count;
-        sum.V += s.Values.at(7);
-        sum.V20 += s.Values.at(8);
-        sum.M += s.Values.at(9);
+  void ExpectThePartsAddUp() {
+    const struct {
+      int range;
+      size_t count;
+      const char* what;
+    } parts[] = {{7, 24, "hours"}, {2, 12, "report cycles"}, {3, 3, "shifts"}};
+    for (const auto& p : parts) {
+      for (int n = 0; n <= day.Lines(); ++n) {
+        SCOPED_TRACE(std::string(p.what) + " of report line " + std::to_string(n));
+        TTotals sum;
+        size_t count = 0;
+        for (const auto& [slot, s] : steady.Range(n, p.range)) {
+          const double at = SecondsOf(s);
+          if (slot == 0 || at <= kDayStart + 1800 || at > kDayEnd + 1800) continue;
+          ++count;
+          sum.V += s.Values.at(7);
+          sum.V20 += s.Values.at(8);
+          sum.M += s.Values.at(9);
+        }
+        EXPECT_EQ(count, p.count);
+        ExpectNear(sum.V, days[n].at(7), "V");
+        ExpectNear(sum.V20, days[n].at(8), "V20");
+        ExpectNear(sum.M, days[n].at(9), "M");
       }
-      EXPECT_EQ(count, p.count);
-      const auto& whole = days[n].at(1).Values;
-      ExpectNear(sum.V, whole.at(7), "V");
-      ExpectNear(sum.V20, whole.at(8), "V20");
-      ExpectNear(sum.M, whole.at(9), "M");
     }
   }
 
-  // The silent line raised the module-link alarm with the names it failed to
-  // deliver and cleared it once it answered again; so did the sensor that
+  // The silent line raised the module-link alarm with the names it failed
+  // to deliver and cleared it once it answered again; so did the sensor that
   // sent garbage. Each fault gave one alarm and one clearing, in its window.
-  const auto raised = [&](const std::string& names) {
-    return Stamps(steady.Alarms(), "Нет связи с модулем ЛАМ! (" + names + " )", "14.03.2024");
-  };
-  const std::vector<double> cleared = Stamps(steady.Alarms(), "Связь с модулем ЛАМ восстановлена!", "14.03.2024");
-  const struct {
-    std::string names;
-    double from, to;
-  } faults[] = {{" FE3_N FE3_T PT3 TT3 FE4_N FE4_T PT4 TT4", 12 * kHour, 14 * kHour},
-                {" PT1 TT1", 15 * kHour, 16 * kHour}};
-  ASSERT_EQ(cleared.size(), 2u);
-  for (size_t f = 0; f < 2; ++f) {
-    const std::vector<double> at = raised(faults[f].names);
-    ASSERT_EQ(at.size(), 1u) << faults[f].names;
-    EXPECT_GT(at[0], faults[f].from);
-    EXPECT_LT(at[0], faults[f].to);
-    EXPECT_GT(cleared[f], faults[f].to);
-    EXPECT_LT(cleared[f], faults[f].to + 30 * 60);
+  void ExpectTheLinkAlarms() {
+    const std::vector<double> cleared = Stamps(steady.Alarms(), "Связь с модулем ЛАМ восстановлена!", "14.03.2024");
+    const struct {
+      std::string names;
+      double from, to;
+    } faults[] = {{" FE3_N FE3_T PT3 TT3 FE4_N FE4_T PT4 TT4", 12 * kHour, 14 * kHour},
+                  {" PT1 TT1", 15 * kHour, 16 * kHour}};
+    ASSERT_EQ(cleared.size(), 2u);
+    for (size_t f = 0; f < 2; ++f) {
+      const std::vector<double> raised =
+          Stamps(steady.Alarms(), "Нет связи с модулем ЛАМ! (" + faults[f].names + " )", "14.03.2024");
+      ASSERT_EQ(raised.size(), 1u) << faults[f].names;
+      EXPECT_GT(raised[0], faults[f].from);
+      EXPECT_LT(raised[0], faults[f].to);
+      EXPECT_GT(cleared[f], faults[f].to);
+      EXPECT_LT(cleared[f], faults[f].to + 30 * 60);
+    }
   }
 
-  // The report files of the day, with their first lines.
-  const struct {
-    const char* file;
-    const char* first;
-  } files[] = {{"c/Fel/Qen/Otchet/Arhiv/Otch0314.rpt", "ArhPrtOtch:"},
-               {"c/Fel/Qen/Trend/Arhiv/Mn0314.trd", "14.03.2024"},
-               {"c/Fel/Qen/QenOtchet.txt", "Ch2Otch:"}};
-  for (const auto& f : files) {
-    const std::vector<std::string> lines = FileLines(steady.File(f.file));
-    ASSERT_FALSE(lines.empty()) << f.file;
-    EXPECT_EQ(lines.front(), f.first) << f.file;
+  // The report files of the day, with their first lines. The day's database
+  // file begins with the report cycle closed as the day began, when nothing
+  // flowed, and holds the line of its first shift, closed at 18:00.
+  void ExpectTheReportFiles() {
+    const struct {
+      const char* file;
+      const char* first;
+    } files[] = {{"c/Fel/Qen/Otchet/Arhiv/Otch0314.rpt", "ArhPrtOtch:"},
+                 {"c/Fel/Qen/Trend/Arhiv/Mn0314.trd", "14.03.2024"},
+                 {"c/Fel/Qen/QenOtchet.txt", "Ch2Otch:"}};
+    for (const auto& f : files) {
+      const std::vector<std::string> lines = FileLines(steady.File(f.file));
+      ASSERT_FALSE(lines.empty()) << f.file;
+      EXPECT_EQ(lines.front(), f.first) << f.file;
+    }
+    const std::vector<std::string> base = FileLines(steady.File("c/Fel/Qen/Baza/file0314.txt"));
+    ASSERT_FALSE(base.empty());
+    EXPECT_TRUE(std::regex_match(base.front(), std::regex(R"(14\.03\.2024, 10:0\d, 0(, 0\.00){8}, 0)"))) << base.front();
+    std::string shiftLine;
+    for (const auto& [slot, shift] : steady.Range(0, 3)) {
+      if (shift.Date != "14.03.2024" || !shift.Time.starts_with("18:0")) continue;
+      shiftLine = "14.03.2024, " + shift.Time.substr(0, 5) + ", 1";
+      for (int c : {7, 8, 9, 3, 4, 2, 0, 1}) shiftLine += ", " + platform::FormatFixed(shift.Values.at(c), 2, '.');
+      shiftLine += ", 0";
+    }
+    EXPECT_NE(std::find(base.begin(), base.end(), shiftLine), base.end()) << shiftLine;
   }
-  // The day's database file begins with the report cycle closed as the day
-  // began, when nothing flowed, and holds the line of its first shift,
-  // closed at 18:00.
-  const std::vector<std::string> base = FileLines(steady.File("c/Fel/Qen/Baza/file0314.txt"));
-  ASSERT_FALSE(base.empty());
-  EXPECT_TRUE(std::regex_match(base.front(), std::regex(R"(14\.03\.2024, 10:0\d, 0(, 0\.00){8}, 0)"))) << base.front();
-  std::string shiftLine;
-  for (const auto& [slot, shift] : steady.Range(0, 3)) {
-    if (shift.Date != "14.03.2024" || !shift.Time.starts_with("18:0")) continue;
-    shiftLine = "14.03.2024, " + shift.Time.substr(0, 5) + ", 1";
-    for (int c : {7, 8, 9, 3, 4, 2, 0, 1}) shiftLine += ", " + platform::FormatFixed(shift.Values.at(c), 2, '.');
-    shiftLine += ", 0";
-  }
-  EXPECT_NE(std::find(base.begin(), base.end(), shiftLine), base.end()) << shiftLine;
 
   // The killed station's day is the undisturbed one's, but for the pulses
   // of at most one poll cycle: with the counter baselines in Priem.bin a
   // restart counts every pulse the modules counted while the program was
   // down, and a kill loses only a cycle whose baselines were saved and whose
-  // records were not yet. Which of the cycles around the kill that is, if
+  // records were not yet. Which of the cycles before the kill that is, if
   // any, the reads of the modules tell.
-  ASSERT_TRUE(killedAt);
-  std::map<int, std::vector<double>> candidates;  // lost pulses of line n, by cycle back from the kill
-  for (int n = 1; n <= day.Lines(); ++n) {
-    const TSignalRef c = day.Signal("FE" + std::to_string(n) + "_N", "pulses");
-    std::vector<EmulatedStation::TRead> reads = killed.Station().Reads(c.Module, c.Channel);
-    reads.erase(std::find_if(reads.begin(), reads.end(), [&](const auto& r) { return r.At > *killedAt; }), reads.end());
-    candidates[n].push_back(0);
-    for (size_t back = 1; back <= 3 && back < reads.size(); ++back)
-      candidates[n].push_back(static_cast<double>(reads[reads.size() - back].Pulses - reads[reads.size() - back - 1].Pulses));
+  void ExpectTheKillCostAtMostACycle() {
+    ASSERT_TRUE(killedAt);
+    std::map<int, std::vector<double>> candidates;  // lost pulses of line n, by cycle back from the kill
+    std::map<int, double> missing;                  // pulses of line n
+    for (int n = 1; n <= day.Lines(); ++n) {
+      const TSignalRef c = day.Signal("FE" + std::to_string(n) + "_N", "pulses");
+      std::vector<EmulatedStation::TRead> reads = killed.Station().Reads(c.Module, c.Channel);
+      reads.erase(std::find_if(reads.begin(), reads.end(), [&](const auto& r) { return r.At > *killedAt; }), reads.end());
+      candidates[n].push_back(0);
+      for (size_t back = 1; back <= 3 && back < reads.size(); ++back)
+        candidates[n].push_back(static_cast<double>(reads[reads.size() - back].Pulses - reads[reads.size() - back - 1].Pulses));
+      missing[n] = (days[n].at(7) - killed.Range(n, 4).at(1).Values.at(7)) * day.K(n);
+    }
+    std::optional<size_t> lost;
+    for (size_t c = 0; c < candidates[1].size() && !lost; ++c) {
+      bool all = true;
+      for (int n = 1; n <= day.Lines(); ++n)
+        all = all && c < candidates[n].size() && std::fabs(missing[n] - candidates[n][c]) < 1e-3;
+      if (all) lost = c;
+    }
+    for (int n = 1; n <= day.Lines() && !lost; ++n) {
+      std::ostringstream cycles;
+      for (double c : candidates[n]) cycles << " " << c;
+      ADD_FAILURE() << "line " << n << ": " << missing[n] << " pulses missing after the kill; a cycle's:" << cycles.str();
+    }
+    ASSERT_TRUE(lost) << "the killed station's day differs by more than one cycle's pulses";
+    std::cout << "The kill lost " << (*lost == 0 ? "nothing" : "the pulses of cycle -" + std::to_string(*lost)) << "\n";
+    // The station's volume follows the lines'.
+    double station = 0;
+    for (int n = 1; n <= day.Lines(); ++n)
+      if (n != day.ControlLine()) station += candidates[n].at(*lost) / day.K(n);
+    ExpectNear(killed.Range(0, 4).at(1).Values.at(7), days[0].at(7) - station, "station V after the kill");
   }
-  std::map<int, double> missing;  // pulses of line n
-  for (int n = 1; n <= day.Lines(); ++n)
-    missing[n] = (days[n].at(1).Values.at(7) - killed.Range(n, 4).at(1).Values.at(7)) * day.K(n);
-  std::optional<size_t> lost;
-  for (size_t c = 0; c < candidates[1].size() && !lost; ++c) {
-    bool all = true;
-    for (int n = 1; n <= day.Lines(); ++n) all = all && c < candidates[n].size() && std::fabs(missing[n] - candidates[n][c]) < 1e-3;
-    if (all) lost = c;
+
+  double SecondsOf(const TStationRun::TSlot& s) const {
+    auto field = [](const std::string& text, size_t at, size_t n) { return std::stoi(text.substr(at, n)); };
+    return plan.SecondsOf(platform::EncodeDateTime(field(s.Date, 6, 4), field(s.Date, 3, 2), field(s.Date, 0, 2),
+                                                   field(s.Time, 0, 2), field(s.Time, 3, 2), field(s.Time, 6, 2)));
   }
-  for (int n = 1; n <= day.Lines() && !lost; ++n) {
-    std::ostringstream cand;
-    for (double c : candidates[n]) cand << " " << c;
-    ADD_FAILURE() << "line " << n << ": " << missing[n] << " pulses missing after the kill; one cycle's:" << cand.str();
-  }
-  ASSERT_TRUE(lost) << "the killed station's day differs by more than one cycle's pulses";
-  std::cout << "The kill lost " << (*lost == 0 ? "nothing" : "the pulses of cycle -" + std::to_string(*lost)) << "\n";
-  // The station's volumes follow the lines'.
-  double lostStation = 0;
-  for (int n = 1; n <= day.Lines(); ++n)
-    if (n != day.ControlLine()) lostStation += candidates[n].at(*lost) / day.K(n);
-  ExpectNear(killed.Range(0, 4).at(1).Values.at(7), days[0].at(1).Values.at(7) - lostStation, "station V after the kill");
+
+  TestEnv env;
+  const Scenario plan = Scenario::Load(kDay + "/day.scn");
+  const std::vector<std::string> sistem = FileLines(plan.ConfigFolder + "/tpSistem.cfg");
+  const std::vector<std::string> constants = Commands(kDay + "/constants.txt");
+  const TDayPlan day{plan, sistem, constants};
+  TStationRun steady{env.path("steady"), plan};
+  TStationRun killed{env.path("killed"), plan};
+  std::optional<double> killedAt;
+  std::map<int, std::vector<double>> days;  // the day record of each report line
+};
+
+}  // namespace
+
+TEST_F(StationDay, AReportDayOnAnEmulatedStation) {
+  // The counter baselines survive a restart in Priem.bin, and line 2's
+  // counter passes its top during the day.
+  ASSERT_NE(std::find(sistem.begin(), sistem.end(), "FLAGRK2A=1"), sistem.end());
+  const TSignalRef wrapping = day.Signal("FE2_N", "pulses");
+  ASSERT_GT(plan.FirstCount.at(wrapping) + plan.Batches.at(wrapping).front().Pulses(), 0x100000000ULL);
+
+  ASSERT_NO_FATAL_FAILURE(Commission());
+  ASSERT_NO_FATAL_FAILURE(RunTheDay());
+  ExpectTheDayAsDefined();
+  ExpectThePartsAddUp();
+  ExpectTheLinkAlarms();
+  ExpectTheReportFiles();
+  ExpectTheKillCostAtMostACycle();
 }
