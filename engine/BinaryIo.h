@@ -75,12 +75,8 @@ class TBinReader {
     v = std::bit_cast<double>(x);
     return true;
   }
-  bool Flag(uint8_t& v) {
-    uint8_t x = 0;
-    if (!U8(x)) return false;
-    v = x != 0 ? 1 : 0;
-    return true;
-  }
+  // A flag byte as stored: the checks of its file refuse anything but 1 and 0.
+  bool Flag(uint8_t& v) { return U8(v); }
   bool Raw(std::string& v, std::size_t n) {
     if (Left() < n) return false;
     v.assign(Bytes.substr(Pos, n));
