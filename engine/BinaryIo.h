@@ -44,7 +44,9 @@ class TBinWriter {
 
  private:
   bool Put(uint64_t v, int width) {
-    for (int i = 0; i < width; ++i) Bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char field[8];
+    for (int i = 0; i < width; ++i) field[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    Bytes.append(field, static_cast<std::size_t>(width));
     return true;
   }
 };
