@@ -36,10 +36,13 @@ class TEngineRig {
   }
 
   // What the engine writes of its numbers, and what it sent the module
-  // line, holds no "INF" or "NAN".
+  // line, holds no "INF" or "NAN" (the sections that also carry texts of
+  // the input, as the packet received, are left out).
   void CheckNumbers() {
-    CheckNoInfNan(Engine.StrAllCstData() + Engine.StrAllMgnData() + Engine.StrKoefTpr() + Engine.StrKdTpr() +
-                      Engine.StrCopyAbc() + Engine.StrRepDataTekOtch() + Engine.GetNewStrMgnDataQen(),
+    const TQenCalcA& e = Engine;
+    CheckNoInfNan(e.StrAllCstData() + e.StrMgnDataTpr() + e.StrMgnDataDns() + e.StrMgnDataVsk() + e.StrMgnDataSum() +
+                      e.StrMgnComBkk() + e.StrMgnDataPrb() + e.StrKoefTpr() + e.StrKdTpr() + e.StrCopyAbc() +
+                      e.StrRepDataTekOtch(),
                   "a section of numbers");
     CheckNoInfNan(Sent, "the text for the module line");
   }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -182,7 +183,14 @@ void Check(bool holds, const char* what) {
 }
 
 void CheckNoInfNan(std::string_view text, const char* what) {
-  for (const char* word : {"INF", "NAN", "inf", "nan"}) Check(text.find(word) == std::string_view::npos, what);
+  for (const char* word : {"INF", "NAN", "inf", "nan"}) {
+    const std::size_t at = text.find(word);
+    if (at == std::string_view::npos) continue;
+    const std::size_t from = at < 60 ? 0 : at - 60;
+    std::fprintf(stderr, "fuzz: \"%s\" in: ...%.*s...\n", word, static_cast<int>(std::min<std::size_t>(120, text.size() - from)),
+                 text.data() + from);
+    Check(false, what);
+  }
 }
 
 TFakeLine::TFakeLine() {
