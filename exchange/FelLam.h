@@ -114,6 +114,15 @@ class TFelLam : public TcPrbr {
   // Changed and previous lines of tpRk2h.cfg awaiting the divider write.
   platform::TStringList NewRk2hLines;
   platform::TStringList OldRk2hLines;
+  // The module FLASH service as the divider write-back uses it: opening the
+  // service channel to one module (port, resonator in Hz, baud, line 1..36,
+  // address) and writing divider 1 or 2 there. Without it changed dividers
+  // reach the modules and tpRk2h.cfg, but not the modules' FLASH.
+  struct TDividerService {
+    std::function<bool(int32_t Port, int32_t Resonator, int32_t Baud, int32_t Line, int32_t Address)> OpenCnl;
+    std::function<void(int32_t Divider, double Value)> SetDivider;
+  };
+  TDividerService DividerService;
   // The last 10 answer lines of Rw4a and of Rw9h modules.
   platform::TStringList LastRw4aLines;
   platform::TStringList LastRw9hLines;
@@ -206,8 +215,13 @@ class TFelLam : public TcPrbr {
   using TSection = std::vector<std::string_view>;
   struct TModelTable;
 
+  // Priem.bin (mode 1) or the module memory requests (mode 2): the counter
+  // baselines (CounterMapping.cpp).
   void LoadPriem();
   void SavePriem();
+  // The record of Rk2h module Number from its answer line; false when the
+  // module yields no values this cycle.
+  bool UpdateRk2h(int32_t Number, std::string_view Answer);
   // LastCycleLines to the named values of SendToClient.
   void MapAnswers();
   // SistemLines to queued requests.
@@ -266,9 +280,14 @@ class TFelLam : public TcPrbr {
   void SendRw4j(TRw4j& R);
   void SendRz2c(const TRz2c& R, const std::array<std::string, 64>& Values);
 
-  // Counter values (the counter drivers' concern): a changed divider into
-  // tpRk2h.cfg.
-  void EditRk2hCfg(int32_t Number, int32_t Channel, const std::string& Value);
+  // A changed divider into the module's line of tpRk2h.cfg (word 11 for
+  // channel 1, 12 for channel 2), the other lines kept byte for byte; the
+  // other channel's divider of that line, nullopt when the file or the line
+  // is missing (DividerWriteBack.cpp).
+  std::optional<std::string> EditRk2hCfg(int32_t Number, int32_t Channel, const std::string& Value);
+  // The FLASH write of the changed dividers, posted by WriteDividers: it
+  // waits for the worker, so it runs outside the lock.
+  void WriteDividersToFlash(const platform::TStringList& NewLines, const platform::TStringList& OldLines);
 
   bool FInFlight = false;
   TDateTime FCycleTime = 0;

@@ -37,12 +37,6 @@ struct TAnswerWord {
   int Index = 0;
 };
 
-// How unreadable bounds read and when a range is degenerate.
-enum class TScaleGroup : uint8_t {
-  A,  // degenerate when X2 = X1; unreadable X1 and Y1 read as 1
-  B   // degenerate unless X2 > X1; unreadable bounds read as 0
-};
-
 // The channel as the number written exactly ("1", not "01"), within 1..high.
 int Channel(std::string_view word, int high) {
   if (word.empty() || word.size() > 2 || word.front() == '0') return 0;
@@ -180,28 +174,9 @@ TAnswerWord Rw9hWord(std::string_view ch, std::string_view kind) {
 
 // ---- Scaling ------------------------------------------------------------------------
 
-// Fields 3 to 6 of a mapping value scale the answer word: X1 and X2 give the
-// fraction of the range, Y1 and Y2 the value within theirs. An empty field or
-// one beginning with "@" ends the bounds there. There is no upper clamp.
 std::string Scale(std::string_view word, std::string_view fields, TScaleGroup group, char sep) {
-  int bounds = 0;
-  std::string_view b[4];
-  for (; bounds < 4; ++bounds) {
-    b[bounds] = sistem::Word(fields, bounds + 3);
-    if (b[bounds].empty() || b[bounds].front() == '@') break;
-  }
-  if (bounds < 2) return std::string(word);
-  const bool a = group == TScaleGroup::A;
-  const auto bound = [&](int k, double unreadableA) {
-    return platform::ParseReal(b[k], sep).value_or(a ? unreadableA : 0.0);
-  };
-  const double x1 = bound(0, 1), x2 = bound(1, 0);
-  const double x = std::max(platform::ParseReal(word, sep).value_or(0.0), x1);
-  const bool degenerate = a ? x2 == x1 : !(x2 > x1);
-  const double f = degenerate ? 0.0 : (x - x1) / (x2 - x1);
-  if (bounds < 4) return platform::FormatG12(f, sep);
-  const double y1 = bound(2, 1), y2 = bound(3, 0);
-  return platform::FormatG12(degenerate ? 0.0 : y1 + f * (y2 - y1), sep);
+  double x = platform::ParseReal(word, sep).value_or(0.0);
+  return ScaleValue(x, fields, group, sep).value_or(std::string(word));
 }
 
 std::string Lower(std::string_view text) {

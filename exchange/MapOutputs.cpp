@@ -139,9 +139,12 @@ void TFelLam::OutRk2h(const std::string& Value, std::string_view Map, std::strin
   if (kind == "FR" && IsBit(Value)) {
     AppendCmd(Request({"Set Rk2h", *n, first ? Value : "0", first ? "0" : Value, "1 1 0"}));
   } else if (kind == "KF") {
+    // The request carries both dividers: the other channel's goes again as
+    // the module's line of tpRk2h.cfg keeps it.
+    const std::optional<std::string> other = EditRk2hCfg(*platform::ParseInt(*n), channel, Value);
+    if (!other) return;
     const std::string v = WithPoint(Value);
-    AppendCmd(Request({"Set Rk2h", *n, "0 0", first ? v : "1", first ? "1" : v, "1"}));
-    EditRk2hCfg(*platform::ParseInt(*n), channel, Value);
+    AppendCmd(Request({"Set Rk2h", *n, "0 0", first ? v : *other, first ? *other : v, "1"}));
   } else if (kind == "RL" && IsBit(Value)) {
     AppendCmd(Request({"Set Rk2h", *n, "0 0", first ? Value : "0", first ? "0" : Value, "0"}));
   }

@@ -138,8 +138,9 @@ void OnModule(TRequestOps& ops, std::string_view model, int32_t number, Act act)
   if (TtpRxxx* m = ops.FindOnline(model, number)) act(*m);
 }
 
-// A generator's status follows its write: 5 when the write failed, else 0.
-void KeepWriteStatus(TtpRxxx& m, int32_t result) { m.SetStatus(result < 0 ? stFailed : stOk); }
+// A generator's status follows its write: 5 when the write failed, 9 when
+// it refused the values, else 0.
+void KeepWriteStatus(TtpRxxx& m, int32_t result) { m.SetStatus(StatusOfWrite(result)); }
 
 // ---- get ------------------------------------------------------------------
 
@@ -192,7 +193,8 @@ void SetRs2a(const TRequestWords& w, int32_t n, TRequestOps& ops) {
 }
 
 void SetRz2c(const TRequestWords& w, int32_t n, TRequestOps& ops) {
-  const std::optional<int32_t> lead = Int(w.Word(4));
+  // The leading byte is a byte: a larger number would wrap into another.
+  const std::optional<int32_t> lead = IntIn(w.Word(4), 0, 255);
   if (!lead) return;
   const auto values = WordsAs<double, 8>(w, 5, WordToReal);
   if (!values) return;

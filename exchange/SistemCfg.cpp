@@ -2,6 +2,7 @@
 // records of the declared modules and reads the keys.
 #include "exchange/SistemCfg.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "exchange/FelLam.h"
@@ -86,6 +87,27 @@ std::optional<int32_t> ModuleNumber(std::string_view head) {
 std::string_view TrimLeft(std::string_view text) {
   while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
   return text;
+}
+
+std::optional<std::string> ScaleValue(double& x, std::string_view fields, TScaleGroup group, char sep) {
+  int bounds = 0;
+  std::string_view b[4];
+  for (; bounds < 4; ++bounds) {
+    b[bounds] = Word(fields, bounds + 3);
+    if (b[bounds].empty() || b[bounds].front() == '@') break;
+  }
+  if (bounds < 2) return std::nullopt;
+  const bool a = group == TScaleGroup::A;
+  const auto bound = [&](int k, double unreadableA) {
+    return platform::ParseReal(b[k], sep).value_or(a ? unreadableA : 0.0);
+  };
+  const double x1 = bound(0, 1), x2 = bound(1, 0);
+  x = std::max(x, x1);
+  const bool degenerate = a ? x2 == x1 : !(x2 > x1);
+  const double f = degenerate ? 0.0 : (x - x1) / (x2 - x1);
+  if (bounds < 4) return platform::FormatG12(f, sep);
+  const double y1 = bound(2, 1), y2 = bound(3, 0);
+  return platform::FormatG12(degenerate ? 0.0 : y1 + f * (y2 - y1), sep);
 }
 
 }  // namespace sistem

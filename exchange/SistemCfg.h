@@ -17,15 +17,30 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DateTime.h"
 #include "platform/StringList.h"
 
 // ---- Records of declared modules ------------------------------------------------
 
-// A counter module: its counter state (pulses, interval and frequency between
-// cycles) joins the record with the counter values.
+// A counter module (Rk2h): per channel the baseline of its free-running
+// pulse count and edge time, and what the last interval gave (CounterValues.h).
 struct TRk2h {
+  struct TChannel {
+    TDateTime BaseTime = 0;     // the cycle the baseline belongs to
+    TDateTime NowTime = 0;      // the current cycle
+    int32_t BaseCount = 0;      // pulse count of the baseline
+    int32_t BaseEdge = 0;       // edge time of the baseline, ticks
+    int32_t SameEdges = 0;      // cycles in a row with an unchanged edge time
+    double CyclePulses = 0;     // pulses in the last interval
+    double CycleInterval = 0;   // its length, s
+    double CycleFreq = 0;       // its frequency, Hz
+    double PrevFreq = 0;        // the frequency that bridges a counter jump
+    bool ResetSeen = false;     // the module reported its reset pattern
+    bool EdgeStuck = false;     // the edge time stood still for over two cycles
+  };
   // The baseline still has to be taken.
   bool Restore = false;
+  std::array<TChannel, 2> Ch;
 };
 
 // A discrete module: the four port bytes to send and as last read.
@@ -108,5 +123,17 @@ std::optional<int32_t> ModuleNumber(std::string_view head);
 
 // Leading blanks and control characters removed.
 std::string_view TrimLeft(std::string_view text);
+
+// How unreadable scale bounds read and when a range is degenerate.
+enum class TScaleGroup : uint8_t {
+  A,  // degenerate when X2 = X1; unreadable X1 and Y1 read as 1
+  B   // degenerate unless X2 > X1; unreadable bounds read as 0
+};
+// Fields 3 to 6 of a mapping value scale a value x: X1 and X2 give the
+// fraction of the range, Y1 and Y2 the value within theirs; an empty field
+// or one beginning with "@" ends the bounds there. nullopt without X1 and
+// X2 (the value stays as it is); else the scaled value written "%1.12g",
+// with x clamped to X1 from below (there is no upper clamp).
+std::optional<std::string> ScaleValue(double& x, std::string_view fields, TScaleGroup group, char sep);
 
 }  // namespace sistem

@@ -1,7 +1,34 @@
 #include "exchange/UnitRequests.h"
 
 #include "modules/drivers/ModelUnit.h"
+#include "modules/drivers/tpRpx7.h"
+#include "modules/drivers/tpRs2a.h"
+#include "modules/drivers/tpRw4a.h"
+#include "modules/drivers/tpRw4j.h"
+#include "modules/drivers/tpRw9a.h"
+#include "modules/drivers/tpRw9h.h"
+#include "modules/drivers/tpRw9m.h"
+#include "modules/drivers/tpRw9n.h"
 #include "platform/Codec.h"
+
+namespace {
+
+// The unit of a model among the given ones, as its own type.
+template <class Unit>
+TModelUnit<Unit>* TypedUnit(TDriverUnit* unit) {
+  return dynamic_cast<TModelUnit<Unit>*>(unit);
+}
+
+// A generator's train: its periods, interval and mode.
+template <class Model>
+void SetTrain(Model& m, const TGeneratorTask& Task) {
+  m.SetPeriod1(Task.Period1);
+  m.SetPeriod2(Task.Period2);
+  m.SetInterval(Task.Interval);
+  m.SetMode(Task.Mode);
+}
+
+}  // namespace
 
 TUnitRequests::TUnitRequests(std::vector<TDriverUnit*> Units, TAnswerSink& Sink)
     : Units_(std::move(Units)), Sink_(Sink) {}
@@ -26,21 +53,56 @@ void TUnitRequests::Report(std::string_view Model) {
   if (TDriverUnit* unit = Unit(Model)) unit->ReportLines(Sink_);
 }
 
-// The families below have no driver yet, so no module of theirs is ever
-// found and nothing calls these.
-void TUnitRequests::GetMem(std::string_view, int32_t, int32_t) {}
-void TUnitRequests::GetFlash(int32_t, const std::string&) {}
-void TUnitRequests::WriteMem(std::string_view, TtpRxxx&, int32_t, const std::string&) {}
-void TUnitRequests::WriteFlash(TtpRxxx&, const std::string&) {}
-void TUnitRequests::SetGost(std::string_view, TtpRxxx&, int32_t) {}
-void TUnitRequests::SetRk2aOutputs(TtpRxxx&, const TCounterOutputs&, bool) {}
-void TUnitRequests::SetRk2fRele2(TtpRxxx&, int32_t) {}
-void TUnitRequests::SetCounterOutputs(std::string_view, TtpRxxx&, const TCounterOutputs&) {}
-void TUnitRequests::SetCounterDividers(std::string_view, TtpRxxx&, int32_t, int32_t, double, double) {}
-void TUnitRequests::WritePorts(TtpRxxx&, const std::array<uint8_t, 4>&) {}
-void TUnitRequests::WriteDisplay(TtpRxxx&, int32_t, const std::array<double, 8>&) {}
-void TUnitRequests::SetOutput(std::string_view, int32_t, int32_t, double) {}
-int32_t TUnitRequests::WriteRw9a(TtpRxxx&, const TGeneratorTask&) { return 0; }
-int32_t TUnitRequests::WriteRw9h(TtpRxxx&, const TGeneratorTask&) { return 0; }
-int32_t TUnitRequests::WriteRw9m(TtpRxxx&, const std::array<double, 4>&, int32_t) { return 0; }
-int32_t TUnitRequests::WriteRw9n(TtpRxxx&, double, int32_t) { return 0; }
+// The request table asks this only of the temperature models, whose
+// drivers are all of the temperature family.
+void TUnitRequests::SetGost(std::string_view, TtpRxxx& M, int32_t Gost) { static_cast<TtpRpx7&>(M).SetGost(Gost); }
+
+// The counter operations are in CounterRequests.cpp.
+
+// The module came from the unit of the model named, so it is of that
+// model's class.
+
+void TUnitRequests::WritePorts(TtpRxxx& M, const std::array<uint8_t, 4>& Ports) {
+  auto& m = static_cast<TtpRsxx&>(M);
+  m.SetPorts(Ports);
+  m.WritePorts();
+}
+
+void TUnitRequests::WriteDisplay(TtpRxxx& M, int32_t Lead, const std::array<double, 8>& Values) {
+  static_cast<TtpRsxx&>(M).WriteDisplay(static_cast<uint8_t>(Lead), Values);
+}
+
+void TUnitRequests::SetOutput(std::string_view Model, int32_t Number, int32_t K, double V) {
+  if (auto* rw4a = TypedUnit<TRw4aUnit>(Unit(Model))) ::SetOutput(*rw4a, Number, K, V);
+  else if (auto* rw4j = TypedUnit<TRw4jUnit>(Unit(Model))) ::SetOutput(*rw4j, Number, K, V);
+}
+
+int32_t TUnitRequests::WriteRw9a(TtpRxxx& M, const TGeneratorTask& Task) {
+  auto& m = static_cast<TtpRw9a&>(M);
+  SetTrain(m, Task);
+  return m.WriteTask();
+}
+
+int32_t TUnitRequests::WriteRw9h(TtpRxxx& M, const TGeneratorTask& Task) {
+  auto& m = static_cast<TtpRw9h&>(M);
+  SetTrain(m, Task);
+  m.SetPulseCount(Task.PulseCount);
+  return m.WriteTask();
+}
+
+int32_t TUnitRequests::WriteRw9m(TtpRxxx& M, const std::array<double, 4>& Times, int32_t OutChannel) {
+  auto& m = static_cast<TtpRw9m&>(M);
+  m.SetTime1(Times[0]);
+  m.SetTime2(Times[1]);
+  m.SetTime3(Times[2]);
+  m.SetTime4(Times[3]);
+  m.SetOutChannel(OutChannel);
+  return m.WriteTask();
+}
+
+int32_t TUnitRequests::WriteRw9n(TtpRxxx& M, double Freq, int32_t OutChannel) {
+  auto& m = static_cast<TtpRw9n&>(M);
+  m.SetFreq(Freq);
+  m.SetOutChannel(OutChannel);
+  return m.WriteTask();
+}

@@ -2,12 +2,9 @@
 // The request operations over the model units of the driver layer: modules
 // are found in the units' lists, answer lines go to the given sink.
 //
-// Models whose driver families are not built yet have no unit here: their
-// modules are never loaded, so FindOnline finds none and their set rows do
-// nothing; their get rows report nothing. The operations of those families
-// (module memory and flash of the counter models, the RTD characteristic,
-// counter outputs and dividers, discrete ports, the indicator, the current
-// setters, the generators) join this class with their drivers.
+// The counter operations (CounterRequests.cpp) reach the counter units
+// themselves: a module that FindOnline gave for a counter model is of that
+// model's class.
 #include <vector>
 
 #include "exchange/Requests.h"

@@ -3,10 +3,31 @@
 #include "exchange/UnitRequests.h"
 #include "exchange/cPrbr.h"
 #include "modules/drivers/ModelUnit.h"
+#include "modules/drivers/tpRk2a.h"
+#include "modules/drivers/tpRk2f.h"
+#include "modules/drivers/tpRk2h.h"
+#include "modules/drivers/tpRk2j.h"
+#include "modules/drivers/tpRk2m.h"
+#include "modules/drivers/tpRp2a.h"
+#include "modules/drivers/tpRp2c.h"
+#include "modules/drivers/tpRp2h.h"
+#include "modules/drivers/tpRp2j.h"
+#include "modules/drivers/tpRp2u.h"
+#include "modules/drivers/tpRp3a.h"
+#include "modules/drivers/tpRp3h.h"
 #include "modules/drivers/tpRp6a.h"
+#include "modules/drivers/tpRp6h.h"
 #include "modules/drivers/tpRp8a.h"
 #include "modules/drivers/tpRp8h.h"
 #include "modules/drivers/tpRp8j.h"
+#include "modules/drivers/tpRs2a.h"
+#include "modules/drivers/tpRw4a.h"
+#include "modules/drivers/tpRw4j.h"
+#include "modules/drivers/tpRw9a.h"
+#include "modules/drivers/tpRw9h.h"
+#include "modules/drivers/tpRw9m.h"
+#include "modules/drivers/tpRw9n.h"
+#include "modules/drivers/tpRz2c.h"
 #include "modules/link/tp9171.h"
 #include "modules/link/tpUtils.h"
 #include "platform/Codec.h"
@@ -28,31 +49,31 @@ using S = TSelection;
 
 // A null unit: the model's driver is not built yet.
 const std::array<TModelEntry, kModelCount> kModels = {{
-    {"Rp2a", nullptr, S::Enabled, true, "DLSRQP"},
-    {"Rp2c", nullptr, S::Enabled, true, "DLSRQP"},
-    {"Rp2h", nullptr, S::Enabled, true, "RP"},
-    {"Rp2u", nullptr, S::Enabled, true, "RP"},
-    {"Rp2j", nullptr, S::Enabled, true, "RP"},
-    {"Rk2a", nullptr, S::Enabled, true, "DLSRQP"},
-    {"Rk2f", nullptr, S::Enabled, true, "DLSRQP"},
-    {"Rk2h", nullptr, S::Enabled, true, "DLSRQP"},
-    {"Rk2j", nullptr, S::Enabled, true, "DLSRQP"},
-    {"Rk2m", nullptr, S::Enabled, true, "DSP"},
-    {"Rp3a", nullptr, S::Enabled, true, "DLSRQP"},
-    {"Rp3h", nullptr, S::Enabled, true, "RP"},
+    {"Rp2a", &tpRp2a, S::Enabled, true, "DLSRQP"},
+    {"Rp2c", &tpRp2c, S::Enabled, true, "DLSRQP"},
+    {"Rp2h", &tpRp2h, S::Enabled, true, "RP"},
+    {"Rp2u", &tpRp2u, S::Enabled, true, "RP"},
+    {"Rp2j", &tpRp2j, S::Enabled, true, "RP"},
+    {"Rk2a", &tpRk2a, S::Enabled, true, "DLSRQP"},
+    {"Rk2f", &tpRk2f, S::Enabled, true, "DLSRQP"},
+    {"Rk2h", &tpRk2h, S::Enabled, true, "DLSRQP"},
+    {"Rk2j", &tpRk2j, S::Enabled, true, "DLSRQP"},
+    {"Rk2m", &tpRk2m, S::Enabled, true, "DSP"},
+    {"Rp3a", &tpRp3a, S::Enabled, true, "DLSRQP"},
+    {"Rp3h", &tpRp3h, S::Enabled, true, "RP"},
     {"Rp6a", &tpRp6a, S::Online, true, "DLSRQP"},
-    {"Rp6h", nullptr, S::Enabled, true, "RP"},
+    {"Rp6h", &tpRp6h, S::Enabled, true, "RP"},
     {"Rp8a", &tpRp8a, S::Online, true, "DLSRQP"},
     {"Rp8j", &tpRp8j, S::Online, true, "RP"},
     {"Rp8h", &tpRp8h, S::Online, true, "DLSRQP"},
-    {"Rs2a", nullptr, S::Online, true, "DLSRQP"},
-    {"Rz2c", nullptr, S::Online, true, "RP"},
-    {"Rw4a", nullptr, S::Online, true, "QP"},
-    {"Rw4j", nullptr, S::Online, true, "QP"},
-    {"Rw9a", nullptr, S::Online, false, "QP"},
-    {"Rw9h", nullptr, S::Online, false, "QP"},
-    {"Rw9m", nullptr, S::Online, false, "QP"},
-    {"Rw9n", nullptr, S::Online, false, "P"},
+    {"Rs2a", &tpRs2a, S::Online, true, "DLSRQP"},
+    {"Rz2c", &tpRz2c, S::Online, true, "RP"},
+    {"Rw4a", &tpRw4a, S::Online, true, "QP"},
+    {"Rw4j", &tpRw4j, S::Online, true, "QP"},
+    {"Rw9a", &tpRw9a, S::Online, false, "QP"},
+    {"Rw9h", &tpRw9h, S::Online, false, "QP"},
+    {"Rw9m", &tpRw9m, S::Online, false, "QP"},
+    {"Rw9n", &tpRw9n, S::Online, false, "P"},
 }};
 
 // The generator models whose data files are written when the line closes,
@@ -234,10 +255,21 @@ void ExecRequest(const std::string& Text) {
   ExecRequest(Text, ops);
 }
 
-// The thermocouple models Rp3a and Rp3h have no unit yet: their modules are
-// never loaded, so there is no module to give the value to. Their units'
-// cold-junction setters join here with their drivers.
-void SetColdJunction(std::string_view, int32_t, double) {}
+void SetColdJunction(std::string_view code, int32_t number, double T) {
+  const TModelEntry* model = FindModel(code);
+  if (model == nullptr) return;
+  const auto apply = [&](auto& unit, bool fixed) {
+    for (int32_t i = 1; i <= unit.Count; ++i) {
+      TtpRpx7& m = *unit.Modules[static_cast<size_t>(i)];
+      if (m.GetNumber() != number) continue;
+      if (fixed) m.SetColdJunctionFromModule(false);
+      m.SetColdJunctionT(T);
+      return;
+    }
+  };
+  if (model->Unit == &tpRp3a) apply(tpRp3a, true);
+  else if (model->Unit == &tpRp3h) apply(tpRp3h, false);
+}
 
 int32_t ReInitModule(std::string_view code, int32_t number) {
   const TModelEntry* model = FindModel(code);

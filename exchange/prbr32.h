@@ -96,8 +96,8 @@ int32_t FindLinkByBoard(int32_t board);
 // thread runs it for the pending application request.
 void ExecRequest(const std::string& Text);
 
-// Gives module `number` of the thermocouple model `code` its cold-junction
-// temperature: Rp3a is switched to the fixed temperature and given T, Rp3h
+// Gives the first module numbered `number` of the thermocouple model `code`
+// its cold-junction temperature: Rp3a is switched to the fixed temperature and given T, Rp3h
 // is given T. The worker thread calls it between models (TcPrbr).
 void SetColdJunction(std::string_view code, int32_t number, double T);
 

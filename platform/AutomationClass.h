@@ -34,5 +34,10 @@ struct AutomationClass {
 inline constexpr AutomationClass kAutoQen{"Qen", "AutoQen", "CltQen", 0};
 // The comparison program's class, whose objects take one sink each.
 inline constexpr AutomationClass kAutoZelbo{"Zelbo", "AutoZelbo", "Zelbo", 1};
+// The outside programs the station program is a client of: the prover
+// program and the mimic-diagram program. Their single-instance rule and
+// sinks are their own.
+inline constexpr AutomationClass kAutoVdr{"Vdr", "AutoVdr", "", 0};
+inline constexpr AutomationClass kAutoDerva{"Derva", "AutoDerva", "", 0};
 
 }  // namespace platform

@@ -125,6 +125,7 @@ void TFQen::BuildPages() {
   BuildOperPage();
   BuildConstPage();
   BuildMessagesPage();
+  BuildSiblingList();
 }
 
 void TFQen::BuildPasswordPanel() {

@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "platform/AutomationTarget.h"
@@ -23,6 +24,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -30,6 +32,9 @@ class QTabWidget;
 class QTimer;
 class TFelLam;
 class TQenCalcA;
+namespace platform {
+class AutomationClient;
+}
 
 // WM_QEN_REFRESH: a form message code and its argument, posted by the window
 // to itself so that every event handler returns at once.
@@ -144,6 +149,28 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // The memo shows a copy of the list chosen in ComboSoob.
   void ShowMessages();
 
+  // ---- Sibling programs ("Дополнительные") ---------------------------------------------------------
+  // The check list that switches them on and off, in this order.
+  enum : int { kItemVdr, kItemZelbo, kItemDerva, kItemNet };
+  QListWidget* UstCheckListBox = nullptr;
+  // The client of each program while it is on (connecting or connected).
+  platform::AutomationClient* AutoCltVdr1 = nullptr;
+  platform::AutomationClient* AutoZelbo1 = nullptr;
+  platform::AutomationClient* AutoDerva1 = nullptr;
+  bool VdrWantsData = false;  // the prover asked for data
+  int VdrActive = 0;          // the prover is served
+  int VdrLine = 0;            // the line under proving, from 1; 0 or less not known
+  int ZelboActive = 0;        // the comparison program is fed
+  int ZelboLine = 0;          // the compared working line, from 1; 0 or less not known
+  // The operator ticked or unticked item Index of the check list.
+  void UstCheckListBoxClickCheck(int Index, bool Checked);
+  void ConnectVdr(bool Connect);
+  void ConnectZelbo(bool Connect);
+  void ConnectDerva(bool Connect);
+  // "SetStrDataTpr" data: temperature and pressure of the line under
+  // proving, the station's viscosity and density at 20 °C, each ended by CR LF.
+  std::string MakeStrDataTpr() const;
+
  protected:
   void customEvent(QEvent* event) override;
   // The close query: only once a password has been accepted.
@@ -172,6 +199,7 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void BuildOperPage();
   void BuildConstPage();
   void BuildMessagesPage();
+  void BuildSiblingList();
 
   // ---- Operational data page ---------------------------------------------------------------------------
   // Form message 154: 1 lights the sampler panel, 0 dims it.
@@ -184,9 +212,43 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // 1 change log) while it shows that list.
   void RefreshMemo(int Item);
 
+  // ---- Sibling programs, each cycle and on their events --------------------------------------------------
+  // Data for the prover program when it asked for them, for the comparison
+  // program while it is fed, named values for the mimic diagram.
+  void PushVdr();
+  void PushZelbo();
+  void PushDerva();
+  // Form messages 160, 161 and 179: an event code of the prover, the
+  // comparison program, the mimic diagram.
+  void VdrEvent(int v);
+  void ZelboEvent(int v);
+  void DervaEvent(int v);
+  // Prover, comparison program, mimic diagram, in this order.
+  void DisconnectSiblings();
+
   // ---- Constants page ----------------------------------------------------------------------------------
   // Form message 155: the sampler's batch plans of the next and current shift.
   void ShowSmenPlans();
+
+  // ---- Sibling programs (Siblings.cpp) ------------------------------------------------------------------
+  platform::AutomationClient*& Sibling(int Item);
+  // A client of the program of Item, connecting; its events go to OnEvent.
+  void NewSibling(int Item, std::function<void(int)> OnEvent);
+  // Lets go of the program of Item.
+  void DropSibling(int Item);
+  // The program of Item could not be reached: its item stays ticked, without a client.
+  void SiblingUnreachable(int Item, platform::AutomationClient* Client);
+  // The program of Item failed after connecting: it is switched off and said so.
+  void SiblingFailed(int Item, platform::AutomationClient* Client);
+  void Untick(int Item);
+  // The prover's line under proving, asked of it; Mark marks it in the engine.
+  void AskVdrLine(bool Mark, std::function<void()> Then);
+  void SendVdr(const std::string& Command);
+  // The compared line, asked of the comparison program.
+  void AskZelboLine(std::function<void()> Then);
+  void SendZelboCst();
+  bool vdrLineAsked_ = false;
+  bool zelboLineAsked_ = false;
 
   // ---- Steps of pages not built yet (pending_pages.cpp) ---------------------------------------------------
   void FillModTypes();
@@ -201,14 +263,7 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void ShowKdTpr();
   void ActivateBars();
   void StartSounds();
-  void PushVdr();
-  void PushZelbo();
-  void PushDerva();
   void ShowLamExchange(int v);
-  void VdrEvent(int v);
-  void ZelboEvent(int v);
-  void DervaEvent(int v);
-  void DisconnectSiblings();
   void WriteSettings();
   void FreeWaveReader();
 };

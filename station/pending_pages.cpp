@@ -18,19 +18,10 @@ void TFQen::StartSounds() {}       // play counters, WAV reader, sounds allowed
 // Full refresh.
 void TFQen::OperRefresh() {}     // value table, bars, axis, state panels and their sounds
 void TFQen::ControlRefresh() {}  // grids, leading instruments, trend chart, instant station panels
-void TFQen::PushVdr() {}         // data for the prover program, when it asked for them
-void TFQen::PushZelbo() {}       // data for the comparison program, when it is active
-void TFQen::PushDerva() {}       // named values for the mimic diagram, when connected
 
 // The module line's traffic on "Обмен".
 void TFQen::ShowLamExchange(int) {}
 
-// Events of the sibling programs.
-void TFQen::VdrEvent(int) {}
-void TFQen::ZelboEvent(int) {}
-void TFQen::DervaEvent(int) {}
-
 // Destruction.
-void TFQen::DisconnectSiblings() {}  // prover, comparison and mimic-diagram clients
 void TFQen::WriteSettings() {}       // "final.ini"
 void TFQen::FreeWaveReader() {}

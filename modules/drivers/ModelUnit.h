@@ -29,8 +29,27 @@
 //
 // and, where the model needs them:
 //     static void AfterOpen(Model& m);            // action once online (loading, ReInit)
+//     static void ReadData(Model& m);             // the exchange behind data and message lines
+//     static const TFileLines kLogLines;          // message lines of their own layout
+//     static std::string LogLine(Model& m);
+//     static void ReapplyColumns(Model& m, const Columns& c);  // ReInit keeps some columns
 //     static constexpr bool kLinkColumn = false;  // lines without Link: Link 23
 //     static constexpr bool kReopenOnReInit = true;   // ReInit identifies again
+//     static bool AnswersTo(const TtpRxxx& m);    // who gets answer lines (default Link 1..20, 23)
+//     static constexpr TDataFileRule kAnswerRule = TDataFileRule::OnlineModule;
+//                                                 // answer lines only while such a module is online
+//     static std::string ReadAnswerLine(Model& m);  // an online module's reading and line, in place
+//     static std::string ReadDataLine(Model& m);    // of Read, the "Err 5" test and AnswerLine/DataLine
+//
+// A model whose lines come from a line builder (the counter models) gives
+//     static void FormatLine(Model& m, TLineHalves& line);
+// in place of Read, AnswerLine and DataLine: it reads an online module and
+// builds its line in two halves, its failure line included, which all three
+// routines then use as they stand. Its unit object holds the halves
+// (LineHead, LineTail) and builds them for a position with FormatLine(i).
+// Such a model may also give
+//     static void ReportLines(TModelUnit<Unit>& unit, TAnswerSink& sink);
+// where its answer lines differ from the pattern.
 //
 // The unit's source includes ModelUnitImpl.h, defines the description's
 // statics, instantiates `template class TModelUnit<TRp8aUnit>;` and defines
@@ -39,6 +58,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "modules/drivers/tpRxxx.h"
@@ -61,8 +81,9 @@ enum TUnitRoutine : unsigned {
   kHasReInit = 4,
 };
 
-// When the data file is written: while a module with Link 21 is online, or
-// whenever the list holds one (its lines may then all be "Err 4" lines).
+// When the data file (or answer lines) are written: while a module with Link
+// 21 (an answering Link) is online, or whenever the list holds one (its lines
+// may then all be "Err 4" lines).
 enum class TDataFileRule { OnlineModule, AnyModule };
 
 // The fixed texts of data-file or message lines: the header (null: none) and
@@ -73,6 +94,19 @@ struct TFileLines {
   const char* Err5;
   const char* Err4;
 };
+
+// The two halves of a module's line as a line builder makes them; a line is
+// LineHead followed by LineTail, and board-line status lines send it so.
+struct TLineHalves {
+  std::string LineHead;
+  std::string LineTail;
+};
+
+namespace unit_detail {
+struct TNoLineHalves {};
+template <class Unit>
+concept BuildsLines = requires(typename Unit::Model& m, TLineHalves& line) { Unit::FormatLine(m, line); };
+}  // namespace unit_detail
 
 // What the exchange engine sees of every model unit, to walk the models in
 // its fixed order.
@@ -102,7 +136,9 @@ class TDriverUnit {
 };
 
 template <class Unit>
-class TModelUnit final : public TDriverUnit {
+class TModelUnit final
+    : public TDriverUnit,
+      public std::conditional_t<unit_detail::BuildsLines<Unit>, TLineHalves, unit_detail::TNoLineHalves> {
  public:
   using Model = typename Unit::Model;
 
@@ -125,8 +161,18 @@ class TModelUnit final : public TDriverUnit {
   // Writes the default tp<model>.cfg when it is missing from the sample folder.
   void CheckCfg();
 
- private:
-  bool AnyModule(bool (*wanted)(const TtpRxxx&)) const;
+  // Models with a line builder: reads the module at `position` (1..Count)
+  // and builds LineHead and LineTail; an offline module leaves both as they
+  // were.
+  void FormatLine(int32_t position)
+    requires unit_detail::BuildsLines<Unit>;
+
+  // Some enabled module of the list is `wanted` (and online, by the rule).
+  bool AnyModule(bool (*wanted)(const TtpRxxx&), TDataFileRule rule = TDataFileRule::AnyModule) const;
+  // Some enabled module gets answer lines (Link 1..20 or 23 unless the unit
+  // names its own; online where its rule asks): the condition of every
+  // answer-sink routine.
+  bool AnyAnswerModule() const;
 };
 
 // --- Shared by every unit (ModelUnit.cpp) ---

@@ -24,6 +24,34 @@ void AfterOpen(typename Unit::Model& m) {
   if constexpr (requires { Unit::AfterOpen(m); }) Unit::AfterOpen(m);
 }
 
+// The exchange behind a data-file or message line: Read unless the model
+// reads less for them.
+template <class Unit>
+void ReadData(typename Unit::Model& m) {
+  if constexpr (requires { Unit::ReadData(m); }) Unit::ReadData(m);
+  else Unit::Read(m);
+}
+
+// Message lines look like data lines unless the model has its own.
+template <class Unit>
+const TFileLines& LogTexts() {
+  if constexpr (requires { Unit::kLogLines; }) return Unit::kLogLines;
+  else return Unit::kDataLines;
+}
+
+template <class Unit>
+std::string LogLine(typename Unit::Model& m) {
+  if constexpr (requires { Unit::LogLine(m); }) return Unit::LogLine(m);
+  else return Unit::DataLine(m);
+}
+
+// ReInit applies the columns as loading does unless the model keeps some.
+template <class Unit>
+void ReapplyColumns(typename Unit::Model& m, const typename Unit::Columns& c) {
+  if constexpr (requires { Unit::ReapplyColumns(m, c); }) Unit::ReapplyColumns(m, c);
+  else Unit::ApplyColumns(m, c);
+}
+
 // One data line of the configuration file: its head and the model's columns.
 template <class Unit>
 struct CfgLine {
@@ -68,6 +96,51 @@ bool Settle(typename Unit::Model& m) {
 inline bool Link21(const TtpRxxx& m) { return m.GetLink() == 21; }
 inline bool Link22(const TtpRxxx& m) { return m.GetLink() == 22; }
 inline bool AnswerLink(const TtpRxxx& m) { return m.GetLink() <= 20 || m.GetLink() == 23; }
+
+// The modules that get answer lines: Link 1..20 and 23 unless the unit
+// names its own.
+template <class Unit>
+bool Answers(const TtpRxxx& m) {
+  if constexpr (requires { Unit::AnswersTo(m); }) return Unit::AnswersTo(m);
+  else return AnswerLink(m);
+}
+
+// When answer lines are given: while the list holds such a module, unless
+// the unit wants one online.
+template <class Unit>
+constexpr TDataFileRule AnswerRule() {
+  if constexpr (requires { Unit::kAnswerRule; }) return Unit::kAnswerRule;
+  else return TDataFileRule::AnyModule;
+}
+
+// The answer line and the data line of an online module: it is read, and a
+// failed exchange gives the "Err 5" line. A unit whose lines depend on more
+// than the status builds them itself, reading included.
+template <class Unit>
+std::string OnlineAnswerLine(typename Unit::Model& m) {
+  if constexpr (requires { Unit::ReadAnswerLine(m); }) {
+    return Unit::ReadAnswerLine(m);
+  } else {
+    Unit::Read(m);
+    return m.GetStatus() == stFailed ? AnswerErrorLine(Unit::kCode, m.GetNumber(), stFailed) : Unit::AnswerLine(m);
+  }
+}
+
+// The data line (or, with Log, the message line) of an online module; a
+// failed exchange gives the "Err 5" line.
+template <class Unit, bool Log>
+std::string OnlineDataLine(typename Unit::Model& m) {
+  if constexpr (requires { Unit::ReadDataLine(m); }) {
+    return Unit::ReadDataLine(m);
+  } else {
+    ReadData<Unit>(m);
+    if (m.GetStatus() == stFailed) {
+      return DataPrefix(Unit::kCode, m.GetNumber()) + (Log ? LogTexts<Unit>() : Unit::kDataLines).Err5;
+    }
+    if constexpr (Log) return LogLine<Unit>(m);
+    else return Unit::DataLine(m);
+  }
+}
 
 }  // namespace unit_detail
 
@@ -121,7 +194,7 @@ int32_t TModelUnit<Unit>::ReInit(int32_t number) {
       Model& m = *Modules[static_cast<size_t>(i)];
       if (m.GetNumber() != number) continue;
       PlaceModule(m, line.Head);
-      Unit::ApplyColumns(m, line.Columns);
+      unit_detail::ReapplyColumns<Unit>(m, line.Columns);
       if (unit_detail::ReopenOnReInit<Unit>()) m.Open(true);
       return unit_detail::Settle<Unit>(m) ? 0 : -1;
     }
@@ -131,12 +204,24 @@ int32_t TModelUnit<Unit>::ReInit(int32_t number) {
 }
 
 template <class Unit>
-bool TModelUnit<Unit>::AnyModule(bool (*wanted)(const TtpRxxx&)) const {
+bool TModelUnit<Unit>::AnyModule(bool (*wanted)(const TtpRxxx&), TDataFileRule rule) const {
   for (int32_t i = 1; i <= Count; ++i) {
     const Model& m = *Modules[static_cast<size_t>(i)];
-    if (m.GetEnabled() && wanted(m)) return true;
+    if (m.GetEnabled() && wanted(m) && (rule == TDataFileRule::AnyModule || m.GetOnLine())) return true;
   }
   return false;
+}
+
+template <class Unit>
+bool TModelUnit<Unit>::AnyAnswerModule() const {
+  return AnyModule(unit_detail::Answers<Unit>, unit_detail::AnswerRule<Unit>());
+}
+
+template <class Unit>
+void TModelUnit<Unit>::FormatLine(int32_t position)
+  requires unit_detail::BuildsLines<Unit>
+{
+  Unit::FormatLine(*Modules[static_cast<size_t>(position)], *this);
 }
 
 template <class Unit>
@@ -144,21 +229,19 @@ bool TModelUnit<Unit>::WriteDat() {
   if constexpr ((Unit::kRoutines & kHasWriteDat) == 0) {
     return false;
   } else {
-    const bool due = Unit::kDataFile == TDataFileRule::AnyModule
-                         ? AnyModule(unit_detail::Link21)
-                         : AnyModule([](const TtpRxxx& m) { return unit_detail::Link21(m) && m.GetOnLine(); });
-    if (!due) return false;
+    if (!AnyModule(unit_detail::Link21, Unit::kDataFile)) return false;
     std::vector<std::string> lines;
     for (int32_t i = 1; i <= Count; ++i) {
       Model& m = *Modules[static_cast<size_t>(i)];
       if (!unit_detail::Link21(m)) continue;
-      const std::string prefix = DataPrefix(Unit::kCode, m.GetNumber());
       if (!m.GetOnLine()) {
-        lines.push_back(prefix + Unit::kDataLines.Err4);
-        continue;
+        lines.push_back(DataPrefix(Unit::kCode, m.GetNumber()) + Unit::kDataLines.Err4);
+      } else if constexpr (unit_detail::BuildsLines<Unit>) {
+        FormatLine(i);
+        lines.push_back(this->LineHead + this->LineTail);
+      } else {
+        lines.push_back(unit_detail::OnlineDataLine<Unit, false>(m));
       }
-      Unit::Read(m);
-      lines.push_back(m.GetStatus() == stFailed ? prefix + Unit::kDataLines.Err5 : Unit::DataLine(m));
     }
     return WriteDataFile(Unit::kCode, Unit::kDataLines.Header, lines);
   }
@@ -168,35 +251,41 @@ template <class Unit>
 void TModelUnit<Unit>::LogLines() {
   if constexpr ((Unit::kRoutines & kHasLogLines) != 0) {
     if (!AnyModule(unit_detail::Link22)) return;
-    const TFileLines& texts = Unit::kDataLines;
+    const TFileLines& texts = unit_detail::LogTexts<Unit>();
     LogMsg("");
     if (texts.Header != nullptr) LogMsg(texts.Header);
     for (int32_t i = 1; i <= Count; ++i) {
       Model& m = *Modules[static_cast<size_t>(i)];
       if (!unit_detail::Link22(m)) continue;
-      const std::string prefix = DataPrefix(Unit::kCode, m.GetNumber());
       if (!m.GetOnLine()) {
-        LogMsg(prefix + texts.Err4);
-        continue;
+        LogMsg(DataPrefix(Unit::kCode, m.GetNumber()) + texts.Err4);
+      } else if constexpr (unit_detail::BuildsLines<Unit>) {
+        FormatLine(i);
+        LogMsg(this->LineHead + this->LineTail);
+      } else {
+        LogMsg(unit_detail::OnlineDataLine<Unit, true>(m));
       }
-      Unit::Read(m);
-      LogMsg(m.GetStatus() == stFailed ? prefix + texts.Err5 : Unit::DataLine(m));
     }
   }
 }
 
 template <class Unit>
 void TModelUnit<Unit>::ReportLines(TAnswerSink& sink) {
-  if (!AnyModule(unit_detail::AnswerLink)) return;
-  for (int32_t i = 1; i <= Count; ++i) {
-    Model& m = *Modules[static_cast<size_t>(i)];
-    if (!unit_detail::AnswerLink(m)) continue;
-    if (!m.GetOnLine()) {
-      sink.ReportLine(AnswerErrorLine(Unit::kCode, m.GetNumber(), stOffline));
-      continue;
+  if constexpr (requires { Unit::ReportLines(*this, sink); }) {
+    Unit::ReportLines(*this, sink);
+  } else {
+    if (!AnyAnswerModule()) return;
+    for (int32_t i = 1; i <= Count; ++i) {
+      Model& m = *Modules[static_cast<size_t>(i)];
+      if (!unit_detail::Answers<Unit>(m)) continue;
+      if (!m.GetOnLine()) {
+        sink.ReportLine(AnswerErrorLine(Unit::kCode, m.GetNumber(), stOffline));
+      } else if constexpr (unit_detail::BuildsLines<Unit>) {
+        FormatLine(i);
+        sink.ReportLine(this->LineHead + this->LineTail);
+      } else {
+        sink.ReportLine(unit_detail::OnlineAnswerLine<Unit>(m));
+      }
     }
-    Unit::Read(m);
-    sink.ReportLine(m.GetStatus() == stFailed ? AnswerErrorLine(Unit::kCode, m.GetNumber(), stFailed)
-                                              : Unit::AnswerLine(m));
   }
 }

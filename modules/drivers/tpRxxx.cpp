@@ -1,5 +1,7 @@
 #include "modules/drivers/tpRxxx.h"
 
+#include <algorithm>
+
 #include "modules/link/tp9171.h"
 #include "platform/Numbers.h"
 
@@ -47,6 +49,18 @@ void TtpRxxx::SetLowLimit(double x) {
 Ttp9171* TtpRxxx::LinkObject() const {
   if (Board < 1 || Board > 4 || NoLink) return nullptr;
   return tp9171::Links[static_cast<size_t>(Board)].get();
+}
+
+Ttp9171* TtpRxxx::OnlineLink() const {
+  if (Board == 0 || !OnLine) return nullptr;
+  Ttp9171* link = LinkObject();
+  return link != nullptr && link->IsOpen() ? link : nullptr;
+}
+
+int32_t TtpRxxx::Exchange(Ttp9171& link, int32_t cmd, std::span<const uint8_t> payload) const {
+  std::copy(payload.begin(), payload.end(), link.Buf.begin());
+  link.SendFrame(Channel, Link, static_cast<uint32_t>(Address), cmd, static_cast<int32_t>(payload.size()));
+  return link.RecvReply(Channel, Link);
 }
 
 void TtpRxxx::Open(bool AOpen) {

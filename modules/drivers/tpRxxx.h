@@ -9,6 +9,7 @@
 // The per-model unit pattern (the module list of a model, its configuration
 // file, data file and answer lines) is ModelUnit.h.
 #include <cstdint>
+#include <span>
 #include <string>
 
 class Ttp9171;
@@ -25,6 +26,15 @@ enum TModuleStatus : int32_t {
   stLowLimit = 8,    // SetLowLimit refused its value
   stOutOfRange = 9,  // another setter refused its value
 };
+
+// The result of a module write that refused its values (leaving status 9)
+// rather than send what the module cannot take.
+constexpr int32_t kWriteRefused = -9;
+// The status a module keeps after such a write: 9 refused, 5 failed (any
+// other negative result), else 0.
+inline int32_t StatusOfWrite(int32_t result) {
+  return result == kWriteRefused ? stOutOfRange : result < 0 ? stFailed : stOk;
+}
 
 class TtpRxxx {
  public:
@@ -62,6 +72,13 @@ class TtpRxxx {
   // The module's link: tp9171::Links[Board]; null with Board 0, NoLink, or
   // no link at that position. Every exchange of the module goes through it.
   Ttp9171* LinkObject() const;
+  // The link of a module that may exchange frames now: online, with a board
+  // and its link open; null otherwise.
+  Ttp9171* OnlineLink() const;
+  // One frame to the module on `link` (its channel, Link and address) with
+  // the payload, then the reply: 0, -3 (no module on the line) or -1 (time-out
+  // or malformed). The reply payload is link.Buf[0..link.RecvLen-1].
+  int32_t Exchange(Ttp9171& link, int32_t cmd, std::span<const uint8_t> payload = {}) const;
 
   // AOpen true identifies the module on its link (status 2, 1, 3, or the
   // reply: "?" status 4, a name online, nothing status 5); false only marks

@@ -18,7 +18,12 @@
 #include <vector>
 
 #include "platform/LockFile.h"
+#include "platform/PortIo.h"
 #include "platform/SerialPort.h"
+
+namespace tp9171 {
+std::shared_ptr<platform::PortIo> PortAccess();
+}
 
 class Ttp9171 {
  public:
@@ -94,6 +99,42 @@ class Ttp9171 {
   // rate): 1 ok, -1 when the port cannot be opened.
   int32_t OpenComPort(int32_t comNo, int32_t rate);
 
+  // --- The PC link board (tp9171Board.cpp) ---
+  // The routines take the 0-based channel index c, 0..15, counted from the
+  // board's I/O base; BoardReadByte takes the 1-based channel. Results: -1
+  // a time-out or failure, -2 no byte or an invalid argument.
+  int32_t BoardWriteByte(int32_t c, uint8_t b);
+  int32_t BoardGetByte(int32_t c);
+  // A byte with line-break detection: 31 zero bytes in a row pass as data,
+  // the 32nd re-initialises the board and gives -1, and so does every byte
+  // after it until a non-zero one comes.
+  int32_t BoardReadByte(int32_t channel);
+  // Older generation: four ports from PortGroup, the command and its echo in
+  // the high nibbles.
+  int32_t ReadStatus();
+  int32_t WaitReady(int32_t c);
+  int32_t ResetChannel(int32_t c);
+  void ClearPorts(int32_t c);
+  // Newer generation, at the status port of a channel (Base + 2c).
+  bool NewPutByte(int32_t port, uint8_t b);
+  int32_t NewGetByte(int32_t port);
+  bool NewCommand(int32_t port, uint8_t cmd);
+  int32_t NewReadByte(int32_t port);
+  int32_t NewWrite(int32_t port, uint8_t b);
+  int32_t NewSetRate(int32_t port, int32_t rate, int32_t resonator);
+  void NewPrepare(int32_t port);
+  std::string NewIdentify(int32_t port);
+  // Generation detection and initialisation (0 / -1).
+  bool DetectNewBoard();
+  bool DetectNewBoardCh1();
+  int32_t InitBoard(int32_t group);
+  int32_t InitBoardAdapter(int32_t group);
+  // Line rates: 0, -1 not set, -2 invalid.
+  int32_t SetBoardRates(int32_t group, int32_t rate, int32_t resonator);
+  int32_t SetRate(int32_t group, int32_t rate, int32_t resonator);
+  int32_t SetChannelRate(int32_t rate, int32_t resonator) { return SetRate(0, rate, resonator); }
+  int32_t Base() const { return CodeToPort(PortCode); }
+
   // The external board's server (Srv8363.cpp).
   bool SrvOpenLine(int32_t line, int32_t rate);
   bool SrvLock();
@@ -102,10 +143,15 @@ class Ttp9171 {
 
   // --- State ---
   platform::ComQueues ComStat;  // queues after a failed COM read
+  // Last stable status of an older board: high nibbles of ports +3..+0.
+  int32_t StatusS3 = 0, StatusS2 = 0, StatusS1 = 0, StatusS0 = 0;
+  uint32_t PortGroup = 0;       // older board: I/O address of the port group
   uint32_t CommErrors = 0;      // errno of a failed COM read
   std::array<uint8_t, 4356> Buf{};
   platform::SerialPort Com;     // the open COM port, if any
+  int32_t ZeroCount = 0;        // zero bytes read in a row from the board
   int32_t RecvLen = 0;          // payload length of the last reply
+  bool NewBoard = false;        // the board has its own controller
   int32_t BoardNumber = 1;      // 1..4, also the position in tp9171::Links
   std::string ModuleName;       // last identification reply
   std::string LastSent;         // last text or binary message sent
@@ -131,16 +177,20 @@ class Ttp9171 {
   void OpenLine8363(bool value);
   void OpenBoard(bool value);
   void OpenBoardAdapter(bool value);
+  void OpenBoardAs(bool value, bool adapter);
+  int32_t InitOlderBoard(int32_t group);
   void UpdateOpenFlag() { IsOpenFlag = BoardOpen || ComOpen || LineOpen; }
   void WriteFrame(int32_t channel);
   std::string ReadTextFrame();
   int32_t ComWriteByte(uint8_t b);
   int32_t ComReadByte();
-  int32_t BoardWriteByte(int32_t c, uint8_t b);
-  int32_t BoardGetByte(int32_t c);
-  int32_t BoardReadByte(int32_t channel);
+  void SelectGroup(int32_t c);
+  int32_t OlderRate(int32_t group, int32_t rate, int32_t resonator);
 
   std::vector<uint8_t> out_;  // the frame being sent
+  // The board's ports, those of tp9171::PortAccess when the link was made
+  // and again at each opening of the board.
+  std::shared_ptr<platform::PortIo> ports_ = tp9171::PortAccess();
   platform::LockFile srvLock_{"srv8363.My8363"};
 };
 
@@ -183,5 +233,11 @@ bool LineHeld(int32_t comNo);
 bool BoardChannelOpen(int32_t port, int32_t n);
 // Controller name of a newer-generation board at `port`; empty when none answers.
 std::string ReadBoardName(int32_t port);
+
+// The port access of the link boards: none (every read $FF) until the
+// program installs the machine's ports, or a test a simulated board. Board
+// links take it when they open.
+void SetPortAccess(std::shared_ptr<platform::PortIo> ports);
+std::shared_ptr<platform::PortIo> PortAccess();
 
 }  // namespace tp9171

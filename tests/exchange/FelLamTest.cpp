@@ -8,6 +8,7 @@
 #include "exchange/Requests.h"
 #include "modules/drivers/tpRp8a.h"
 #include "tests/exchange/LineFixture.h"
+#include "tests/support/BoardSimulator.h"
 
 using namespace std::chrono_literals;
 
@@ -155,6 +156,23 @@ TEST_F(FelLam, GetCommands) {
   EXPECT_EQ(lam->CmdQueue.Lines(), (std::vector<std::string>{"Get Rw4a 1", "Get Rw9h 1"}));
   EXPECT_FALSE(lam->InFlight());
   EXPECT_TRUE(lam->sSet().empty());
+}
+
+// The name a newer-generation board gives at the port of any of its
+// channels; an older board has none.
+TEST_F(FelLam, BoardNames) {
+  auto sim = std::make_shared<testsupport::BoardSimulator>();
+  sim->AddBoard(0x300, testsupport::BoardGeneration::Newer).SetName("\xCB\xC0\xCC-9171\xCD v2");
+  sim->AddBoard(0x308, testsupport::BoardGeneration::Older);
+  tp9171::SetPortAccess(sim);
+  ExpectReplies(
+      {
+          {"Adapter_GetName9171 $300", "ЛАМ-9171Н v2"},
+          {"Adapter_GetName9171 774", "ЛАМ-9171Н v2"},  // $306, its fourth channel
+          {"Adapter_GetName9171 $308", ""},
+      },
+      false);
+  tp9171::SetPortAccess(nullptr);
 }
 
 TEST_F(FelLam, ShowSrvLam) {

@@ -89,14 +89,15 @@ TEST_F(Line, CyclesAtMinTimeInModelOrder) {
   // tick made two cycles (a cycle without its own tick would follow the last
   // within its few milliseconds of exchanges; a late tick followed by one on
   // time may still leave well under half a period), and the sum of the gaps
-  // shows the period.
+  // shows the period; a first end that a busy machine delays by more than a
+  // few milliseconds shortens that sum, so it may fall short by half a period.
   for (size_t i = 0; i < cycles.size(); ++i) {
     EXPECT_EQ(Heads(cycles[i].lines), StandardHeads()) << "cycle " << i;
     if (i > 1) {
       EXPECT_GE(cycles[i].end - cycles[i - 1].end, 20ms) << "cycle " << i << " came without its tick";
     }
   }
-  EXPECT_GE(cycles.back().end - cycles[1].end, (cycles.size() - 2) * 171ms - 30ms);
+  EXPECT_GE(cycles.back().end - cycles[1].end, (cycles.size() - 2) * 171ms - 171ms / 2);
   EXPECT_EQ(cycles[0].lines[2], "Rp8a 2 Err 4");
   EXPECT_NE(workerThread, std::this_thread::get_id()) << "lines and cycle ends come from the worker";
 

@@ -31,6 +31,8 @@ class MappingLine : public ModuleLineTest {
     module->SetCounts({0x400000, 0x200000, 0});
     emu.Attach(2, module);
     WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 2 2500 62.5 62.5 62.5", "Rp8a 2 1 23 3 2500 62.5 62.5 62.5"});
+    // The counter module keeps its dividers here; no module answers for it.
+    WriteCfg("tpRk2h.cfg", {"Rk2h 3 1 22 9 7374.7253 1 1 1 1 2.0000 4.0000"});
     WriteCfg("tpSistem.cfg", {"; station mapping",
                               "MINTIME=400",
                               "[",
@@ -140,7 +142,7 @@ TEST_F(MappingLine, NamedValuesToTheEngineAndOutputsToRequests) {
   engine->SendLC(1);
   ASSERT_TRUE(wait.Until([&] { return ExecutedOnWorker("Set Rs2a 1 $02 $00 $00 $00"); }));
   engine->UstKdTpr(0);
-  const std::string kf = "Set Rk2h 3 0 0 " + platform::FormatFixed(engine->GetKdTpr(0), 3, '.') + " 1 1";
+  const std::string kf = "Set Rk2h 3 0 0 " + platform::FormatFixed(engine->GetKdTpr(0), 3, '.') + " 4.0000 1";
   ASSERT_TRUE(wait.Until([&] { return ExecutedOnWorker(kf); })) << kf;
   EXPECT_TRUE(std::regex_search(lam->PriemFromClient.Text(), std::regex("FE1_KF=\\d+,\\d{3}")))
       << "the engine writes the system separator: " << lam->PriemFromClient.Text();

@@ -10,17 +10,8 @@
 #include "exchange/FelLam.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
+#include "tests/exchange/FelLamProbe.h"
 #include "tests/support/TestEnv.h"
-
-// One mapping pass over given answer lines, as after a data cycle.
-struct TFelLamProbe {
-  static void Map(TFelLam& lam, const std::vector<std::string>& answers) {
-    std::lock_guard<std::recursive_mutex> lock(lam.Lock);
-    lam.LastCycleLines.Clear();
-    for (const std::string& line : answers) lam.LastCycleLines.Add(line);
-    lam.MapAnswers();
-  }
-};
 
 namespace {
 
@@ -269,8 +260,9 @@ TEST_F(Mapping, OutputTextsToRequests) {
       {"RESTART=5", {}},
       {"FE1_FR=1", {"Set Rk2h 3 1 0 1 1 0"}},
       {"FE2_FR=1", {"Set Rk2h 3 0 1 1 1 0"}},
-      {"FE1_KF=1234,567", {"Set Rk2h 3 0 0 1234.567 1 1"}},
-      {"FE2_KF=1234.567", {"Set Rk2h 3 0 0 1 1234.567 1"}},
+      // A K-factor sends the other channel's divider as tpRk2h.cfg keeps it.
+      {"FE1_KF=1234,567", {"Set Rk2h 3 0 0 1234.567 65535.9999 1"}},
+      {"FE2_KF=1234.567", {"Set Rk2h 3 0 0 2.0000 1234.567 1"}},
       {"FE1_RL=1", {"Set Rk2h 3 0 0 1 0 0"}},
       {"FE3_KF=1,5", {}},
       {"I4=12,5\r\nR4=2", {"Set Rw4a 4 12.5 2"}},
@@ -295,6 +287,7 @@ TEST_F(Mapping, OutputTextsToRequests) {
   };
   for (const OutputCase& c : cases) {
     SCOPED_TRACE(c.text);
+    env.write("cfg/tpRk2h.cfg", " Rk2h 3 5 23 2 7374.7253 1 1 1 1 2.0000 65535.9999\r\n");
     Load(kOutputCfg);
     EXPECT_EQ(Requests(c.text), c.requests);
   }

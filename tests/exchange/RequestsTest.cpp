@@ -194,6 +194,9 @@ TEST(Requests, SetTableOtherModels) {
       {"set rz2c 1 3 1 2 3 4 5 6 7 8 9 10 11", {"Display #1 3 1 2 3 4 5 6 7 8"}},
       {"set rz2c 1 3 1 2 3 4 5 6 7", {}},
       {"set rz2c 1 x 1 2 3 4 5 6 7 8", {}},
+      {"set rz2c 1 255 1 2 3 4 5 6 7 8", {"Display #1 255 1 2 3 4 5 6 7 8"}},
+      {"set rz2c 1 256 1 2 3 4 5 6 7 8", {}},  // the leading byte is a byte
+      {"set rz2c 1 -1 1 2 3 4 5 6 7 8", {}},
       {"set rz2c 1 3 1 2 3 4 5 6 7 8.8.8", {}},
       {"set rw4a 1 5.5 2", {"SetOutput Rw4a 1 2 5.5"}},
       {"set Rw4j 9 12 0", {"SetOutput Rw4j 9 0 12"}},  // the unit looks for the modules
@@ -258,7 +261,8 @@ TEST(Requests, Address) {
   }
 }
 
-// A generator's status follows its write: 5 after a failed one, else 0.
+// A generator's status follows its write: 5 after a failed one, 9 after a
+// refused one, else 0.
 TEST(Requests, GeneratorStatus) {
   const struct {
     const char* request;
@@ -269,6 +273,7 @@ TEST(Requests, GeneratorStatus) {
       {"set rw9m 1 1 2 3 4 1", "Rw9m", -2, stFailed}, {"set rw9n 1 100 1", "Rw9n", -2, stFailed},
       {"set rw9a 1 100 20 1", "Rw9a", 0, stOk},       {"set rw9n 1 100 1", "Rw9n", 0, stOk},
       {"set rw9n 1 100 9", "Rw9n", -2, stOffline},  // refused: no write, status kept
+      {"set rw9n 1 1 1", "Rw9n", kWriteRefused, stOutOfRange},  // the driver refused the values
   };
   for (const auto& c : cases) {
     RecordingOps ops;

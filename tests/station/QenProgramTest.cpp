@@ -49,10 +49,7 @@ class QenProgram : public ::testing::Test {
 
   // A copy that serves its automation class.
   static std::unique_ptr<ChildProcess> StartReady(std::vector<std::string> switches = {}) {
-    auto qen = Start(std::move(switches));
-    AutoClient watcher(kAutoQen);
-    EXPECT_EQ(watcher.Call("wait-owned"), "owned");
-    return qen;
+    return StartServing(QEN_PROGRAM_PATH, kAutoQen, std::move(switches));
   }
 
   static std::vector<std::string> Switch(const char* start) {

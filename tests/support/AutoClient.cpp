@@ -1,5 +1,7 @@
 #include "tests/support/AutoClient.h"
 
+#include <chrono>
+
 #include "tests/support/Programs.h"
 
 namespace testsupport {
@@ -12,10 +14,19 @@ constexpr std::string_view kEvent = "event ";
 AutoClient::AutoClient(const platform::AutomationClass& cls)
     : process_({AutoClientPath(), std::string(cls.library), std::string(cls.className)}) {}
 
+std::optional<std::string> AutoClient::NextLine() {
+  if (!pump_) return process_.ReadLine();
+  for (const auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
+    if (std::optional<std::string> line = process_.ReadLine(std::chrono::milliseconds(5))) return line;
+    pump_();
+  }
+  return std::nullopt;
+}
+
 std::string AutoClient::Call(const std::string& command) {
   process_.WriteLine(command);
   for (;;) {
-    const std::optional<std::string> line = process_.ReadLine();
+    const std::optional<std::string> line = NextLine();
     if (!line) return "timeout";
     if (!line->starts_with(kEvent)) return *line;
     events_.push_back(std::stoi(line->substr(kEvent.size())));
@@ -24,7 +35,7 @@ std::string AutoClient::Call(const std::string& command) {
 
 std::optional<int> AutoClient::NextEvent() {
   while (events_.empty()) {
-    const std::optional<std::string> line = process_.ReadLine();
+    const std::optional<std::string> line = NextLine();
     if (!line) return std::nullopt;
     if (line->starts_with(kEvent)) events_.push_back(std::stoi(line->substr(kEvent.size())));
   }
@@ -44,6 +55,14 @@ bool AutoClient::Quiet() { return Settle() && events_.empty(); }
 void AutoClient::Forget() {
   Settle();
   events_.clear();
+}
+
+std::unique_ptr<ChildProcess> StartServing(const std::string& program, const platform::AutomationClass& cls,
+                                           std::vector<std::string> switches) {
+  switches.insert(switches.begin(), program);
+  auto server = std::make_unique<ChildProcess>(switches);
+  AutoClient(cls).Call("wait-owned");
+  return server;
 }
 
 }  // namespace testsupport

@@ -3,8 +3,11 @@
 // automation server, in a process of its own, so that it can also die
 // without letting go of anything.
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/AutomationClass.h"
 #include "tests/support/ChildProcess.h"
@@ -18,7 +21,7 @@ class AutoClient {
   // One command of the program and its answer:
   //   "create"            -> "object <path>" (later commands go to that object)
   //   "use <path>"        -> "ok" (later commands go to that object)
-  //   "get <cmd>", "set <cmd>" -> "reply <text>" (line ends shown as \r, \n)
+  //   "get <cmd>", "set <cmd>" -> "reply <text>" (line ends written and shown as \r, \n)
   //   "advise"            -> "cookie <n>"
   //   "unadvise <n>", "release" -> "ok"
   //   "name"              -> "name <the client's unique bus name>"
@@ -43,12 +46,26 @@ class AutoClient {
 
   ChildProcess& Process() { return process_; }
 
+  // For a test whose own process serves on the bus (a window and its
+  // automation class): Pump runs the test's event loop a little, and is
+  // called every few milliseconds while the client is waited for, so that
+  // what the client asks of the test process is answered meanwhile.
+  void ServeWhileWaiting(std::function<void()> Pump) { pump_ = std::move(Pump); }
+
  private:
+  // The client's next line of output; nothing when none comes in time.
+  std::optional<std::string> NextLine();
   // Two round trips to the bus; false when one fails.
   bool Settle();
 
   ChildProcess process_;
   std::deque<int> events_;
+  std::function<void()> pump_;
 };
+
+// A copy of a program that serves the class on the bus, started with the
+// switches; returned once it owns the class's bus name (or the wait ran out).
+std::unique_ptr<ChildProcess> StartServing(const std::string& program, const platform::AutomationClass& cls,
+                                           std::vector<std::string> switches = {});
 
 }  // namespace testsupport

@@ -18,7 +18,7 @@ constexpr int kIdleWaitMs = 100;
 // A frame or text that stops for this long is dropped.
 constexpr int kGapMs = 500;
 constexpr int kTextMax = 300;
-constexpr int kStop = -2;
+constexpr int kStop = ByteLine::kStop;
 
 void PutCoded(std::string& out, uint8_t b) {
   out += static_cast<char>(0x30 | (b >> 4));
@@ -106,25 +106,91 @@ std::string EncodeReply(uint8_t status, const std::string& payload) {
   return out;
 }
 
+// --- PtyLine ---
+
+namespace {
+
+// A pseudo-terminal: the link opens its terminal, the emulator serves the
+// master side. The terminal stays open on this side too, so that the line
+// never hangs up when a link closes it.
+class PtyLine final : public ByteLine {
+ public:
+  PtyLine() {
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (::openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+    char name[128] = {};
+    if (::ttyname_r(slave_, name, sizeof name) != 0) throw std::runtime_error("ttyname_r failed");
+    device_ = name;
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  }
+  ~PtyLine() override {
+    for (int fd : {master_, slave_, wake_[0], wake_[1]}) ::close(fd);
+  }
+  PtyLine(const PtyLine&) = delete;
+  PtyLine& operator=(const PtyLine&) = delete;
+
+  const std::string& Device() const { return device_; }
+
+  int Read(int timeoutMs) override {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      uint8_t b = 0;
+      if (::read(master_, &b, 1) == 1) return b;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return -1;
+      pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      ::poll(p, 2, static_cast<int>(left.count()));
+      if (p[1].revents != 0) return kStop;
+    }
+  }
+
+  void Write(const std::string& bytes) override {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        return;
+      } else {
+        pollfd p{master_, POLLOUT, 0};
+        ::poll(&p, 1, kIdleWaitMs);
+      }
+    }
+  }
+
+  void Stop() override {
+    const char b = 1;
+    (void)!::write(wake_[1], &b, 1);
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  int wake_[2] = {-1, -1};
+  std::string device_;
+};
+
+}  // namespace
+
 // --- ModuleEmulator ---
 
 ModuleEmulator::ModuleEmulator() {
-  termios raw{};
-  ::cfmakeraw(&raw);
-  if (::openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
-  char name[128] = {};
-  if (::ttyname_r(slave_, name, sizeof name) != 0) throw std::runtime_error("ttyname_r failed");
-  device_ = name;
-  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-  if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  auto pty = std::make_shared<PtyLine>();
+  device_ = pty->Device();
+  line_ = std::move(pty);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+ModuleEmulator::ModuleEmulator(std::shared_ptr<ByteLine> line) : line_(std::move(line)) {
   thread_ = std::thread([this] { Serve(); });
 }
 
 ModuleEmulator::~ModuleEmulator() {
-  const char b = 1;
-  (void)!::write(wake_[1], &b, 1);
+  line_->Stop();
   thread_.join();
-  for (int fd : {master_, slave_, wake_[0], wake_[1]}) ::close(fd);
 }
 
 void ModuleEmulator::Attach(int address, std::shared_ptr<EmulatedModule> module) {
@@ -147,20 +213,7 @@ void ModuleEmulator::SetLog(std::function<void(const std::string&)> log) {
   log_ = std::move(log);
 }
 
-void ModuleEmulator::Send(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-      return;
-    } else {
-      pollfd p{master_, POLLOUT, 0};
-      ::poll(&p, 1, kIdleWaitMs);
-    }
-  }
-}
+void ModuleEmulator::Send(const std::string& bytes) { line_->Write(bytes); }
 
 void ModuleEmulator::SendText(const std::string& cp1251) {
   unsigned sum = 0;
@@ -198,6 +251,11 @@ std::vector<std::string> ModuleEmulator::TextMessages() const {
   return texts_;
 }
 
+bool ModuleEmulator::WaitTextMessages(size_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return texts_.size() >= count; });
+}
+
 int ModuleEmulator::BadFrames() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return badFrames_;
@@ -220,21 +278,13 @@ void ModuleEmulator::Log(const std::string& line) {
 
 // The next byte from the link; -1 after timeoutMs, kStop when ending.
 int ModuleEmulator::Next(int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    uint8_t b = 0;
-    if (::read(master_, &b, 1) == 1) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      received_ += static_cast<char>(b);
-      changed_.notify_all();
-      return b;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return -1;
-    pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    ::poll(p, 2, static_cast<int>(left.count()));
-    if (p[1].revents != 0) return kStop;
+  const int b = line_->Read(timeoutMs);
+  if (b >= 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_ += static_cast<char>(b);
+    changed_.notify_all();
   }
+  return b;
 }
 
 void ModuleEmulator::Serve() {

@@ -1,7 +1,9 @@
 #pragma once
-// The module line on the far side of a pseudo-terminal: the emulator decodes
-// every frame a link sends, exactly as a module would (sync bytes, coded
-// bytes, checksum, terminator), and answers for the modules attached to it.
+// The module line on the far side of a link: the emulator decodes every
+// frame a link sends, exactly as a module would (sync bytes, coded bytes,
+// checksum, terminator), and answers for the modules attached to it. The
+// line is a pseudo-terminal (a link opens it as its COM port) or any other
+// byte stream, such as a channel of a simulated link board.
 // A frame with a wrong checksum or to an address where no module sits gets
 // no answer, as on a real line.
 //
@@ -29,6 +31,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/ByteLine.h"
 
 namespace testsupport {
 
@@ -73,12 +77,15 @@ class ScriptedModule : public EmulatedModule {
 
 class ModuleEmulator {
  public:
+  // On a pseudo-terminal of its own.
   ModuleEmulator();
+  // On `line`, the device's end of a line.
+  explicit ModuleEmulator(std::shared_ptr<ByteLine> line);
   ~ModuleEmulator();
   ModuleEmulator(const ModuleEmulator&) = delete;
   ModuleEmulator& operator=(const ModuleEmulator&) = delete;
 
-  // The terminal a link opens (set QEN_COMn to it).
+  // The terminal a link opens (set QEN_COMn to it); empty on another line.
   const std::string& Device() const { return device_; }
 
   void Attach(int address, std::shared_ptr<EmulatedModule> module);
@@ -103,6 +110,7 @@ class ModuleEmulator {
   bool WaitReceived(size_t count, int timeoutMs) const;
   void ClearReceived();
   std::vector<std::string> TextMessages() const;
+  bool WaitTextMessages(size_t count, int timeoutMs) const;
   // Frames decoded with a wrong checksum or layout.
   int BadFrames() const;
   // Polls of the hub for `link`.
@@ -125,9 +133,7 @@ class ModuleEmulator {
   void Reply(uint8_t status, const std::string& payload);
   void Log(const std::string& line);
 
-  int master_ = -1;
-  int slave_ = -1;  // kept open so that the line never hangs up
-  int wake_[2] = {-1, -1};
+  std::shared_ptr<ByteLine> line_;
   std::string device_;
   std::thread thread_;
 

@@ -2,8 +2,10 @@
 //   qen-module-emulator [--module ADDR=NAME]... [--routed LINK:ADDR=NAME]...
 // prints the terminal to give the program (QEN_COM1=...), then logs every
 // frame received and sent until interrupted. A NAME that is a model code of
-// an emulated model plays that model; for the analog-input models the code
-// may be followed by its counts in hexadecimal: Rp8a:400000,200000,0.
+// an emulated model plays that model; for the analog-input and temperature
+// models the code may be followed by its counts in hexadecimal:
+// Rp8a:400000,200000,0; for the counter models by the pulses and ticks each
+// read adds to both channels, in hexadecimal too: Rk2h:32,5A052.
 #include <signal.h>
 
 #include <cstdio>
@@ -13,7 +15,10 @@
 #include <vector>
 
 #include "tests/support/AnalogModule.h"
+#include "tests/support/CounterModule.h"
 #include "tests/support/ModuleEmulator.h"
+#include "tests/support/OutputModules.h"
+#include "tests/support/TemperatureModule.h"
 
 namespace {
 
@@ -31,13 +36,23 @@ bool ParseModule(const std::string& arg, int& link, int& address, std::string& n
 // "Rp8a:400000,200000,0" as a model with its counts, else an identification.
 std::shared_ptr<testsupport::EmulatedModule> MakeModule(const std::string& name) {
   const size_t colon = name.find(':');
+  std::vector<uint32_t> counts;
+  for (size_t at = colon; at != std::string::npos && at + 1 < name.size(); at = name.find(',', at + 1))
+    counts.push_back(static_cast<uint32_t>(std::strtoul(name.c_str() + at + 1, nullptr, 16)));
   if (auto analog = testsupport::AnalogModule::Make(name.substr(0, colon))) {
-    std::vector<uint32_t> counts;
-    for (size_t at = colon; at != std::string::npos && at + 1 < name.size(); at = name.find(',', at + 1))
-      counts.push_back(static_cast<uint32_t>(std::strtoul(name.c_str() + at + 1, nullptr, 16)));
     analog->SetCounts(std::move(counts));
     return analog;
   }
+  if (auto temperature = testsupport::TemperatureModule::Make(name.substr(0, colon))) {
+    temperature->SetCounts(1, std::move(counts));
+    return temperature;
+  }
+  if (auto counter = testsupport::CounterModule::Make(name.substr(0, colon))) {
+    counts.resize(2, 0);
+    for (int channel : {1, 2}) counter->SetCounts(channel, 0, 0, counts[0], counts[1]);
+    return counter;
+  }
+  if (auto output = testsupport::OutputModule::Make(name)) return output;
   return std::make_shared<testsupport::ScriptedModule>(name);
 }
 

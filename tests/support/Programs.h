@@ -8,5 +8,7 @@ namespace testsupport {
 std::string AutoClientPath();
 // fakeserver: the program body of an automation server around a trivial window.
 std::string FakeServerPath();
+// fakesibling: an outside program the station program feeds (prover, mimic diagram).
+std::string FakeSiblingPath();
 
 }  // namespace testsupport

@@ -71,6 +71,11 @@ class Client : public QObject {
     return true;
   }
 
+  // Line ends travel in the command as the two characters "\r" and "\n".
+  static QString Written(QString text) {
+    return text.replace(QLatin1String("\\r"), QLatin1String("\r")).replace(QLatin1String("\\n"), QLatin1String("\n"));
+  }
+
   static QString Shown(QString text) {
     return text.replace('\r', QLatin1String("\\r")).replace('\n', QLatin1String("\\n"));
   }
@@ -88,7 +93,7 @@ class Client : public QObject {
       object_ = rest;
       Say(QStringLiteral("ok"));
     } else if (verb == "get" || verb == "set") {
-      const QDBusMessage reply = CallObject(verb == "get" ? "GetStrData" : "SetStrData", {rest});
+      const QDBusMessage reply = CallObject(verb == "get" ? "GetStrData" : "SetStrData", {Written(rest)});
       if (!Failed(reply)) Say("reply " + Shown(reply.arguments().value(0).toString()));
     } else if (verb == "advise") {
       const QDBusMessage reply = CallObject(QStringLiteral("Advise"));

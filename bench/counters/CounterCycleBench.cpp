@@ -1,0 +1,135 @@
+// The turbine meters of a station at its maximum of 13 lines: seven Rk2h
+// modules (13 of their 14 channels mapped) on one line of the module
+// emulator, all answering the application.
+//
+// A poll cycle reads each module's inputs, both counters and the ЭМС
+// counters, and both memory blocks (six exchanges). Answering at once, the
+// time is the cycle's own cost; holding every reply for the wire time at a
+// line rate (4800 and 19200 baud), it is compared with the sum of the wire
+// times of its frames (wire_limit_s), the line's physical limit. The mapping of such a cycle's
+// answers to the N, T and F of the 13 channels is measured on its own.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/FelLam.h"
+#include "exchange/cPrbr.h"
+#include "exchange/prbr32.h"
+#include "modules/drivers/ModelUnit.h"
+#include "platform/Codec.h"
+#include "tests/support/CounterModule.h"
+#include "tests/support/ModuleEmulator.h"
+#include "tests/support/TestEnv.h"
+
+// One mapping pass over given answer lines, as after a data cycle.
+struct TFelLamProbe {
+  static void Map(TFelLam& lam, const std::vector<std::string>& lines) {
+    std::lock_guard<std::recursive_mutex> lock(lam.Lock);
+    lam.LastCycleLines.Clear();
+    for (const std::string& line : lines) lam.LastCycleLines.Add(line);
+    lam.MapAnswers();
+  }
+};
+
+namespace {
+
+constexpr int kModules = 7;
+constexpr int kChannels = 13;
+
+class TBenchLine {
+ public:
+  TBenchLine() {
+    ::setenv("QEN_COM1", emu.Device().c_str(), 1);
+    env.write("cfg/tpCom.cfg", "1 4800\r\n");
+    std::string cfg;
+    for (int n = 1; n <= kModules; ++n) {
+      auto module = testsupport::CounterModule::Make("Rk2h");
+      module->SetCounts(1, 0, 0, 50, 368738);
+      module->SetCounts(2, 0, 0, 60, 368738);
+      module->SetMemory(1, "0123456789ABCDEF");
+      module->SetMemory(2, "0123456789ABCDEF");
+      emu.Attach(n, module);
+      cfg += "Rk2h " + std::to_string(n) + " 1 23 " + std::to_string(n) + " 7374.7253 1 1 0 0 2.0000 2.0000\r\n";
+    }
+    env.write("cfg/tpRk2h.cfg", cfg);
+    prbr.SetPathCfg("cfg");
+    prbr.OnGet = [this](QObject*) { ++lines; };
+    prbr32::OpenAll();
+  }
+  ~TBenchLine() { prbr32::CloseAll(); }
+
+  testsupport::TestEnv env;
+  testsupport::ModuleEmulator emu;
+  TcPrbr prbr;
+  int64_t lines = 0;
+};
+
+void Report(benchmark::State& state, TBenchLine& line, size_t bytes) {
+  const double cycles = static_cast<double>(state.iterations());
+  state.counters["channels"] = kChannels;
+  state.counters["lines/cycle"] = static_cast<double>(line.lines) / cycles;
+  state.counters["bytes/cycle"] = static_cast<double>(bytes) / cycles;
+}
+
+size_t LineBytes(const TBenchLine& line) { return line.emu.Received().size() + line.emu.SentBytes(); }
+
+void BM_CounterCycleAtOnce(benchmark::State& state) {
+  TBenchLine line;
+  const size_t before = LineBytes(line);
+  for (auto _ : state) prbr32::PollCycle();
+  Report(state, line, LineBytes(line) - before);
+}
+BENCHMARK(BM_CounterCycleAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CounterCycleAtLineRate(benchmark::State& state) {
+  const auto baud = static_cast<int>(state.range(0));
+  TBenchLine line;
+  line.emu.SetLineRate(baud);
+  const size_t before = LineBytes(line);
+  for (auto _ : state) prbr32::PollCycle();
+  const size_t bytes = LineBytes(line) - before;
+  Report(state, line, bytes);
+  state.counters["wire_limit_s"] = static_cast<double>(bytes) * 10 / baud / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CounterCycleAtLineRate)->Arg(4800)->Arg(19200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The answers of one cycle to the named values of 13 channels: N, T and F,
+// with the counts against the last cycle's.
+void BM_CounterMapping13Channels(benchmark::State& state) {
+  testsupport::TestEnv env;
+  std::string cfg = "FLAGRK2A=1\r\n";
+  for (int c = 0; c < kChannels; ++c) {
+    const std::string line = std::to_string(c + 1), channel = std::to_string(c % 2 + 1);
+    cfg += "[\r\nRk2h " + std::to_string(c / 2 + 1) + "\r\n";
+    for (const char* kind : {"N", "T", "F"}) cfg += "FE" + line + "_" + kind + "=" + channel + " " + kind + "\r\n";
+    cfg += "]\r\n";
+  }
+  env.write("cfg/tpSistem.cfg", cfg);
+  TFelLam lam;
+  lam.ExecSet("SetPathCfg cfg");
+  std::vector<std::string> answers;
+  uint32_t count = 1000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    answers.clear();
+    count += 50;
+    for (int n = 1; n <= kModules; ++n) {
+      char text[256];
+      std::snprintf(text, sizeof text,
+                    "Rk2h %d $%08X $%08X    0.54239  $%08X $%08X 0 0   250.0000     0.00000       1    1     0 0  "
+                    "300.0000  $00000000  $00000000 0123456789ABCDEF 0123456789ABCDEF",
+                    n, count, count * 7374, count + 10, count * 7374);
+      answers.emplace_back(text);
+    }
+    state.ResumeTiming();
+    TFelLamProbe::Map(lam, answers);
+    benchmark::DoNotOptimize(lam.SendToClient.Count());
+  }
+  state.counters["values"] = kChannels * 3;
+}
+BENCHMARK(BM_CounterMapping13Channels)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

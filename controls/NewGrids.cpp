@@ -1,0 +1,387 @@
+#include "controls/NewGrids.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
+#include <algorithm>
+
+// ---- TGridModel ---------------------------------------------------------------------------------
+
+bool TGridModel::CanEdit(int, int) const { return false; }
+
+bool TGridModel::Commit(int, int, const QString&) { return false; }
+
+void TGridModel::SetShape(int ColCount, int RowCount, int FixedCols, int FixedRows) {
+  beginResetModel();
+  colCount_ = std::max(ColCount, 0);
+  rowCount_ = std::max(RowCount, 0);
+  fixedCols_ = std::clamp(FixedCols, 0, colCount_);
+  fixedRows_ = std::clamp(FixedRows, 0, rowCount_);
+  endResetModel();
+}
+
+void TGridModel::CellsChanged() { RowsChanged(0, rowCount_ - 1); }
+
+void TGridModel::RowsChanged(int FirstRow, int LastRow) {
+  const int offset = fixedRows_ > 0 ? 1 : 0;
+  if (FirstRow < offset && fixedRows_ > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  const int first = std::max(FirstRow - offset, 0);
+  const int last = std::min(LastRow - offset, rowCount() - 1);
+  if (first > last || columnCount() == 0) return;
+  emit dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole});
+  if (fixedCols_ > 0) emit headerDataChanged(Qt::Vertical, first, last);
+}
+
+QModelIndex TGridModel::CellIndex(int Col, int Row) const {
+  const int row = Row - (fixedRows_ > 0 ? 1 : 0);
+  const int column = Col - (fixedCols_ > 0 ? 1 : 0);
+  if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return {};
+  return index(row, column);
+}
+
+int TGridModel::rowCount(const QModelIndex& Parent) const {
+  return Parent.isValid() ? 0 : std::max(rowCount_ - (fixedRows_ > 0 ? 1 : 0), 0);
+}
+
+int TGridModel::columnCount(const QModelIndex& Parent) const {
+  return Parent.isValid() ? 0 : std::max(colCount_ - (fixedCols_ > 0 ? 1 : 0), 0);
+}
+
+QVariant TGridModel::data(const QModelIndex& Index, int Role) const {
+  if (!Index.isValid() || (Role != Qt::DisplayRole && Role != Qt::EditRole)) return {};
+  return Cell(GridCol(Index), GridRow(Index));
+}
+
+QVariant TGridModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+  if (Role != Qt::DisplayRole || Section < 0) return {};
+  if (Orientation == Qt::Horizontal && fixedRows_ > 0 && Section < columnCount())
+    return Cell(Section + (fixedCols_ > 0 ? 1 : 0), 0);
+  if (Orientation == Qt::Vertical && fixedCols_ > 0 && Section < rowCount())
+    return Cell(0, Section + (fixedRows_ > 0 ? 1 : 0));
+  return {};
+}
+
+Qt::ItemFlags TGridModel::flags(const QModelIndex& Index) const {
+  if (!Index.isValid()) return Qt::NoItemFlags;
+  const int col = GridCol(Index);
+  const int row = GridRow(Index);
+  // Fixed cells are never current.
+  if (col < fixedCols_ || row < fixedRows_) return Qt::NoItemFlags;
+  Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (CanEdit(col, row)) result |= Qt::ItemIsEditable;
+  return result;
+}
+
+bool TGridModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+  if (!Index.isValid() || Role != Qt::EditRole) return false;
+  const bool taken = Commit(GridCol(Index), GridRow(Index), Value.toString());
+  // Taken or not, the cell shows its value as it stands now.
+  emit dataChanged(Index, Index, {Qt::DisplayRole});
+  return taken;
+}
+
+// ---- TStringCells -------------------------------------------------------------------------------
+
+TStringCells::TStringCells(QObject* Parent) : TGridModel(Parent) { SetShape(5, 5, 1, 1); }
+
+void TStringCells::SetShape(int ColCount, int RowCount, int FixedCols, int FixedRows) {
+  QVector<QString> texts(std::max(ColCount, 0) * std::max(RowCount, 0));
+  const int keepCols = std::min(ColCount, this->ColCount());
+  const int keepRows = std::min(RowCount, this->RowCount());
+  for (int row = 0; row < keepRows; ++row)
+    for (int col = 0; col < keepCols; ++col) texts[row * ColCount + col] = Cell(col, row);
+  texts_ = std::move(texts);
+  TGridModel::SetShape(ColCount, RowCount, FixedCols, FixedRows);
+}
+
+QString TStringCells::Cell(int Col, int Row) const {
+  if (Col < 0 || Row < 0 || Col >= ColCount() || Row >= RowCount()) return {};
+  return texts_[Row * ColCount() + Col];
+}
+
+void TStringCells::SetCell(int Col, int Row, const QString& Text) {
+  if (Col < 0 || Row < 0 || Col >= ColCount() || Row >= RowCount()) return;
+  QString& cell = texts_[Row * ColCount() + Col];
+  if (cell == Text) return;
+  cell = Text;
+  if (Row == 0 && FixedRows() > 0 && Col >= (FixedCols() > 0 ? 1 : 0)) {
+    const int section = Col - (FixedCols() > 0 ? 1 : 0);
+    emit headerDataChanged(Qt::Horizontal, section, section);
+  } else if (Col == 0 && FixedCols() > 0 && Row >= (FixedRows() > 0 ? 1 : 0)) {
+    const int section = Row - (FixedRows() > 0 ? 1 : 0);
+    emit headerDataChanged(Qt::Vertical, section, section);
+  } else if (const QModelIndex index = CellIndex(Col, Row); index.isValid()) {
+    emit dataChanged(index, index, {Qt::DisplayRole});
+  }
+}
+
+bool TStringCells::CanEdit(int, int) const { return true; }
+
+bool TStringCells::Commit(int Col, int Row, const QString& Text) {
+  SetCell(Col, Row, Text);
+  return true;
+}
+
+// ---- TNewGridDelegate ----------------------------------------------------------------------------
+
+TNewGridDelegate::TNewGridDelegate(TNewStrGrid* Grid) : QStyledItemDelegate(Grid), grid_(Grid) {}
+
+void TNewGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+  QStyleOptionViewItem option(Option);
+  initStyleOption(&option, Index);
+  const TGridModel* model = grid_->Model();
+  const bool fixed = model->GridCol(Index) < model->FixedCols() || model->GridRow(Index) < model->FixedRows();
+  const bool selected = (option.state & QStyle::State_Selected) != 0;
+  // The current cell of the grid that has the focus.
+  const bool focused = (option.state & QStyle::State_HasFocus) != 0;
+
+  QColor background = fixed ? grid_->FixedColor() : grid_->palette().color(QPalette::Base);
+  QColor text = grid_->FontColor();
+  if (selected && (!focused || (grid_->Options() & (goDrawFocusSelected | goRowSelect)) != 0)) {
+    background = grid_->SelectColor();
+    text = grid_->SelectTextColor();
+  }
+  Painter->save();
+  Painter->fillRect(option.rect, background);
+  Painter->setFont(option.font);
+  Painter->setPen(text);
+  Painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, option.text);
+  if (focused) {
+    QStyleOptionFocusRect frame;
+    frame.QStyleOption::operator=(option);
+    frame.backgroundColor = background;
+    grid_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, Painter, grid_);
+  }
+  Painter->restore();
+}
+
+QWidget* TNewGridDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+  auto* editor = new QLineEdit(Parent);
+  editor->setFrame(false);
+  return editor;
+}
+
+bool TNewGridDelegate::eventFilter(QObject* Editor, QEvent* Event) {
+  auto* editor = qobject_cast<QWidget*>(Editor);
+  if (editor == nullptr) return false;
+  if (Event->type() == QEvent::KeyPress) {
+    switch (static_cast<QKeyEvent*>(Event)->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        emit commitData(editor);
+        emit closeEditor(editor, NoHint);
+        return true;
+      case Qt::Key_Escape:
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+        emit closeEditor(editor, RevertModelCache);
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (Event->type() == QEvent::FocusOut) {
+    // A menu of the editor or another window taking the desktop's focus
+    // leaves the typing where it is; anything else within the window ends it.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(Event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+      emit closeEditor(editor, RevertModelCache);
+    return false;
+  }
+  return QStyledItemDelegate::eventFilter(Editor, Event);
+}
+
+// ---- TNewStrGrid ---------------------------------------------------------------------------------
+
+TNewStrGrid::TNewStrGrid(QWidget* Parent)
+    : QTableView(Parent),
+      strings_(new TStringCells(this)),
+      model_(strings_),
+      selectColor_(palette().color(QPalette::Highlight)),
+      selectTextColor_(palette().color(QPalette::HighlightedText)),
+      fixedColor_(palette().color(QPalette::Button)) {
+  setItemDelegate(new TNewGridDelegate(this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setTabKeyNavigation(false);
+  setWordWrap(false);
+  for (QHeaderView* heads : {horizontalHeader(), verticalHeader()}) {
+    heads->setSectionResizeMode(QHeaderView::Fixed);
+    heads->setHighlightSections(false);
+    heads->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    heads->setMinimumSectionSize(1);
+  }
+  setCornerButtonEnabled(false);
+  corner_ = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+  if (corner_ != nullptr) corner_->installEventFilter(this);
+  SetModel(nullptr);
+  ApplyOptions();
+}
+
+void TNewStrGrid::SetModel(TGridModel* Model) {
+  if (model_ != nullptr) disconnect(model_, &QAbstractItemModel::modelReset, this, &TNewStrGrid::ShowModel);
+  model_ = Model != nullptr ? Model : strings_;
+  QTableView::setModel(model_);
+  connect(model_, &QAbstractItemModel::modelReset, this, &TNewStrGrid::ShowModel);
+  ShowModel();
+}
+
+void TNewStrGrid::ShowModel() {
+  horizontalHeader()->setVisible(model_->FixedRows() > 0);
+  verticalHeader()->setVisible(model_->FixedCols() > 0);
+  if (corner_ != nullptr) corner_->update();
+}
+
+void TNewStrGrid::SetShape(int ColCount, int RowCount, int FixedCols, int FixedRows) {
+  strings_->SetShape(ColCount, RowCount, FixedCols, FixedRows);
+}
+
+void TNewStrGrid::SetCells(int Col, int Row, const QString& Text) { strings_->SetCell(Col, Row, Text); }
+
+int TNewStrGrid::Col() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? model_->GridCol(current) : -1;
+}
+
+int TNewStrGrid::Row() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? model_->GridRow(current) : -1;
+}
+
+bool TNewStrGrid::SetCurrentCell(int Col, int Row) {
+  const QModelIndex index = model_->CellIndex(Col, Row);
+  if (!index.isValid() || !MaySelect(index)) return false;
+  setCurrentIndex(index);
+  return true;
+}
+
+QRect TNewStrGrid::CellRect(int Col, int Row) const { return visualRect(model_->CellIndex(Col, Row)); }
+
+bool TNewStrGrid::MaySelect(const QModelIndex& Index) const {
+  if ((model_->flags(Index) & Qt::ItemIsSelectable) == 0) return false;
+  return !OnSelectCell || OnSelectCell(model_->GridCol(Index), model_->GridRow(Index));
+}
+
+void TNewStrGrid::SetOptions(TGridOptions Options) {
+  options_ = Options;
+  ApplyOptions();
+}
+
+void TNewStrGrid::ApplyOptions() {
+  setSelectionBehavior((options_ & goRowSelect) != 0 ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  setEditTriggers((options_ & goEditing) != 0 ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                                    QAbstractItemView::AnyKeyPressed
+                                              : QAbstractItemView::NoEditTriggers);
+  viewport()->update();
+}
+
+void TNewStrGrid::SetSelectColor(const QColor& Value) {
+  if (Value == selectColor_) return;
+  selectColor_ = Value;
+  viewport()->update();
+}
+
+void TNewStrGrid::SetSelectTextColor(const QColor& Value) {
+  if (Value == selectTextColor_) return;
+  selectTextColor_ = Value;
+  viewport()->update();
+}
+
+QColor TNewStrGrid::FontColor() const { return palette().color(QPalette::Text); }
+
+void TNewStrGrid::SetFontColor(const QColor& Value) {
+  if (Value == FontColor()) return;
+  QPalette colours = palette();
+  colours.setColor(QPalette::Text, Value);
+  setPalette(colours);
+}
+
+void TNewStrGrid::SetDefaultRowHeight(int Height) {
+  verticalHeader()->setDefaultSectionSize(Height);
+  for (int row = 0; row < model_->rowCount(); ++row) setRowHeight(row, Height);
+  if (model_->FixedRows() > 0) horizontalHeader()->setFixedHeight(Height);
+}
+
+void TNewStrGrid::SetRowHeight(int Row, int Height) {
+  if (Row == 0 && model_->FixedRows() > 0) {
+    horizontalHeader()->setFixedHeight(Height);
+    return;
+  }
+  setRowHeight(Row - (model_->FixedRows() > 0 ? 1 : 0), Height);
+}
+
+int TNewStrGrid::RowHeight(int Row) const {
+  if (Row == 0 && model_->FixedRows() > 0) return horizontalHeader()->height();
+  return rowHeight(Row - (model_->FixedRows() > 0 ? 1 : 0));
+}
+
+void TNewStrGrid::SetColWidth(int Col, int Width) {
+  if (Col == 0 && model_->FixedCols() > 0) {
+    verticalHeader()->setFixedWidth(Width);
+    return;
+  }
+  setColumnWidth(Col - (model_->FixedCols() > 0 ? 1 : 0), Width);
+}
+
+int TNewStrGrid::ColWidth(int Col) const {
+  if (Col == 0 && model_->FixedCols() > 0) return verticalHeader()->width();
+  return columnWidth(Col - (model_->FixedCols() > 0 ? 1 : 0));
+}
+
+int TNewStrGrid::ClientWidth() const {
+  return viewport()->width() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+}
+
+void TNewStrGrid::resizeEvent(QResizeEvent* Event) {
+  QTableView::resizeEvent(Event);
+  // The viewport's size changes come here too; only the grid's own count.
+  if (size() == notifiedSize_) return;
+  notifiedSize_ = size();
+  if (OnResize) OnResize(this);
+}
+
+bool TNewStrGrid::RefusesClick(QMouseEvent* Event) const {
+  const QModelIndex index = indexAt(Event->position().toPoint());
+  return index.isValid() && index != currentIndex() && !MaySelect(index);
+}
+
+void TNewStrGrid::mousePressEvent(QMouseEvent* Event) {
+  if (!RefusesClick(Event)) return QTableView::mousePressEvent(Event);
+  setFocus(Qt::MouseFocusReason);
+  Event->accept();
+}
+
+void TNewStrGrid::mouseDoubleClickEvent(QMouseEvent* Event) {
+  if (!RefusesClick(Event)) return QTableView::mouseDoubleClickEvent(Event);
+  Event->accept();
+}
+
+QModelIndex TNewStrGrid::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) {
+  const QModelIndex next = QTableView::moveCursor(Action, Modifiers);
+  if (next.isValid() && next != currentIndex() && !MaySelect(next)) return currentIndex();
+  return next;
+}
+
+bool TNewStrGrid::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == corner_ && Event->type() == QEvent::Paint) {
+    PaintCorner(corner_);
+    return true;
+  }
+  return QTableView::eventFilter(Watched, Event);
+}
+
+void TNewStrGrid::PaintCorner(QAbstractButton* Corner) {
+  // The top-left fixed cell: the head of the row heads.
+  QStylePainter painter(Corner);
+  QStyleOptionHeader option;
+  option.initFrom(Corner);
+  option.rect = Corner->rect();
+  option.position = QStyleOptionHeader::OnlyOneSection;
+  option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  option.text = model_->Cell(0, 0);
+  painter.drawControl(QStyle::CE_Header, option);
+}

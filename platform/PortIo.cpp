@@ -1,0 +1,116 @@
+#include "platform/PortIo.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#define QEN_HAVE_IOPERM 1
+#endif
+
+namespace platform {
+namespace {
+
+using Clock = PortIo::Clock;
+
+// The I/O bases of the link boards are $100..$118 and $300..$318; a board's
+// channels reach up to 32 ports above its base.
+struct TPortRange {
+  uint16_t first;
+  uint16_t count;
+};
+constexpr TPortRange kBoardRanges[] = {{0x100, 0x40}, {0x300, 0x40}};
+
+// A byte at the modules' fastest rate (19200 bit/s) takes about 520 us; a
+// nap of 50 us (about 100 us with the kernel's timer slack) never lets one
+// wait in the board long, and leaves the core to others meanwhile.
+constexpr auto kNap = std::chrono::microseconds(50);
+
+// Only the boards' ports are ever touched, whatever port a caller names.
+bool OnBoards(uint16_t port) {
+  return std::any_of(std::begin(kBoardRanges), std::end(kBoardRanges),
+                     [&](const TPortRange& r) { return port >= r.first && port < r.first + r.count; });
+}
+
+void Nap(Clock::time_point until) { std::this_thread::sleep_until(std::min(until, Clock::now() + kNap)); }
+
+class TNullPorts final : public PortIo {
+ public:
+  uint8_t PortIn(uint16_t) override { return 0xFF; }
+  void PortOut(uint16_t, uint8_t) override {}
+  // Nothing will ever change.
+  void Pause(Clock::time_point until) override { std::this_thread::sleep_until(until); }
+};
+
+#ifdef QEN_HAVE_IOPERM
+// ioperm grants the ports to the calling thread only: each thread that
+// drives a board asks for them once.
+bool GrantThisThread() {
+  thread_local int granted = -1;
+  if (granted < 0) {
+    granted = 1;
+    for (const TPortRange& r : kBoardRanges)
+      if (::ioperm(r.first, r.count, 1) != 0) granted = 0;
+  }
+  return granted == 1;
+}
+
+class TIoPermPorts final : public PortIo {
+ public:
+  uint8_t PortIn(uint16_t port) override { return OnBoards(port) && GrantThisThread() ? ::inb(port) : 0xFF; }
+  void PortOut(uint16_t port, uint8_t value) override {
+    if (OnBoards(port) && GrantThisThread()) ::outb(value, port);
+  }
+  void Pause(Clock::time_point until) override { Nap(until); }
+};
+#endif
+
+// /dev/port: one byte at the offset of the port.
+class TDevPorts final : public PortIo {
+ public:
+  explicit TDevPorts(int fd) : fd_(fd) {}
+  ~TDevPorts() override { ::close(fd_); }
+  TDevPorts(const TDevPorts&) = delete;
+  TDevPorts& operator=(const TDevPorts&) = delete;
+
+  uint8_t PortIn(uint16_t port) override {
+    uint8_t b = 0xFF;
+    if (OnBoards(port) && ::pread(fd_, &b, 1, port) != 1) b = 0xFF;
+    return b;
+  }
+  void PortOut(uint16_t port, uint8_t value) override {
+    if (OnBoards(port)) (void)!::pwrite(fd_, &value, 1, port);
+  }
+  void Pause(Clock::time_point until) override { Nap(until); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::shared_ptr<PortIo> NullPorts() {
+  static const std::shared_ptr<PortIo> none = std::make_shared<TNullPorts>();
+  return none;
+}
+
+std::shared_ptr<PortIo> OpenBoardPorts(std::string& refused) {
+  refused.clear();
+  int error = ENOSYS;
+#ifdef QEN_HAVE_IOPERM
+  if (GrantThisThread()) return std::make_shared<TIoPermPorts>();
+  error = errno;
+#endif
+  const int fd = ::open("/dev/port", O_RDWR | O_CLOEXEC);
+  if (fd >= 0) return std::make_shared<TDevPorts>(fd);
+  refused = std::string("нет доступа к портам плат связи (") + std::strerror(error) +
+            "): программе нужна возможность CAP_SYS_RAWIO";
+  return NullPorts();
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// Direct port input and output, the way the ISA link boards are driven.
+// The board routines run against this interface so that the same code meets
+// the machine's ports, a machine without boards, or a simulated board.
+//
+// PortIn and PortOut are the two primitives, one machine port access each.
+// A handshake that finds the board not ready yet calls Pause before it looks
+// again: the machine's ports nap in short slices (a byte still passes within
+// a fraction of its wire time), a simulated board wakes the caller as soon as
+// something changed, and no ports at all sleep to the end of the wait.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class PortIo {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  virtual ~PortIo() = default;
+  virtual uint8_t PortIn(uint16_t port) = 0;
+  virtual void PortOut(uint16_t port, uint8_t value) = 0;
+  // Returns once the ports may show something new, at the latest at `until`.
+  virtual void Pause(Clock::time_point until) = 0;
+};
+
+// A machine without boards: every read gives $FF, writes go nowhere.
+std::shared_ptr<PortIo> NullPorts();
+
+// The ports the link boards can occupy ($100..$13F and $300..$33F) of this
+// machine, through ioperm, or /dev/port where ioperm is missing; both need
+// the capability CAP_SYS_RAWIO. When access is refused the result is
+// NullPorts() and `refused` says why (empty when access was granted).
+std::shared_ptr<PortIo> OpenBoardPorts(std::string& refused);
+
+}  // namespace platform

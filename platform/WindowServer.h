@@ -1,0 +1,80 @@
+#pragma once
+// A one-window program that is also an automation server: the class it
+// serves on the bus, bound to its window, and the program body around both.
+//
+// The window class is an AutomationTarget with a public AutoRefreshHook
+// OnAutoRefresh and a default constructor; the application class is the
+// toolkit's (QApplication), given by the program so that this layer needs no
+// widgets.
+#include <QObject>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/AutomationClass.h"
+#include "platform/AutomationServer.h"
+#include "platform/ServerProgram.h"
+#include "platform/Shutdown.h"
+
+namespace platform {
+
+// The automation class of a program, serving the text commands of its window
+// and taking over its hook.
+template <class Window>
+class WindowAutomation : public AutomationServer {
+ public:
+  using WindowType = Window;
+
+  explicit WindowAutomation(const AutomationClass& cls, QObject* parent = nullptr) : AutomationServer(cls, parent) {}
+
+  // The window that serves the objects and holds the hook; nullptr before
+  // the window is destroyed.
+  void Attach(Window* window) {
+    SetTarget(window);
+    SetHook(window != nullptr ? &window->OnAutoRefresh : nullptr);
+  }
+};
+
+// The program body: one copy per user session (a second one ends at once
+// with exit code 0), the start switches and the activation file, then the
+// application, the automation class on the bus and the window. Started by a
+// client through the bus ("AUTOMATION" or "EMBEDDING"), the program also ends
+// when the last automation object is released. However it ends, by its
+// window, by a signal or by the desktop session, the window's destruction
+// runs with all its saves. Prepare, when given, runs once the application
+// exists, before the automation class and the window.
+template <class Application, class Automation>
+int RunWindowServer(const AutomationClass& cls, int argc, char* argv[], const std::function<void()>& Prepare = {}) {
+  ServerProgram program(cls);
+  if (!program.Start(argc, argv)) return program.ExitCode();
+  const bool byBus = program.Mode() == StartMode::Automation;
+
+  // A session without a display (a copy the bus starts on a headless
+  // station, a service login) runs the window on the offscreen platform
+  // rather than failing to start.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  Application app(argc, argv);
+  ShutdownSignals shutdown;
+  if (Prepare) Prepare();
+
+  Automation automation(cls);
+  if (!automation.Publish()) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], automation.ErrorText().toUtf8().constData());
+    // No client could ever reach a copy the bus started, nor release it.
+    if (byBus) return 1;
+  }
+  if (byBus) QObject::connect(&automation, &AutomationServer::LastObjectReleased, &EndEventLoop);
+
+  int exitCode;
+  {
+    typename Automation::WindowType window;
+    automation.Attach(&window);
+    window.show();
+    exitCode = Application::exec();
+    automation.Attach(nullptr);
+  }
+  return exitCode;
+}
+
+}  // namespace platform

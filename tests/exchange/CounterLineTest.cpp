@@ -1,0 +1,223 @@
+// Turbine-meter pulses end to end, wired as the station wires them: an Rk2h
+// module on the emulator, a real tpSistem.cfg, TFelLam polling the line and
+// a real engine taking each cycle's named values. The pulses become N, T and
+// F and then the line's volume, across a counter wrap and across a restart
+// with the baseline in Priem.bin or in the module's memory; and a K-factor
+// of the engine reaches the module, tpRk2h.cfg and the module's FLASH.
+#include <QCoreApplication>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "engine/QenCalcA.h"
+#include "exchange/FelLam.h"
+#include "modules/drivers/ModelUnit.h"
+#include "platform/Numbers.h"
+#include "tests/exchange/LineFixture.h"
+#include "tests/support/CounterModule.h"
+
+namespace {
+
+using T = TMgnDataTpr;
+
+// With the configured quartz a tick is 0.54239 µs: 50 pulses in 368 738
+// ticks are 250 Hz over 0.2 s.
+constexpr uint32_t kPulsesPerRead = 50;
+constexpr uint32_t kTicksPerRead = 368738;
+constexpr double kKFactor = 500;
+
+class CounterLine : public ModuleLineTest {
+ protected:
+  // One packet of named values, as numbers by name.
+  using TPacket = std::map<std::string, std::string>;
+  struct TEngineCycle {
+    double n, time, volume;
+  };
+
+  void SetUp() override {
+    platform::SetSystemDecimalSeparator(',');
+    ModuleLineTest::SetUp();
+    module = testsupport::CounterModule::Make("Rk2h");
+    emu.Attach(2, module);
+    WriteCfg("tpRk2h.cfg", {"Rk2h 1 1 23 2 7374.7253 1 1 0 0 2.0000 4.0000"});
+  }
+
+  void TearDown() override {
+    Stop();
+    ModuleLineTest::TearDown();
+  }
+
+  void Mapping(const std::string& mode, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> cfg = {"FLAGRK2A=" + mode, "[", "Rk2h 1", "FE1_N=1 N", "FE1_T=1 T", "FE1_F=1 F",
+                                    "FE1_HN=1 HN", "]"};
+    cfg.insert(cfg.end(), extra.begin(), extra.end());
+    WriteCfg("tpSistem.cfg", cfg);
+  }
+
+  // A station session: the module line and an engine with one line whose
+  // K-factor is 500 at any frequency, wired as the station wires them.
+  void Start() {
+    lam = std::make_unique<TFelLam>();
+    engine = std::make_unique<TQenCalcA>();
+    engine->SetCntTpr(1);
+    engine->D.KoefTpr[0].Abc[0].Value = {0, 1e9, 0, 0, kKFactor, 0};
+    engine->D.AlarmTpr[0].QMax = 1e12;
+    lam->OnAllDataFromLam = [this](QObject*) {
+      const std::string text = lam->ExecGet("GetStrOutData");
+      platform::TStringList lines;
+      lines.SetText(text);
+      TPacket packet;
+      for (const std::string& line : lines.Lines())
+        if (line.find('=') != std::string::npos) packet[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+      packets.push_back(packet);
+      engine->SetStrOutData(text);
+    };
+    engine->OnSendStrData = [this](QObject*, const std::string& text) { lam->ExecSet("CmdDataToSistem " + text); };
+    engine->OnRefreshData = [this](QObject*, int code) {
+      if (code != 1) return;
+      const auto& v = engine->D.Mgn.Tpr[0].Value;
+      cycles.push_back({v[T::kN], v[T::kTime], v[T::kV]});
+      wait.Poke();
+    };
+    ASSERT_EQ(lam->ExecSet("SetPathCfg cfg"), "cfg\\");
+    ASSERT_EQ(lam->ExecSet("SetMinTime 171"), "171");
+    ASSERT_EQ(lam->ExecSet("CmdOpenPribor 1"), "1");
+    lam->ExecSet("CmdPauze 0");
+  }
+
+  // The station closing: the line paused, the files saved, the line closed.
+  void Stop() {
+    if (!lam) return;
+    lam->ExecSet("CmdPauze 1");
+    lam->SaveCfg();
+    lam.reset();
+    engine.reset();
+  }
+
+  bool AwaitPackets(const std::function<bool(const TPacket&)>& which, size_t n) {
+    return wait.Until([&] { return static_cast<size_t>(std::count_if(packets.begin(), packets.end(), which)) >= n; });
+  }
+  static bool WithN(const TPacket& p) { return p.count("FE1_N") != 0; }
+  static double Number(const std::string& text) { return platform::ParseReal(text, ',').value_or(-1); }
+  static uint32_t Count(const TPacket& p) { return static_cast<uint32_t>(*platform::ParseInt(p.at("FE1_HN"))); }
+
+  std::shared_ptr<testsupport::CounterModule> module;
+  std::unique_ptr<TFelLam> lam;
+  std::unique_ptr<TQenCalcA> engine;
+  std::vector<TPacket> packets;
+  std::vector<TEngineCycle> cycles;
+};
+
+}  // namespace
+
+// Every pulse the module counted from the first baseline to the last count
+// mapped reaches the engine exactly once: over the counter's top, and over
+// a stop of the station during which the module went on counting.
+TEST_F(CounterLine, PulsesReachTheEngineAcrossAWrapAndARestart) {
+  module->SetCounts(1, 0xFFFFFF00, 1000, kPulsesPerRead, kTicksPerRead);
+  Mapping("1");
+  Start();
+  ASSERT_TRUE(AwaitPackets(WithN, 7));
+  Stop();
+  ASSERT_FALSE(WithN(packets.front())) << "the first cycle only takes the baseline";
+  const uint32_t first = Count(packets.front());
+  const size_t firstSession = packets.size();
+  EXPECT_EQ(env.read("cfg/Priem.bin").size(), 32u);
+
+  // The module counts on while the station is down.
+  const auto [pulses, time] = module->Counts(1);
+  module->SetCounts(1, pulses + 5000, time + 100 * kTicksPerRead, kPulsesPerRead, kTicksPerRead);
+  Start();
+  ASSERT_TRUE(AwaitPackets(WithN, firstSession + 2));
+  Stop();
+  ASSERT_TRUE(WithN(packets[firstSession])) << "the baseline came from Priem.bin";
+
+  double total = 0;
+  bool wrapped = false;
+  for (size_t i = 1; i < packets.size(); ++i) {
+    const TPacket& p = packets[i];
+    if (!WithN(p)) continue;
+    total += Number(p.at("FE1_N"));
+    if (i != firstSession) {
+      EXPECT_EQ(p.at("FE1_N"), "50") << i;
+      EXPECT_NEAR(Number(p.at("FE1_T")), kTicksPerRead * 4000 / 7374.7253 / 1e6, 1e-5) << i;
+      EXPECT_NEAR(Number(p.at("FE1_F")), 250, 0.01) << i;
+    }
+    wrapped = wrapped || Count(p) < Count(packets[i - 1]);
+  }
+  EXPECT_TRUE(wrapped);
+  EXPECT_EQ(total, static_cast<uint32_t>(Count(packets.back()) - first)) << "no pulse lost or counted twice";
+  EXPECT_GE(Number(packets[firstSession].at("FE1_N")), 5000 + kPulsesPerRead);
+
+  // The engine took them: the line's volume is N over its K-factor.
+  size_t flowing = 0;
+  for (const TEngineCycle& c : cycles) {
+    if (c.n == 0) continue;
+    ++flowing;
+    EXPECT_DOUBLE_EQ(c.volume, c.n / kKFactor);
+  }
+  EXPECT_GE(flowing, 4u);
+}
+
+// Mode 2: a module whose memory holds no baseline gives no values; the
+// station writes its baseline there, and from then on the values flow.
+TEST_F(CounterLine, BaselineInTheModuleMemory) {
+  module->SetCounts(1, 1000, 1000, kPulsesPerRead, kTicksPerRead);
+  Mapping("2");
+  Start();
+  ASSERT_TRUE(AwaitPackets(WithN, 3));
+  Stop();
+  EXPECT_FALSE(WithN(packets.front()));
+  const auto n = std::find_if(packets.begin(), packets.end(), WithN);
+  EXPECT_EQ(static_cast<int>(Number(n->at("FE1_N"))) % kPulsesPerRead, 0u);
+  for (auto p = n + 1; p != packets.end(); ++p) {
+    if (WithN(*p)) {
+      EXPECT_EQ(p->at("FE1_N"), "50");
+    }
+  }
+  const std::regex hex("[0-9A-F]{16}");
+  EXPECT_TRUE(std::regex_match(module->Memory(1), hex)) << module->Memory(1);
+  EXPECT_TRUE(std::regex_match(module->Memory(2), hex)) << module->Memory(2);
+  EXPECT_FALSE(std::filesystem::exists(env.path("cfg/Priem.bin")));
+}
+
+// A K-factor of the engine: the request sets the module's divider of that
+// channel and sends the other as tpRk2h.cfg keeps it; the file keeps the new
+// one; after the next data cycle the FLASH service writes the changed one,
+// with the worker parked and the line paused, and the line runs on.
+TEST_F(CounterLine, DividerToTheModuleAndItsFlash) {
+  struct TCall {
+    std::vector<double> args;
+    bool parked, paused;
+  };
+  std::vector<TCall> calls;
+  WriteCfg("tp9171.cfg", {";Адрес Номер Резонатор Скорость", "$320 1 10994000 4800"});
+  Mapping("0", {"FLASHRK2H=1", "[", "Rk2h 1", "FE1_KF=1 KF", "FE2_KF=2 KF", "]"});
+  Start();
+  lam->DividerService.OpenCnl = [&](int32_t port, int32_t resonator, int32_t baud, int32_t line, int32_t address) {
+    calls.push_back({{double(port), double(resonator), double(baud), double(line), double(address)},
+                     lam->WorkerParked(), prbr32::PriborPauze != 0});
+    return true;
+  };
+  lam->DividerService.SetDivider = [&](int32_t d, double value) {
+    calls.push_back({{double(d), value}, lam->WorkerParked(), prbr32::PriborPauze != 0});
+  };
+  ASSERT_TRUE(AwaitPackets(WithN, 1));
+
+  lam->ExecSet("CmdDataToSistem FE1_KF=1234,5");
+  ASSERT_TRUE(wait.Until([&] { return calls.size() >= 2; }));
+  ASSERT_EQ(calls.size(), 2u) << "divider 2 did not change";
+  EXPECT_EQ(calls[0].args, (std::vector<double>{0x320, 10794000, 9600, 1, 2}));
+  EXPECT_EQ(calls[1].args, (std::vector<double>{1, 1234.5}));
+  EXPECT_TRUE(calls[0].parked && calls[0].paused);
+  EXPECT_FALSE(lam->Pauze());
+  EXPECT_FALSE(lam->WorkerParked());
+  EXPECT_EQ(lam->DividerPending, 0);
+  EXPECT_EQ(env.read("cfg/tpRk2h.cfg"), "Rk2h 1 1 23 2 7374.7253 1 1 0 0 1234.5 4.0000\r\n");
+  ASSERT_FALSE(module->DividerWrites().empty());
+  EXPECT_EQ(testsupport::CounterModule::Dividers(module->DividerWrites().back()), std::make_pair(1234.5, 4.0));
+
+  const size_t before = packets.size();
+  EXPECT_TRUE(AwaitPackets([](const TPacket&) { return true; }, before + 1)) << "the line runs on";
+}
