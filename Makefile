@@ -3,6 +3,10 @@
 # `make fuzz-check` (part of CI) runs every fuzz target 20 s from its seeds;
 # `make fuzz` runs them longer for a person (FUZZ_SECONDS each, FUZZ_JOBS at once, niced).
 JOBS ?= $(shell nproc)
+# The folder of the programs' build, and the programs it builds (with what
+# they need, and nothing of the tests or benchmarks).
+BUILD ?= build
+PROGRAMS := Qen Zelbo
 
 .PHONY: run test build deps bench fuzz fuzz-check
 
@@ -10,11 +14,11 @@ deps:
 	bash scripts/install-deps
 
 build: deps
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build -j $(JOBS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEN_TESTS=OFF -DQEN_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
 run: build
-	bash scripts/run-qen build
+	bash scripts/run-qen $(BUILD)
 
 test: deps
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEN_SANITIZE=ON -DQEN_WERROR=ON

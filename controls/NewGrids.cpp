@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionHeader>
@@ -333,7 +334,29 @@ int TNewStrGrid::ColWidth(int Col) const {
 }
 
 int TNewStrGrid::ClientWidth() const {
-  return viewport()->width() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+  return viewport()->width() + (verticalHeader()->isHidden() ? 0 : verticalHeader()->width());
+}
+
+void TNewStrGrid::FitRows(int Shown) {
+  if (Shown < 1) return;
+  int height = this->height() - 2 * frameWidth();
+  if (horizontalScrollBar()->isVisibleTo(this)) height -= horizontalScrollBar()->height();
+  if (height < Shown) return;  // not laid out yet
+  const int row = height / Shown;
+  SetDefaultRowHeight(row);
+  if (model_->FixedRows() > 0) SetRowHeight(0, height - (Shown - 1) * row);
+}
+
+void TNewStrGrid::FitColumns(const std::vector<int>& Percents) {
+  const int width = ClientWidth();
+  int used = 0;
+  int col = 0;
+  for (const int percent : Percents) {
+    const bool last = col + 1 == static_cast<int>(Percents.size());
+    const int w = last ? width - used : width * percent / 100;
+    SetColWidth(col++, w);
+    used += w;
+  }
 }
 
 void TNewStrGrid::resizeEvent(QResizeEvent* Event) {
@@ -379,6 +402,9 @@ void TNewStrGrid::PaintCorner(QAbstractButton* Corner) {
   QStylePainter painter(Corner);
   QStyleOptionHeader option;
   option.initFrom(Corner);
+  // Drawn as the other heads, though the corner takes no clicks.
+  option.state |= QStyle::State_Enabled;
+  option.palette.setCurrentColorGroup(QPalette::Active);
   option.rect = Corner->rect();
   option.position = QStyleOptionHeader::OnlyOneSection;
   option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;

@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 
@@ -187,6 +188,12 @@ class TNewStrGrid : public QTableView {
   int ColWidth(int Col) const;
   // The width the columns share: the viewport's and the row heads'.
   int ClientWidth() const;
+  // Rows as high as lets Shown rows, the fixed one included, fill the
+  // grid's height; the fixed row takes what is left over.
+  void FitRows(int Shown);
+  // Columns by percentages of the width they share; the last column takes
+  // what is left over.
+  void FitColumns(const std::vector<int>& Percents);
 
   // ---- Events -------------------------------------------------------------------------------------
   // After every size change of the grid.

@@ -169,9 +169,11 @@ void TQenCalcA::SetStrOutData(const std::string& Text) {
 }
 
 void TQenCalcA::customEvent(QEvent* event) {
+  // The event type is public: anyone may post a plain event of it, which
+  // carries no packet.
   if (event->type() != WM_CALC_DATA) return;
-  const auto* data = static_cast<TCalcDataEvent*>(event);
-  if (data->Param == kCalcDataParam) RunCycle(data->Packet);
+  const auto* data = dynamic_cast<const TCalcDataEvent*>(event);
+  if (data != nullptr && data->Param == kCalcDataParam) RunCycle(data->Packet);
 }
 
 void TQenCalcA::RunCycle(const std::string& packet) {

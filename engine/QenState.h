@@ -52,6 +52,16 @@ inline void AddBoundedLine(platform::TStringList& list, std::string line) {
 
 }  // namespace qen
 
+// The closed records of a finer ring summed towards a coarser period, and
+// the time stamp of that period's last close (where the next one starts).
+// Count -1: not known (after a start-up without them); the next close sums
+// what the finer ring still holds, by the time stamps.
+struct TCloseSum {
+  TRepSlot Sum{};
+  int32_t Count = -1;
+  TDateTime Since = 0;
+};
+
 struct TQenState {
   // 1. Last saved sampler pulse count (-1 so that the first save writes).
   double LastSavedPulses = -1.0;
@@ -147,11 +157,12 @@ struct TQenState {
   // runs; its sharp change of flow is measured against it.
   std::array<std::optional<double>, qen::kMaxTpr> AlarmPrevQv{};
 
-  // Report periods: closed records of a finer ring not yet taken into the
-  // coarser period they belong to (hours into the report cycle and into the
-  // shift, shifts into the day, days into the month); -1 until the first
-  // close after start-up, which counts them from the time stamps.
-  int32_t HoursToCh2 = -1, HoursToSmn = -1, SmnToSut = -1, SutToMes = -1;
+  // Report periods: the records a finer ring closed since the coarser period
+  // they belong to last closed, summed as they close (hours into the report
+  // cycle and into the shift, shifts into the day, days into the month), so
+  // that a close takes all of them whatever the sizes of the rings. Saved
+  // beside the rings.
+  TCloseSum HoursToCh2, HoursToSmn, SmnToSut, SutToMes;
   // The month has changed since the last day close; the next day close closes it.
   uint8_t MonthCloseDue = 0;
 

@@ -2,8 +2,12 @@
 
 #include "platform/Numbers.h"
 
+double StrToFloatWithDefault(const std::string& Text, double Default, char Separator) {
+  return platform::ParseReal(Text, Separator).value_or(Default);
+}
+
 double StrToFloatWithDefault(const std::string& Text, double Default) {
-  return platform::ParseReal(Text, platform::SystemDecimalSeparator()).value_or(Default);
+  return StrToFloatWithDefault(Text, Default, platform::SystemDecimalSeparator());
 }
 
 void SkipWords(int N, int& Pos, const std::string& Text, char Delimiter) {

@@ -2,9 +2,11 @@
 // The number and word helpers every text of the system passes through.
 #include <string>
 
-// Real conversion with the system decimal separator; Default when the text
-// is not a number (empty, "err", a point where the separator is a comma, an
-// exponent beyond the range of a double).
+// Real conversion with the decimal separator of the one who wrote the text
+// (the engine passes its own, taken at its construction), else the system's
+// as it is now; Default when the text is not a number (empty, "err", a point
+// where the separator is a comma, an exponent beyond the range of a double).
+double StrToFloatWithDefault(const std::string& Text, double Default, char Separator);
 double StrToFloatWithDefault(const std::string& Text, double Default);
 
 // Advances the 1-based position Pos past N words of Text; a run of

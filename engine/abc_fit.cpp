@@ -141,12 +141,21 @@ void TQenCalcA::UpdateAbc(int Line) {
     return;
   }
 
-  // The span observed, up to the first point below the lowest border.
+  // The span observed: the points at or above the lowest border. A point
+  // below it is passed over; stopping there would leave the span inverted
+  // and the table's borders with it.
   double fMax = 1e-300;
   double fMin = kBorderHigh;
-  for (int p = 0; p < n && k.Fnu[p] >= kBorderLow; ++p) {
+  bool spanned = false;
+  for (int p = 0; p < n; ++p) {
+    if (k.Fnu[p] < kBorderLow) continue;
+    spanned = true;
     fMax = std::max(fMax, k.Fnu[p]);
     fMin = std::min(fMin, k.Fnu[p]);
+  }
+  if (!spanned) {
+    DoRefreshData(22);
+    return;
   }
 
   // One range below 5 points, two from 5, three from 7, four from 9; the inner
@@ -165,8 +174,17 @@ void TQenCalcA::UpdateAbc(int Line) {
       case TRangeFit::kShort: DoRefreshData(23); return;
       case TRangeFit::kFault: return;
     }
-    fitted[r].Value[TAbcRange::kFnuLow] = r == 0 ? fMin : borders[r];
-    fitted[r].Value[TAbcRange::kFnuHigh] = r == ranges - 1 ? fMax : borders[r + 1];
+    const double low = r == 0 ? fMin : borders[r];
+    const double high = r == ranges - 1 ? fMax : borders[r + 1];
+    // The evaluation takes the rows as ascending ranges of F/nu: a range whose
+    // borders came out the other way round (manual borders out of order or
+    // beyond the points) holds none of its points.
+    if (!(low < high)) {
+      DoRefreshData(23);
+      return;
+    }
+    fitted[r].Value[TAbcRange::kFnuLow] = low;
+    fitted[r].Value[TAbcRange::kFnuHigh] = high;
   }
   D.CopyAbc = fitted;
 }

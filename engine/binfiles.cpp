@@ -13,10 +13,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <type_traits>
 
 #include "engine/BinaryIo.h"
 #include "engine/FileNames.h"
@@ -25,6 +27,7 @@
 #include "engine/QenCalcA.h"
 #include "engine/RepRings.h"
 #include "engine/StoredConst.h"
+#include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -59,10 +62,20 @@ bool CstTprLayout(Io& io, Cst& c, bool whole) {
   return io.I32(c.NumTpr) && io.I32(c.Diam) && io.I32(c.Kind) && (!whole || (io.I32(c.OwnT) && io.I32(c.OwnP)));
 }
 
+// The master password lives only in its setting: its slot goes out empty, so
+// the file holds nothing to try the five digits against. Slot 0 is refilled
+// from the setting after every load.
 template <class Io, class Parol>
 bool ParolLayout(Io& io, Parol& p) {
-  for (auto& slot : p.Slot)
-    if (!io.Bytes8(slot)) return false;
+  for (int slot = 0; slot < TParolTable::kSlots; ++slot) {
+    if constexpr (std::is_same_v<Io, TBinWriter>) {
+      if (slot == 0) {
+        io.Bytes8(qen::TParolSlot{});
+        continue;
+      }
+    }
+    if (!io.Bytes8(p.Slot[slot])) return false;
+  }
   return true;
 }
 
@@ -122,6 +135,29 @@ bool TekRepDLayout(Io& io, State& D, int lines) {
   return true;
 }
 
+// "QenRepData.sum", saved with the rings: the closed records owed to the
+// report cycle, the shift, the day and the month, each its count, the time
+// of the period's last close and the sum.
+std::array<TCloseSum*, 4> CloseSums(TQenState& D) {
+  return {&D.HoursToCh2, &D.HoursToSmn, &D.SmnToSut, &D.SutToMes};
+}
+
+template <class Io>
+bool CloseSumsLayout(Io& io, TQenState& D, int lines) {
+  for (TCloseSum* sum : CloseSums(D))
+    if (!(io.I32(sum->Count) && io.F64(sum->Since) && SlotLayout(io, sum->Sum, lines))) return false;
+  return true;
+}
+
+std::size_t CloseSumsSize(int lines) { return 4 * (4 + 8 + SlotSize(lines)); }
+
+// The sums file beside a rings file: its name with ".sum" for ".bin".
+std::string CloseSumsFile(const std::string& ringsFile) {
+  const std::size_t dot = ringsFile.rfind('.');
+  const bool bin = dot != std::string::npos && platform::SameText(ringsFile.substr(dot), ".bin");
+  return (bin ? ringsFile.substr(0, dot) : ringsFile) + ".sum";
+}
+
 std::size_t RepDataSize(const TQenState& D, int lines) {
   std::size_t count = 0;
   for (int range : kRepDataRanges) count += D.Ring(range).size();
@@ -159,6 +195,30 @@ bool EmptyDamagedSlots(std::vector<TRepSlot>& ring, int lines) {
     }
   }
   return damaged;
+}
+
+// Records owed to a period beyond any that a calendar can owe: a count that
+// large is damage (and its next record would overflow it).
+constexpr int32_t kMostOwed = 100000;
+
+// The sums of a sums file, taken only whole: of the size the rings give,
+// with counts of -1 (none known) up to kMostOwed, and stamps and values that
+// are dates and numbers. False, and the sums as they were, otherwise.
+bool ReadCloseSums(TQenState& D, const std::string& bytes, int lines) {
+  if (bytes.size() != CloseSumsSize(lines)) return false;
+  std::array<TCloseSum, 4> before;
+  for (std::size_t i = 0; i < before.size(); ++i) before[i] = *CloseSums(D)[i];
+  TBinReader r(bytes);
+  CloseSumsLayout(r, D, lines);
+  bool valid = true;
+  for (TCloseSum* sum : CloseSums(D)) {
+    std::vector<TRepSlot> slot(1, sum->Sum);
+    valid = valid && sum->Count >= -1 && sum->Count <= kMostOwed && StampValid(sum->Since) &&
+            !EmptyDamagedSlots(slot, lines);
+  }
+  if (!valid)
+    for (std::size_t i = 0; i < before.size(); ++i) *CloseSums(D)[i] = before[i];
+  return valid;
 }
 
 // Sampler control type 0..2, active sampler 0..1, as the setters take them.
@@ -373,11 +433,17 @@ void TQenCalcA::SaveOtchetFile() { SaveOtchet(qen::kQenOtchetBin); }
 // ---- Report rings and open records -----------------------------------------------------------
 
 void TQenCalcA::LoadRepData(const std::string& FileName) {
+  // The sums file belongs to the rings: read, or kept aside, with them; used
+  // only with rings read whole.
+  const std::string sumsFile = CloseSumsFile(FileName);
+  std::string sums;
+  const bool sumsRead = ReadStoredFile(sumsFile, sums) == TRead::Read;
   std::string bytes;
   if (ReadStoredFile(FileName, bytes) != TRead::Read) return;
   const int lines = LineCount();
   if (bytes.size() != RepDataSize(D, lines)) {
     KeepAside(kNotFitting, FileName);
+    if (sumsRead) KeepAside(kNotFitting, sumsFile);
     return;
   }
   TBinReader r(bytes);
@@ -385,6 +451,16 @@ void TQenCalcA::LoadRepData(const std::string& FileName) {
   bool damaged = false;
   for (int range : kRepDataRanges) damaged = EmptyDamagedSlots(D.Ring(range), lines) || damaged;
   if (damaged) KeepAside(kDamaged, FileName);
+  // Sums that do not come whole with these rings, or with rings some of
+  // whose slots were damaged, are taken from the rings after the catch-up.
+  bool summed = false;
+  if (sumsRead) {
+    summed = ReadCloseSums(D, sums, lines);
+    if (!summed) KeepAside(kDamaged, sumsFile);
+  }
+  if (!summed || damaged) {
+    for (TCloseSum* sum : CloseSums(D)) sum->Count = -1;
+  }
   if (D.Ring(qen::kRangeSmn)[0].Line[0].Value[TRepData::kM] > 1.0) {
     const int samples = D.CstSum.Item[TCstSum::kSamples];
     D.Mgn.Prb.Share = samples > 0 ? D.CstPrb.Cur / samples : 0.0;
@@ -394,7 +470,10 @@ void TQenCalcA::LoadRepData(const std::string& FileName) {
 void TQenCalcA::SaveRepData(const std::string& FileName) {
   TBinWriter w;
   RepDataLayout(w, D, LineCount());
-  WriteBinFile(FileName, w.Bytes);
+  if (!WriteBinFile(FileName, w.Bytes)) return;
+  TBinWriter sums;
+  CloseSumsLayout(sums, D, LineCount());
+  WriteBinFile(CloseSumsFile(FileName), sums.Bytes);
 }
 
 void TQenCalcA::LoadTekRepD(const std::string& FileName) {

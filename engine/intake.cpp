@@ -60,7 +60,7 @@ class TPacketReader {
     if (f.empty() || f == "err") return f == "err";
     for (char& c : f)
       if (c == '.') c = E.D.DecSep;
-    store(StrToFloatWithDefault(f, stored));
+    store(StrToFloatWithDefault(f, stored, E.D.DecSep));
     return false;
   }
 

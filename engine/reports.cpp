@@ -24,30 +24,49 @@ const TRepSlot& SlotOf(const Ring& ring, int i) {
 
 int YearMonth(const platform::DecodedDateTime& t) { return t.year * 12 + t.month; }
 
-// Shifts a ring and opens a new period in its slot 0.
-void ClosePeriod(Ring& ring, int cntTpr) {
+// Shifts a ring and opens a new period in its slot 0; answers the record
+// closed, which a ring of one slot keeps nowhere.
+TRepSlot ClosePeriod(Ring& ring, int cntTpr) {
+  const TRepSlot closed = ring[0];
   qen::ShiftRing(ring, cntTpr);
   qen::OpenPeriod(ring[0], cntTpr);
+  return closed;
 }
 
-// Counts a record closed in a finer ring towards its coarser period.
-void Tally(int32_t& tally) {
-  if (tally >= 0) ++tally;
+// How closed records are summed: the lines in force, the control line left
+// out of the station.
+qen::TAccumulate SumHow(const TQenState& d) {
+  qen::TAccumulate how;
+  how.CntTpr = qen::RepLines(d.CstSum);
+  how.KontrTpr = d.CstSum.Item[TCstSum::kKontrTpr];
+  return how;
 }
 
-// The finer records closed since the coarser period last closed at
-// `lastClose`. After start-up they are counted from the time stamps (the
-// rings came from files); from then on the live tally is exact even when the
-// clock is set back.
-int TakeTally(int32_t& tally, const Ring& finer, TDateTime lastClose) {
-  int n = tally;
-  if (n < 0) {
-    n = 0;
-    while (n + 1 < static_cast<int>(finer.size()) && finer[static_cast<std::size_t>(n) + 1].Time > lastClose) ++n;
-  }
-  tally = 0;
-  return std::min(n, static_cast<int>(finer.size()) - 1);
+// A record closed in a finer ring joins the sum of its coarser period.
+void AddClosed(TCloseSum& sum, const TRepSlot& closed, const qen::TAccumulate& how) {
+  if (sum.Count < 0) return;  // summed from the ring at the next close
+  qen::Accumulate(sum.Sum, closed, how);
+  ++sum.Count;
 }
+
+// Nothing is owed to a period that has just closed at `since`.
+void Restart(TCloseSum& sum, TDateTime since) { sum = TCloseSum{TRepSlot{}, 0, since}; }
+
+// The sum of the finer records closed after `lastClose`, as far as the
+// finer ring still holds them: what is known after a start-up without the
+// saved sums.
+void Recount(TCloseSum& sum, const Ring& finer, TDateTime lastClose, const qen::TAccumulate& how) {
+  int n = 0;
+  while (n + 1 < static_cast<int>(finer.size()) && finer[static_cast<std::size_t>(n) + 1].Time > lastClose) ++n;
+  Restart(sum, lastClose);
+  for (int i = n; i >= 1; --i) AddClosed(sum, finer[static_cast<std::size_t>(i)], how);
+}
+
+// A period just closed: its record and its start (the previous close).
+struct TClosed {
+  TRepSlot Record;
+  TDateTime Start;
+};
 
 class TRollover {
  public:
@@ -203,21 +222,21 @@ class TRollover {
     // their records keep their places.
     const bool repeated = D.DstState != was && (D.DstState == 1 || D.DstState == 2);
 
-    ClosePeriod(Chas, N);
-    Tally(D.HoursToCh2);
-    Tally(D.HoursToSmn);
+    const TRepSlot hour = ClosePeriod(Chas, N);
+    AddClosed(D.HoursToCh2, hour, SumHow(D));
+    AddClosed(D.HoursToSmn, hour, SumHow(D));
     const int ended = qen::HourIndexEnded(T.hour, Cal);
-    const TDateTime start = SlotOf(Chas, 1).Time - 1.0 / 24;
+    const TDateTime start = hour.Time - 1.0 / 24;
     switch (D.DstState) {
       case 0:
-        qen::PrintRecord(Prt(qen::kPrtHour + ended), start, SlotOf(Chas, 1), Sut[0]);
+        qen::PrintRecord(Prt(qen::kPrtHour + ended), start, hour, Sut[0]);
         break;
       case 2:
         if (qen::kPrtHour + ended + 1 < qen::kPrtPrevHour)
-          qen::PrintRecord(Prt(qen::kPrtHour + ended + 1), start, SlotOf(Chas, 1), Sut[0]);
+          qen::PrintRecord(Prt(qen::kPrtHour + ended + 1), start, hour, Sut[0]);
         break;
       case 3:
-        qen::MergePrintRecord(Prt(qen::kPrtHour + ended), start, SlotOf(Chas, 1), Sut[0]);
+        qen::MergePrintRecord(Prt(qen::kPrtHour + ended), start, hour, Sut[0]);
         D.DstState = 0;
         break;
       default:  // the clock went back: this stretch gets no record
@@ -234,11 +253,11 @@ class TRollover {
   }
 
   void CloseCycle() {
-    Rebuild(Ch2, Chas, D.HoursToCh2);
+    const TClosed cycle = Rebuild(Ch2, Chas, D.HoursToCh2);
     const int j = MonthEndPending() ? LastShift() : qen::ShiftOfBoundary(T.hour, Cal);
-    const int h = platform::DecodeDateTime(SlotOf(Ch2, 1).Time).hour;
-    PrintCycle(qen::kPrtRowLen * j, qen::CycleOfShift(h, Cal));
-    PrintCycle(qen::kPrtCh2Day, qen::CycleOfDay(h, Cal));
+    const int h = platform::DecodeDateTime(cycle.Record.Time).hour;
+    PrintCycle(qen::kPrtRowLen * j, qen::CycleOfShift(h, Cal), cycle);
+    PrintCycle(qen::kPrtCh2Day, qen::CycleOfDay(h, Cal), cycle);
     auto& bkk = D.Mgn.ComBkk.Value;
     bkk[TMgnComBkk::kQCh2Closed] = bkk[TMgnComBkk::kQCh2Open];
     bkk[TMgnComBkk::kQCh2Open] = 0;
@@ -248,28 +267,27 @@ class TRollover {
   // The table has places for cycles of two hours or more; one-hour cycles
   // share a place two by two, so that they never reach the shift, day or
   // previous-day records.
-  void PrintCycle(int first, int index) {
-    const TDateTime start = SlotOf(Ch2, 2).Time;
+  void PrintCycle(int first, int index, const TClosed& cycle) {
     if (Cal.Ch2Len > 1) {
-      qen::PrintRecord(Prt(first + index), start, SlotOf(Ch2, 1), Sut[0]);
+      qen::PrintRecord(Prt(first + index), cycle.Start, cycle.Record, Sut[0]);
       return;
     }
     TPrtOtch& rec = Prt(first + index / 2);
     if (index % 2 == 0 || rec.Value[TPrtOtch::kEnd] == 0) {
-      qen::PrintRecord(rec, start, SlotOf(Ch2, 1), Sut[0]);
+      qen::PrintRecord(rec, cycle.Start, cycle.Record, Sut[0]);
     } else {
-      qen::MergePrintRecord(rec, rec.Value[TPrtOtch::kStart], SlotOf(Ch2, 1), Sut[0]);
+      qen::MergePrintRecord(rec, rec.Value[TPrtOtch::kStart], cycle.Record, Sut[0]);
     }
   }
 
   void CloseShift() {
     // From the hours: they fit a shift whatever the cycle length, and a shift
     // forced closed at month end.
-    Rebuild(Smn, Chas, D.HoursToSmn);
-    Tally(D.SmnToSut);
+    const TClosed shift = Rebuild(Smn, Chas, D.HoursToSmn);
+    AddClosed(D.SmnToSut, shift.Record, SumHow(D));
     const int j = D.ForceClose ? LastShift() : qen::ShiftOfBoundary(T.hour, Cal);
     const int k = qen::kPrtRowLen * j + qen::kPrtSmnCol;
-    qen::PrintRecord(Prt(k), SlotOf(Smn, 2).Time, SlotOf(Smn, 1), Sut[0]);
+    qen::PrintRecord(Prt(k), shift.Start, shift.Record, Sut[0]);
     Prt(qen::kPrtSmnDay + j) = Prt(k);
     Closed(qen::kClosedSmn);
     ShiftChange();
@@ -281,9 +299,9 @@ class TRollover {
   void CloseDay() {
     D.ArhPrevDay = 1;
     D.ForceClose = 0;
-    Rebuild(Sut, Smn, D.SmnToSut);
-    Tally(D.SutToMes);
-    qen::PrintRecord(Prt(qen::kPrtSut), SlotOf(Sut, 2).Time, SlotOf(Sut, 1), Sut[0]);
+    const TClosed day = Rebuild(Sut, Smn, D.SmnToSut);
+    AddClosed(D.SutToMes, day.Record, SumHow(D));
+    qen::PrintRecord(Prt(qen::kPrtSut), day.Start, day.Record, Sut[0]);
     qen::MoveDayRecords(D.PrtOtch);
     D.ArhDate = Now;
     D.NewTrendFile = 1;
@@ -299,23 +317,27 @@ class TRollover {
   }
 
   // Closes slot 0 of `ring` as the sum of the finer records closed since its
-  // last close. The parts beyond the boundary that the open record kept are
-  // already in the finer records; they stay with the period that opens now.
-  void Rebuild(Ring& ring, const Ring& finer, int32_t& tally) {
-    const int n = TakeTally(tally, finer, SlotOf(ring, 1).Time);
+  // last close, and answers what closed. The parts beyond the boundary that
+  // the open record kept are already in the finer records; they stay with
+  // the period that opens now.
+  TClosed Rebuild(Ring& ring, const Ring& finer, TCloseSum& sum) {
+    if (sum.Count < 0) Recount(sum, finer, SlotOf(ring, 1).Time, SumHow(D));
     TRepSlot& open = ring[0];
     std::array<std::array<double, 4>, qen::kMaxTpr + 1> rest{};
     for (int i = 1; i <= N; ++i)
       std::copy_n(open.Line[static_cast<std::size_t>(i)].Value.begin() + RV::kRestV, 4, rest[static_cast<std::size_t>(i)].begin());
     qen::ClearPeriod(open, N);
-    qen::TAccumulate how;
-    how.CntTpr = N;
-    how.KontrTpr = D.CstSum.Item[TCstSum::kKontrTpr];
-    for (int i = n; i >= 1; --i) qen::Accumulate(open, finer[static_cast<std::size_t>(i)], how);
+    if (sum.Count > 0) {
+      open.Time = sum.Sum.Time;
+      std::copy_n(sum.Sum.Line.begin(), N + 1, open.Line.begin());
+    }
+    const TClosed closed{open, sum.Since};
+    Restart(sum, open.Time);
     qen::ShiftRing(ring, N);
     for (int i = 1; i <= N; ++i)
       std::copy_n(rest[static_cast<std::size_t>(i)].begin(), 4, open.Line[static_cast<std::size_t>(i)].Value.begin() + RV::kRestV);
     qen::OpenPeriod(open, N);
+    return closed;
   }
 
   TQenState& D;
@@ -360,24 +382,45 @@ void TQenCalcA::CatchUpRings() {
   const TDateTime lastDayClose = SlotOf(D.Ring(qen::kRangeSut), 1).Time;
   D.MonthCloseDue = YearMonth(platform::DecodeDateTime(now)) != YearMonth(platform::DecodeDateTime(lastDayClose)) &&
                     SlotOf(D.Ring(qen::kRangeMes), 1).Time < lastDayClose;
-  auto catchUp = [&](int range, int count) {
+  // Each period closed over the downtime joins the sums of its coarser
+  // periods; a coarser period closed here owes nothing to its finer records
+  // from before: its open record, closed as it was, holds them.
+  const qen::TAccumulate how = SumHow(D);
+  auto catchUp = [&](int range, int count, std::initializer_list<TCloseSum*> sums, TCloseSum* owed) {
     Ring& ring = D.Ring(range);
-    for (int i = 0; i < count; ++i) ClosePeriod(ring, n);
+    for (int i = 0; i < count; ++i) {
+      const TRepSlot closed = ClosePeriod(ring, n);
+      for (TCloseSum* sum : sums) AddClosed(*sum, closed, how);
+    }
+    if (count > 0 && owed != nullptr) Restart(*owed, ring[0].Time);
   };
-  catchUp(qen::kRangeChas, WholePeriods(SlotOf(D.Ring(qen::kRangeChas), 1).Time, now, 24, 24));
+  catchUp(qen::kRangeChas, WholePeriods(SlotOf(D.Ring(qen::kRangeChas), 1).Time, now, 24, 24),
+          {&D.HoursToCh2, &D.HoursToSmn}, nullptr);
   const int cycles = 24 / cal.Ch2Len;
-  catchUp(qen::kRangeCh2, WholePeriods(SlotOf(D.Ring(qen::kRangeCh2), 1).Time, now, cycles, cycles));
+  catchUp(qen::kRangeCh2, WholePeriods(SlotOf(D.Ring(qen::kRangeCh2), 1).Time, now, cycles, cycles), {},
+          &D.HoursToCh2);
   const int shifts = 24 / cal.SmnLen;
-  catchUp(qen::kRangeSmn, WholePeriods(SlotOf(D.Ring(qen::kRangeSmn), 1).Time, now, shifts, shifts));
-  catchUp(qen::kRangeSut, WholePeriods(SlotOf(D.Ring(qen::kRangeSut), 1).Time, now, 1, 1));
+  catchUp(qen::kRangeSmn, WholePeriods(SlotOf(D.Ring(qen::kRangeSmn), 1).Time, now, shifts, shifts), {&D.SmnToSut},
+          &D.HoursToSmn);
+  catchUp(qen::kRangeSut, WholePeriods(SlotOf(D.Ring(qen::kRangeSut), 1).Time, now, 1, 1), {&D.SutToMes},
+          &D.SmnToSut);
   const auto t = platform::DecodeDateTime(now);
   const auto m = platform::DecodeDateTime(D.Ring(qen::kRangeMes)[0].Time);
   if (YearMonth(t) != YearMonth(m) && (t.day != m.day || t.hour > cal.RepHour)) {
-    catchUp(qen::kRangeMes, 1);
+    catchUp(qen::kRangeMes, 1, {}, &D.SutToMes);
     D.MonthCloseDue = 0;
   }
-  // The rings came from files: the next closes count their records from the time stamps.
-  D.HoursToCh2 = D.HoursToSmn = D.SmnToSut = D.SutToMes = -1;
+  // Sums not saved with the rings are taken from the rings now, as far as
+  // they reach.
+  const struct {
+    TCloseSum& sum;
+    int coarse, finer;
+  } owed[] = {{D.HoursToCh2, qen::kRangeCh2, qen::kRangeChas},
+              {D.HoursToSmn, qen::kRangeSmn, qen::kRangeChas},
+              {D.SmnToSut, qen::kRangeSut, qen::kRangeSmn},
+              {D.SutToMes, qen::kRangeMes, qen::kRangeSut}};
+  for (const auto& o : owed)
+    if (o.sum.Count < 0) Recount(o.sum, D.Ring(o.finer), SlotOf(D.Ring(o.coarse), 1).Time, how);
 }
 
 void TQenCalcA::CatchUpPrtOtch() {

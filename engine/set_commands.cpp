@@ -119,39 +119,40 @@ std::vector<std::string> BlockValues(const std::string& block, std::string_view 
   return {lines.Lines().begin() + (h + 1), lines.Lines().begin() + e};
 }
 
-double BlockReal(const std::string& line) { return StrToFloatWithDefault(line, 0); }
+// A block value in the engine's own decimal separator.
+double BlockReal(const std::string& line, char sep) { return StrToFloatWithDefault(line, 0, sep); }
 
 // The 24 values of an ABC table, range by range, each through `set`.
 template <class Set>
-void ReadAbcBlock(const std::vector<std::string>& values, Set set) {
+void ReadAbcBlock(const std::vector<std::string>& values, char sep, Set set) {
   const int count = std::min<int>(static_cast<int>(values.size()), qen::kRangesAbc * TAbcRange::kCount);
-  for (int k = 0; k < count; ++k) set(k / TAbcRange::kCount, k % TAbcRange::kCount, BlockReal(values[k]));
+  for (int k = 0; k < count; ++k) set(k / TAbcRange::kCount, k % TAbcRange::kCount, BlockReal(values[k], sep));
 }
 
 // Pairs of F/nu and K lines, at most `limit` of them, each through `set`.
 template <class Set>
-void ReadPointPairs(const std::vector<std::string>& values, int limit, Set set) {
+void ReadPointPairs(const std::vector<std::string>& values, int limit, char sep, Set set) {
   const int count = std::min<int>(static_cast<int>(values.size()) / 2, limit);
-  for (int i = 0; i < count; ++i) set(i, BlockReal(values[2 * i]), BlockReal(values[2 * i + 1]));
+  for (int i = 0; i < count; ++i) set(i, BlockReal(values[2 * i], sep), BlockReal(values[2 * i + 1], sep));
 }
 
 std::string SetAllKoefTpr(TQenCalcA& e, const TSetCmd& c) {
   const int line = c.Index(0);
   if (line == -1) return {};
-  ReadAbcBlock(BlockValues(c.Word(3), "KoefTpr:", "EndKoefTpr"),
+  ReadAbcBlock(BlockValues(c.Word(3), "KoefTpr:", "EndKoefTpr"), e.D.DecSep,
                [&](int range, int coef, double v) { e.SetKoefTpr(line, range, coef, v); });
   return "1";
 }
 
 std::string SetAllCopyAbc(TQenCalcA& e, const TSetCmd& c) {
-  ReadAbcBlock(BlockValues(c.Word(2), "CopyAbc:", "EndCopyAbc"),
+  ReadAbcBlock(BlockValues(c.Word(2), "CopyAbc:", "EndCopyAbc"), e.D.DecSep,
                [&](int range, int coef, double v) { e.SetCopyAbc(range, coef, v); });
   return "1";
 }
 
 std::string SetAllPointTpr(TQenCalcA& e, const TSetCmd& c) {
   const int line = c.Index(0);
-  ReadPointPairs(BlockValues(c.Word(3), "PointTpr:", "EndPointTpr"), qen::kPointsTpr,
+  ReadPointPairs(BlockValues(c.Word(3), "PointTpr:", "EndPointTpr"), qen::kPointsTpr, e.D.DecSep,
                  [&](int point, double fnu, double k) {
                    e.SetPointTpr(line, 0, point, fnu);
                    e.SetPointTpr(line, 1, point, k);
@@ -165,7 +166,7 @@ constexpr int kAddPairs = 22;
 // point holding a stray K would take the F/nu and pass the K to the next one.
 std::string AddAllPointTpr(TQenCalcA& e, const TSetCmd& c) {
   const int line = c.Index(0);
-  ReadPointPairs(BlockValues(c.Word(3), "PointTpr:", "EndPointTpr"), kAddPairs,
+  ReadPointPairs(BlockValues(c.Word(3), "PointTpr:", "EndPointTpr"), kAddPairs, e.D.DecSep,
                  [&](int, double fnu, double k) { e.AddPairPointTpr(line, fnu, k); });
   return {};
 }

@@ -22,9 +22,10 @@
 // The lock is re-entrant: the GUI thread holds it for the whole of
 // DoCycleEnd and TakeSistemText and while OnRefreshData fires, and handlers
 // of those events call back into ExecGet and ExecSet. The worker waits for
-// it meanwhile, so those handlers must not wait for the worker themselves
-// (opening or closing the line, re-initialising a module, "Adapter_Stop"):
-// such work belongs in a message the handler posts.
+// it meanwhile, so nothing those handlers call may wait for the worker:
+// "CmdReInit", "Adapter_Stop" and "Adapter_Pusk" run at the next turn of the
+// event loop, in the order asked. Opening and closing the line wait for the
+// worker at once: they are not for those handlers.
 #include <QEvent>
 #include <atomic>
 #include <cstdint>

@@ -3,6 +3,8 @@
 // 2 to 11 with the blanks between them. A text beginning with ";" and a word
 // not listed get an empty reply. The module FLASH and adapter service words
 // join these tables with that service.
+#include <QMetaObject>
+#include <functional>
 #include <optional>
 
 #include "engine/WordHelpers.h"
@@ -21,6 +23,13 @@ std::optional<int32_t> IntArg(const std::string& cmd) { return platform::ParseIn
 int32_t IntArg(const std::string& cmd, int32_t fallback) { return IntArg(cmd).value_or(fallback); }
 
 std::string Flag(bool on) { return on ? "1" : "0"; }
+
+// Work that waits for the worker runs at the next turn of the event loop:
+// the caller may be a handler of the component's events, holding the lock
+// that the worker in turn waits for. Deferred work keeps its order.
+void Later(QObject* owner, std::function<void()> work) {
+  QMetaObject::invokeMethod(owner, std::move(work), Qt::QueuedConnection);
+}
 
 bool InRange(std::optional<int32_t> v, int32_t low, int32_t high) { return v && *v >= low && *v <= high; }
 
@@ -75,16 +84,17 @@ std::string TFelLam::SetCommand(const std::string& Word, const std::string& Cmd)
     return Flag(Pauze());
   }
   if (is("CmdReInit")) {
-    // The outcome is read from ReInit.
-    SetReInit(Rest(Cmd));
+    // The outcome is read from ReInit once it has run.
+    Later(this, [this, text = Rest(Cmd)] { SetReInit(text); });
     return "1";
   }
   if (is("Adapter_Stop")) {
-    SuspendWorker();
+    Later(this, [this] { SuspendWorker(); });
     return "1";
   }
   if (is("Adapter_Pusk")) {
-    ResumeWorker();
+    // After a stop asked for before it.
+    Later(this, [this] { ResumeWorker(); });
     return "1";
   }
   if (is("FLASH_Set_Rw4")) {

@@ -78,7 +78,7 @@ TcPrbr::TcPrbr(QObject* Owner) : QObject(Owner), Ownr(Owner), GuiThread(std::thi
 
 TcPrbr::~TcPrbr() {
   StopTimer();
-  if (prbr32::PriborOpen || Worker) CloseLine();
+  if (LineTaken) CloseLine();
   TcPrbr* self = this;
   if (cPrbr::ActivePrbr.compare_exchange_strong(self, nullptr)) SetConfigFaultHandler(nullptr);
 }
@@ -94,13 +94,16 @@ void TcPrbr::SetPathCfg(const std::string& Value) {
 void TcPrbr::SetOpenPribor(bool Value) {
   if (!Value) {
     StopTimer();
-    if (prbr32::PriborOpen || Worker) CloseLine();
+    if (LineTaken) CloseLine();
     return;
   }
   // At most one worker: an open line is closed first.
   SetOpenPribor(false);
   StartTimer();
   if (Timer != nullptr) SetPauze(true);
+  // Whatever the opening gets to take (ports, modules) is given back by the
+  // next closing, also when no link loader completes and no worker starts.
+  LineTaken = true;
   prbr32::OpenAll();
   if (!LinksLoaded) return;
   prbr32::PriborOpen = 1;
@@ -248,6 +251,7 @@ void TcPrbr::CloseLine() {
     PendingJunctions.clear();
   }
   prbr32::CloseAll();
+  LineTaken = false;
   if (FaultPending) FaultExit();
 }
 

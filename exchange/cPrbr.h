@@ -177,6 +177,8 @@ class TcPrbr : public QObject {
 
   std::string FPathCfg = ".\\";
   bool FOpenPribor = false;
+  // An opening ran and no closing since: links and modules may be held.
+  bool LineTaken = false;
   bool FPauze = true;
   TThreadPriority FPriority = tpNormal;
   int32_t FMinTime = kMinPollMs;

@@ -1,8 +1,13 @@
 #include "platform/ServerProgram.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/Paths.h"
 #include "platform/Registration.h"
 
 namespace platform {
@@ -21,7 +26,12 @@ bool ServerProgram::Start(int argc, const char* const argv[]) {
     return false;
   }
   const int err = WriteActivationFile(busName, OwnProgramPath());
-  if (mode_ != StartMode::Register) return true;
+  if (mode_ != StartMode::Register) {
+    const std::string root = QenRoot();
+    if (!ForceDirectories(root) || ::chdir(root.c_str()) != 0)
+      std::fprintf(stderr, "%s: cannot work in %s: %s\n", argv[0], root.c_str(), std::strerror(errno));
+    return true;
+  }
   if (err != 0) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], ActivationFilePath(busName).c_str(),
                  std::strerror(err));

@@ -5,7 +5,11 @@
 //      copy ends at once with exit code 0, touching nothing;
 //   2. the start switches;
 //   3. the activation file: removed by "UNREGSERVER", written on every other
-//      start; "REGSERVER" and "UNREGSERVER" end the program here.
+//      start; "REGSERVER" and "UNREGSERVER" end the program here;
+//   4. the working folder: $QEN_ROOT (made when missing), whoever started
+//      the program (the bus starts a copy in its own folder), so that the
+//      system's relative paths (".\smplcfg\", data files) land among the
+//      station's files.
 // A failed write is ignored unless the start is "REGSERVER", which reports
 // it on stderr and ends with exit code 1.
 #include <optional>

@@ -6,10 +6,13 @@
 // OnAutoRefresh and a default constructor; the application class is the
 // toolkit's (QApplication), given by the program so that this layer needs no
 // widgets.
+#include <QDBusConnection>
 #include <QObject>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "platform/AutomationClass.h"
 #include "platform/AutomationServer.h"
@@ -35,16 +38,38 @@ class WindowAutomation : public AutomationServer {
   }
 };
 
+// The one line a running program prints on its standard output once its
+// window and automation class are up (without a display nothing else shows
+// that it runs): its working folder, how automation stands, and what the
+// program adds about itself.
+inline std::string StartLine(const AutomationClass& cls, const AutomationServer& automation, bool served,
+                             const std::string& details) {
+  std::error_code ec;
+  const std::string program(cls.library);
+  std::string line = program + " runs: working folder " + std::filesystem::current_path(ec).string() + "; ";
+  if (served) {
+    line += "automation on the session bus as " + cls.BusName();
+  } else if (!QDBusConnection::sessionBus().isConnected()) {
+    line += "automation off: no session bus (start " + program + " in a desktop session, or under dbus-run-session)";
+  } else {
+    line += "automation off: " + automation.ErrorText().toStdString();
+  }
+  if (!details.empty()) line += "; " + details;
+  return line;
+}
+
 // The program body: one copy per user session (a second one ends at once
-// with exit code 0), the start switches and the activation file, then the
-// application, the automation class on the bus and the window. Started by a
-// client through the bus ("AUTOMATION" or "EMBEDDING"), the program also ends
-// when the last automation object is released. However it ends, by its
-// window, by a signal or by the desktop session, the window's destruction
-// runs with all its saves. Prepare, when given, runs once the application
-// exists, before the automation class and the window.
+// with exit code 0), the start switches and the activation file, the working
+// folder, then the application, the automation class on the bus and the
+// window. Started by a client through the bus ("AUTOMATION" or "EMBEDDING"),
+// the program also ends when the last automation object is released. However
+// it ends, by its window, by a signal or by the desktop session, the window's
+// destruction runs with all its saves. Prepare, when given, runs once the
+// application exists, before the automation class and the window; Describe,
+// when given, adds what the program says of itself to its start line.
 template <class Application, class Automation>
-int RunWindowServer(const AutomationClass& cls, int argc, char* argv[], const std::function<void()>& Prepare = {}) {
+int RunWindowServer(const AutomationClass& cls, int argc, char* argv[], const std::function<void()>& Prepare = {},
+                    const std::function<std::string(const typename Automation::WindowType&)>& Describe = {}) {
   ServerProgram program(cls);
   if (!program.Start(argc, argv)) return program.ExitCode();
   const bool byBus = program.Mode() == StartMode::Automation;
@@ -59,10 +84,11 @@ int RunWindowServer(const AutomationClass& cls, int argc, char* argv[], const st
   if (Prepare) Prepare();
 
   Automation automation(cls);
-  if (!automation.Publish()) {
-    std::fprintf(stderr, "%s: %s\n", argv[0], automation.ErrorText().toUtf8().constData());
+  const bool served = automation.Publish();
+  if (!served && byBus) {
     // No client could ever reach a copy the bus started, nor release it.
-    if (byBus) return 1;
+    std::fprintf(stderr, "%s: %s\n", argv[0], automation.ErrorText().toUtf8().constData());
+    return 1;
   }
   if (byBus) QObject::connect(&automation, &AutomationServer::LastObjectReleased, &EndEventLoop);
 
@@ -71,6 +97,8 @@ int RunWindowServer(const AutomationClass& cls, int argc, char* argv[], const st
     typename Automation::WindowType window;
     automation.Attach(&window);
     window.show();
+    std::printf("%s\n", StartLine(cls, automation, served, Describe ? Describe(window) : std::string()).c_str());
+    std::fflush(stdout);
     exitCode = Application::exec();
     automation.Attach(nullptr);
   }

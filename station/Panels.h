@@ -1,6 +1,6 @@
 #pragma once
 // Panels of the station window: a caption on a coloured, framed face, as the
-// form's panels show states and values.
+// form's panels show states and values; and the text colour of controls.
 #include <QColor>
 #include <QLabel>
 #include <QString>
@@ -8,7 +8,10 @@
 namespace station {
 
 QLabel* NewPanel(const QString& caption);
+// The face's colour, with a caption colour that stays readable on it.
 void SetPanelColor(QLabel* panel, const QColor& color);
 QColor PanelColor(const QLabel* panel);
+// The colour of a control's text: its entries, caption and button text.
+void SetTextColor(QWidget* control, const QColor& color);
 
 }  // namespace station

@@ -2,18 +2,29 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <exception>
+#include <thread>
 
+#include "controls/Colors.h"
 #include "engine/FileNames.h"
 #include "engine/QenCalcA.h"
 #include "exchange/FelLam.h"
+#include "modules/link/tp9171.h"
+#include "station/ParolCheck.h"
+#include "station/pages/ConstPage.h"
+#include "station/pages/OperPage.h"
+#include "station/pages/PasswordPanel.h"
 
 namespace {
 
@@ -21,9 +32,22 @@ namespace {
 // display name, which the desktop would add to the window's own caption.
 const QString kAppTitle = QStringLiteral("Модуль СИКН");
 
-// The colours of the system's palette (TColor $00BBGGRR).
-const QColor clNavy(0x00, 0x00, 0x80);
-const QColor clBlack(0x00, 0x00, 0x00);
+// While the line closes, its pauses on the GUI thread (600 ms before the
+// closing of each link) keep the event loop running, so that the window
+// stays responsive; on any other thread they only wait.
+void ServeEventsWhileWaiting(int32_t ms) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
+  QTimer wake;  // ends the last wait for events at the deadline
+  wake.setSingleShot(true);
+  wake.setTimerType(Qt::PreciseTimer);
+  wake.start(ms);
+  while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 QWidget* AddPage(QTabWidget* pages, const QString& caption) {
   auto* page = new QWidget;
@@ -33,7 +57,7 @@ QWidget* AddPage(QTabWidget* pages, const QString& caption) {
 
 }  // namespace
 
-TFQen::TFQen(QWidget* parent) : QWidget(parent), EditColor(clNavy), ViewColor(clBlack) {
+TFQen::TFQen(QWidget* parent) : QWidget(parent), EditColor(ToQColor(clNavy)), ViewColor(ToQColor(clBlack)) {
   setWindowTitle(QStringLiteral("Модуль СИКН. Версия 2.53"));
   resize(640, 480);
 
@@ -93,6 +117,7 @@ TFQen::~TFQen() {
   FelLam1->OnAllDataFromLam = nullptr;
   FelLam1->OnRefreshData = nullptr;
   FelLam1->OnConfigFault = nullptr;
+  ParolCheck->OnChecked = nullptr;
 }
 
 void TFQen::BuildPages() {
@@ -118,26 +143,39 @@ void TFQen::BuildPages() {
   control->addWidget(RPPageControl2, 1);
 
   BuildPasswordPanel();
+  StatusBar = new QStatusBar;
+  StatusBar->setSizeGripEnabled(false);
   auto* form = new QVBoxLayout(this);
   form->addWidget(PageControl1);
-  form->addWidget(PrlPanel);
+  form->addWidget(StatusBar);
+  // The password panel floats above the pages.
+  PrlPanel->raise();
 
-  BuildOperPage();
-  BuildConstPage();
+  BuildDataPages();
   BuildMessagesPage();
   BuildSiblingList();
 }
 
 void TFQen::BuildPasswordPanel() {
   ParolButton = new QPushButton(QStringLiteral("Пароль..."));
-  PageControl1->setCornerWidget(ParolButton, Qt::TopRightCorner);
-  PrlPanel = new QFrame;
-  PrlPanel->setFrameShape(QFrame::Panel);
-  PrlPanel->hide();
   HiddenButton = new QPushButton(QStringLiteral("Скрыть"));
-  auto* panel = new QHBoxLayout(PrlPanel);
-  panel->addStretch();
-  panel->addWidget(HiddenButton);
+  auto* corner = new QWidget;
+  auto* buttons = new QHBoxLayout(corner);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->addWidget(ParolButton);
+  buttons->addWidget(HiddenButton);
+  PageControl1->setCornerWidget(corner, Qt::TopRightCorner);
+  PrlPanel = new station::PasswordPanel(this);
+  ParolCheck = new station::TParolCheck(this);
+  ParolCheck->OnChecked = [this](int Code, int Slot) { CheckedParol(Code, Slot); };
+  PrlPanel->OnCheck = [this](int Code, const std::string& Text) { CheckParol(Code, Text); };
+  PrlPanel->OnChangeParol = [this](int Code, const std::string& Parol) {
+    // Not while the instrument cabinet rules.
+    if (station::Allows(Rights(), station::TRight::ChangePassword) && QenCalc1->GetCstSum(21) == 0)
+      QenCalc1->SetChangeParol(Code, Parol);
+  };
+  connect(ParolButton, &QPushButton::clicked, this, &TFQen::ParolButtonClick);
+  connect(HiddenButton, &QPushButton::clicked, this, &TFQen::HiddenButtonClick);
 }
 
 // ---- Automation -------------------------------------------------------------------------------
@@ -160,8 +198,10 @@ void TFQen::StartLam() {
 }
 
 void TFQen::StopLam() {
+  Ttp9171::SetWaitHook(ServeEventsWhileWaiting);
   FelLam1->ExecSet("CmdPauze 1");
   FelLam1->ExecSet("CmdOpenPribor 0");
+  Ttp9171::SetWaitHook(nullptr);
 }
 
 void TFQen::FelLam1AllDataFromLam() { QenCalc1->SetStrOutData(FelLam1->ExecGet("GetStrOutData")); }
@@ -220,8 +260,8 @@ void TFQen::WMRefreshData(int Code, int Param) {
     case kFullRefresh: FullRefresh(); break;
     case kAlarmMemo: RefreshMemo(0); break;
     case kIzmenMemo: RefreshMemo(1); break;
-    case kProba: ShowProba(Param); break;
-    case kSmenPlans: ShowSmenPlans(); break;
+    case kProba: Oper->ShowProba(Param); break;
+    case kSmenPlans: Const->ShowSmenPlans(); break;
     case kFewPoints:
       if (Param == 22) ShowMessage(QStringLiteral("Мало точек в диапазоне!"));
       if (Param == 23) ShowMessage(QStringLiteral("Мало точек в поддиапазоне!"));
@@ -254,7 +294,7 @@ void TFQen::ShowMessage(const QString& Text) {
 // ---- Closing ------------------------------------------------------------------------------------
 
 void TFQen::closeEvent(QCloseEvent* event) {
-  if (!PrlOk) {
+  if (!station::Allows(Rights(), station::TRight::CloseWindow)) {
     event->ignore();
     return;
   }

@@ -5,9 +5,12 @@
 // defers every engine event to its own event loop as
 // WM_QEN_REFRESH, serves the automation interface's text commands and holds
 // the one hook through which automation objects hear the engine's refresh
-// codes. The pages add their controls and handlers to this class, each page
-// in a source file of its own (OperPage.cpp, ConstPage.cpp, MessagesPage.cpp,
-// ...); steps of pages not built yet are in pending_pages.cpp.
+// codes. The pages are classes of their own (station/pages/) that build
+// their controls and refresh them from the engine; the window runs their
+// steps in the order of its creation and full refresh and checks the
+// operator's password (PageSteps.cpp). Pages still kept in this class have a
+// source file each (MessagesPage.cpp); steps of pages not built yet are in
+// pending_pages.cpp.
 #include <QColor>
 #include <QEvent>
 #include <QFont>
@@ -15,9 +18,11 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/AutomationTarget.h"
 #include "platform/StringList.h"
+#include "station/Rights.h"
 
 class QCloseEvent;
 class QComboBox;
@@ -28,6 +33,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QStatusBar;
 class QTabWidget;
 class QTimer;
 class TFelLam;
@@ -35,6 +41,17 @@ class TQenCalcA;
 namespace platform {
 class AutomationClient;
 }
+
+namespace station {
+class ConstPage;
+class MgnDataPage;
+class OperPage;
+class PasswordPanel;
+class RepDataPage;
+class TParolCheck;
+class TrendPage;
+struct TPanelState;
+}  // namespace station
 
 // WM_QEN_REFRESH: a form message code and its argument, posted by the window
 // to itself so that every event handler returns at once.
@@ -94,7 +111,7 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // line of its folder list; "c:\Fel\Lam\CfgQen" goes into an empty list)
   // at the engine's poll period, and lets the cycles run.
   void StartLam();
-  // Pauses and closes the line.
+  // Pauses and closes the line; the event loop runs on while it closes.
   void StopLam();
 
   // ---- Components ----------------------------------------------------------------------
@@ -114,6 +131,13 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   QWidget* DopSheet = nullptr;    // "Дополнительные"
   QWidget* ZvukSheet = nullptr;   // "Звуки"
   QTimer* Timer1 = nullptr;       // paces the alarm sounds; 2000 ms, off at start
+  station::OperPage* Oper = nullptr;       // on "Оперативные данные"
+  station::RepDataPage* RpPage = nullptr;  // on "Накопленные"
+  station::MgnDataPage* MgPage = nullptr;  // on "Мгновенные"
+  station::TrendPage* Trend = nullptr;     // on "Тренды"
+  station::ConstPage* Const = nullptr;     // on "Константы"
+  // Says why an operator's input was not taken.
+  QStatusBar* StatusBar = nullptr;
 
   // ---- Window state ----------------------------------------------------------------------
   bool Closing = false;
@@ -121,27 +145,43 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   QColor ViewColor;  // read-only controls
   QFont PrintFont;
   platform::TStringList SndList;
-  platform::TStringList BarTitles;
+  // Names of the report sections 0..6, for the accumulated grid, the trend
+  // chart and printing.
   platform::TStringList PeriodNames;
+  // The number of lines the pages are laid out for.
+  int CntLines = 0;
   platform::TStringList PrintLines;
 
-  // ---- Password panel ------------------------------------------------------------------------
-  // A password has been accepted: the window may close.
+  // ---- Password panel and rights --------------------------------------------------------------
+  // A password has been accepted (or granted by the cabinet rule): the window may close.
   bool PrlOk = false;
+  // The slot the accepted password was found in (-1 none), 1 by the cabinet rule.
+  int PrlLevel = 0;
+  station::TRights Rights() const { return {PrlOk, PrlLevel}; }
+  // Colours and editing of the pages by the operator's rights.
+  void ApplyRights();
   QPushButton* ParolButton = nullptr;
-  QFrame* PrlPanel = nullptr;
+  station::PasswordPanel* PrlPanel = nullptr;
   QPushButton* HiddenButton = nullptr;
-
-  // ---- Operational data page ------------------------------------------------------------------
-  QLabel* PanelProba = nullptr;
+  // The check of the current password typed with a code: the slot is
+  // searched on a thread of its own and the result applied when it comes
+  // (CheckedParol); an empty text withdraws the rights at once.
+  void CheckParol(int Code, const std::string& Text);
+  // The result of a check: the rights of the slot found for the code, the
+  // cabinet rule, the pages' rights. Returns the verdict before the cabinet rule.
+  bool CheckedParol(int Code, int Slot);
+  // The search under way, for the tests and the close.
+  station::TParolCheck* ParolCheck = nullptr;
+  void ParolButtonClick();
+  void HiddenButtonClick();
 
   // ---- Constants page ---------------------------------------------------------------------------
-  QSpinBox* PlotnomerUpDown = nullptr;
-  QLabel* PlotnomerPanel = nullptr;
-  QSpinBox* ViskozimetrUpDown = nullptr;
-  QLabel* ViskozimetrPanel = nullptr;
-  QLineEdit* SledSmenEdit = nullptr;
-  QLineEdit* TekSmenEdit = nullptr;
+  // The prover's results for a line (the calibration command "Счит. данные"),
+  // read from a served prover: its coefficients and points.
+  void SchitData(int Line);
+  // The prover's coefficient block and points into the engine's working copy
+  // and the proved line's points; the page shows them when Line is that line.
+  void TakeProverData(int Line, int ProvedLine, const std::string& Abc, const std::string& Pnt);
 
   // ---- Messages, exchange monitor and file paths --------------------------------------------------
   QPlainTextEdit* MemoSoob = nullptr;
@@ -175,6 +215,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void customEvent(QEvent* event) override;
   // The close query: only once a password has been accepted.
   void closeEvent(QCloseEvent* event) override;
+  // The password panel counts as closed after every size change.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void PostQenRefresh(int Code, int Param);
@@ -196,14 +238,21 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // ---- Building the window ---------------------------------------------------------------------------
   void BuildPages();
   void BuildPasswordPanel();
-  void BuildOperPage();
-  void BuildConstPage();
+  void BuildDataPages();
   void BuildMessagesPage();
   void BuildSiblingList();
+  // The closed password panel beside its button.
+  void PlaceClosedPanel();
 
-  // ---- Operational data page ---------------------------------------------------------------------------
-  // Form message 154: 1 lights the sampler panel, 0 dims it.
-  void ShowProba(int On);
+  // ---- Steps of the pages (PageSteps.cpp) ---------------------------------------------------------------
+  void OperSetUp();
+  void ControlSetUp();
+  void OperRefresh();
+  void ControlRefresh();
+  void SetKeyColumn();
+  void ConstSetUp();
+  void ShowKdTpr();
+  void ActivateBars();
 
   // ---- Messages page ----------------------------------------------------------------------------------
   // "Данные для контроля" shows its "Сообщения" page.
@@ -225,10 +274,6 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void DervaEvent(int v);
   // Prover, comparison program, mimic diagram, in this order.
   void DisconnectSiblings();
-
-  // ---- Constants page ----------------------------------------------------------------------------------
-  // Form message 155: the sampler's batch plans of the next and current shift.
-  void ShowSmenPlans();
 
   // ---- Sibling programs (Siblings.cpp) ------------------------------------------------------------------
   platform::AutomationClient*& Sibling(int Item);
@@ -252,16 +297,11 @@ class TFQen : public QWidget, public platform::AutomationTarget {
 
   // ---- Steps of pages not built yet (pending_pages.cpp) ---------------------------------------------------
   void FillModTypes();
-  void OperSetUp();
-  void ControlSetUp();
-  void OperRefresh();
-  void ControlRefresh();
-  void SetKeyColumn();
-  void ConstSetUp();
+  void PathsSetUp();
+  void SoundGridSetUp();
+  void QueueSounds(const std::vector<station::TPanelState>& States);
   void ShowLineSettings();
   void ReadSettings();
-  void ShowKdTpr();
-  void ActivateBars();
   void StartSounds();
   void ShowLamExchange(int v);
   void WriteSettings();

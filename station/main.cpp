@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "exchange/FelLam.h"
 #include "modules/link/tp9171.h"
 #include "platform/AutomationClass.h"
+#include "platform/Paths.h"
 #include "platform/PortIo.h"
 #include "platform/WindowServer.h"
 #include "station/TlbQen.h"
@@ -22,5 +24,11 @@ int main(int argc, char* argv[]) {
     tp9171::SetPortAccess(platform::OpenBoardPorts(refused));
     if (!refused.empty()) std::fprintf(stderr, "%s: %s\n", argv[0], refused.c_str());
   };
-  return platform::RunWindowServer<QApplication, TAutoQen>(platform::kAutoQen, argc, argv, openBoardPorts);
+  // The start line names the module line's folder and poll period.
+  const auto describe = [](const TFQen& window) {
+    const std::string& folder = window.FelLam1->PathCfg();
+    return "module line folder " + folder + " (" + platform::MapPath(folder) + "), poll period " +
+           std::to_string(window.FelLam1->MinTime()) + " ms";
+  };
+  return platform::RunWindowServer<QApplication, TAutoQen>(platform::kAutoQen, argc, argv, openBoardPorts, describe);
 }

@@ -24,9 +24,8 @@ static void BM_FormatFixed(benchmark::State& state) {
 BENCHMARK(BM_FormatFixed);
 
 static void BM_StrToFloatWithDefault(benchmark::State& state) {
-  platform::SetSystemDecimalSeparator(',');
   const std::string text = "850,1234";
-  for (auto _ : state) benchmark::DoNotOptimize(StrToFloatWithDefault(text, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(StrToFloatWithDefault(text, 0, ','));
 }
 BENCHMARK(BM_StrToFloatWithDefault);
 

@@ -11,13 +11,6 @@ namespace {
 constexpr int32_t kApplicationLink = 23;
 constexpr size_t kDataPrefixWidth = 10;
 
-// Position 1..4 of the first link whose COM number is `com`, 0 when none.
-int32_t LinkPositionOfCom(int32_t com) {
-  for (size_t i = 1; i < tp9171::Links.size(); ++i)
-    if (tp9171::Links[i] && tp9171::Links[i]->GetComNumber() == com) return static_cast<int32_t>(i);
-  return 0;
-}
-
 }  // namespace
 
 bool ReadLineHead(TCfgFile& f, bool linkColumn, TCfgLineHead& head) {
@@ -31,23 +24,25 @@ bool ReadLineHead(TCfgFile& f, bool linkColumn, TCfgLineHead& head) {
 }
 
 void ApplyAddressingRule(TCfgLineHead& head, int32_t& channel) {
+  using tp9171::TMedium;
+  TMedium medium = TMedium::Com;
   if (head.Com >= 21 && head.Com <= 36) {
     head.Link = (head.Com - 21) % 4 + 1;
     head.Com = (head.Com - 21) / 4 + 1;
+    medium = TMedium::Line;
   }
   head.Board = 1;
-  head.NoLink = false;
   if (head.Com >= 5 && head.Com <= 20) {
     head.Board = (head.Com - 1) / 4;
     channel = (head.Com - 1) % 4 + 1;
-  } else {
-    // A COM line: the module belongs to the link of that port only. Without
-    // one it stays unlinked rather than borrow board 1, where another device
-    // could answer in its name.
-    const int32_t position = head.Com >= 1 && head.Com <= 4 ? LinkPositionOfCom(head.Com) : 0;
-    if (position != 0) head.Board = position;
-    else head.NoLink = true;
+    medium = TMedium::Board;
   }
+  // The module belongs only to a link of the kind and number its COM value
+  // names. Without one it stays unlinked rather than borrow whatever link
+  // holds that position, where another device could answer in its name.
+  const int32_t position = tp9171::LinkPosition(medium, medium == TMedium::Board ? head.Board : head.Com);
+  if (position != 0) head.Board = position;
+  head.NoLink = position == 0;
   head.Channel = channel;
 }
 

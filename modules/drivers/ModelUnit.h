@@ -194,9 +194,10 @@ struct TCfgLineHead {
 bool ReadLineHead(TCfgFile& f, bool linkColumn, TCfgLineHead& head);
 
 // The addressing rule: COM 21..36 are lines 1..4 of the external board with
-// the Link behind its hub; COM 5..20 are board channels; COM 1..4 take the
-// position of the first link with that COM number, or no link when none has
-// it. `channel` carries the channel of the previous line for COM lines.
+// the Link behind its hub; COM 5..20 are board channels; COM 1..4 serial
+// ports. The module takes the position of the link of that kind and number
+// (tp9171::LinkPosition), or no link when none serves it. `channel` carries
+// the channel of the previous line for COM and external-board lines.
 void ApplyAddressingRule(TCfgLineHead& head, int32_t& channel);
 
 // Places a module as its configuration line says (not its number).

@@ -27,6 +27,11 @@ constexpr int kMaxExtraSync = 3;
 // keeps sending other bytes would otherwise hold its reader for good.
 constexpr std::chrono::milliseconds kSyncSearchLimit{300};
 
+// The longest payloads a frame carries: its length byte holds N + 1 (a
+// direct frame) or N + 6 (a routed one) and cannot pass 255.
+constexpr size_t kMaxDirectPayload = 254;
+constexpr size_t kMaxRoutedPayload = 249;
+
 // Results of DecodeReply.
 constexpr int kOk = 0;
 constexpr int kFailed = -1;

@@ -1,6 +1,8 @@
 #include "modules/link/Srv8363.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "modules/link/tp9171.h"
 
@@ -36,18 +38,41 @@ int32_t ConnectSrv8363() {
 
 namespace {
 // 600 ticks of 55 ms.
-constexpr int kSrvLockWaitMs = 600 * 55;
-constexpr int kSrvLockSliceMs = 55;
+constexpr std::chrono::milliseconds kSrvLockWait{600 * 55};
+constexpr std::chrono::milliseconds kSrvLockSlice{55};
 constexpr int32_t kCmdSetRate = 6;
+
+// Every line of this program asks the server under the one application id,
+// so the server's lock cannot tell them apart: they take turns here first.
+std::timed_mutex gSrvGuard;
 }  // namespace
 
 bool Ttp9171::SrvLock() {
   if (SrvAppId <= 0 || !tp9171::Srv8363) return false;
-  return srvLock_.Lock(kSrvLockWaitMs, kSrvLockSliceMs);
+  const auto deadline = std::chrono::steady_clock::now() + kSrvLockWait;
+  if (!gSrvGuard.try_lock_until(deadline)) return false;
+  TSrv8363& srv = *tp9171::Srv8363;
+  // Asked once; the server grants the lock in its turn.
+  srv.SetBusy(SrvAppId);
+  while (srv.GetBusy() != SrvAppId) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      // Not granted in time: the request is withdrawn, so that the server
+      // never hands this program a lock it no longer waits for.
+      srv.SetBusy(-SrvAppId);
+      gSrvGuard.unlock();
+      return false;
+    }
+    std::this_thread::sleep_for(kSrvLockSlice);
+  }
+  srvHeld_ = true;
+  return true;
 }
 
 void Ttp9171::SrvUnlock() {
-  if (SrvAppId > 0) srvLock_.Unlock();
+  if (!srvHeld_) return;
+  srvHeld_ = false;
+  if (tp9171::Srv8363) tp9171::Srv8363->SetBusy(-SrvAppId);
+  gSrvGuard.unlock();
 }
 
 bool Ttp9171::SrvOpenLine(int32_t line, int32_t rate) {

@@ -3,8 +3,9 @@
 // shared with other programs, that opens the COM lines of the external link
 // board 8363 and sets their rates. The link uses only the properties below.
 // Implementations: the D-Bus client of the linkbus library (Srv8363Bus.h),
-// fakes in the tests. The cross-process lock around every use of a line is
-// the lock file "srv8363.My8363.lock" of the runtime folder (Ttp9171::SrvLock).
+// fakes in the tests. Every use of a line is made under the server's own
+// busy lock (Busy_8363), which keeps out every other client of the server
+// (Ttp9171::SrvLock).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,10 @@ class TSrv8363 {
   virtual ~TSrv8363() = default;
   // Appl_8363: a positive application id for this client.
   virtual int32_t Appl() = 0;
+  // Busy_8363: written with the id to ask for the lock, with -id to give it
+  // back; reads back the id while that client holds the lock.
+  virtual void SetBusy(int32_t id) = 0;
+  virtual int32_t GetBusy() = 0;
   // Cnl_8363: selects line 1..4 for the following properties.
   virtual void SetCnl(int32_t line) = 0;
   // Addr_8363: sub-address.

@@ -21,6 +21,8 @@ class Srv8363Bus final : public TSrv8363 {
   explicit Srv8363Bus(QDBusConnection bus) : bus_(std::move(bus)) {}
 
   int32_t Appl() override { return Get("Appl_8363").toInt(); }
+  void SetBusy(int32_t id) override { Set("Busy_8363", id); }
+  int32_t GetBusy() override { return Get("Busy_8363").toInt(); }
   void SetCnl(int32_t line) override { Set("Cnl_8363", line); }
   void SetAddr(int32_t sub) override { Set("Addr_8363", sub); }
   bool GetOpen() override { return Get("Open_8363").toBool(); }

@@ -1,6 +1,7 @@
 #include "modules/link/tp9171.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
 
@@ -19,6 +20,7 @@ constexpr uint8_t kTextStart = 0x1F;
 constexpr uint8_t kTextEnd = 0x1A;
 constexpr size_t kTextMax = 160;
 constexpr size_t kBinMax = 255;
+constexpr int32_t kTooLong = -2;
 constexpr size_t kTextFrameMax = 256;
 constexpr size_t kRecvTextMax = 255;
 constexpr int kCmdReset = 0;
@@ -152,7 +154,16 @@ int32_t Ttp9171::ComReadByte() {
   return b;
 }
 
-void Ttp9171::WaitMs(int32_t ms) { platform::TickSleep(std::chrono::milliseconds(ms)); }
+namespace {
+std::atomic<Ttp9171::TWaitHook> gWaitHook{nullptr};
+}  // namespace
+
+void Ttp9171::WaitMs(int32_t ms) {
+  if (const TWaitHook hook = gWaitHook.load()) hook(ms);
+  else platform::TickSleep(std::chrono::milliseconds(ms));
+}
+
+void Ttp9171::SetWaitHook(TWaitHook hook) { gWaitHook = hook; }
 
 // --- Frames ---
 
@@ -160,21 +171,22 @@ void Ttp9171::WriteFrame(int32_t channel) {
   for (uint8_t b : out_) WriteByte(channel, b);
 }
 
-void Ttp9171::SendFrame(int32_t channel, int32_t link, uint32_t address, int32_t cmd, int32_t count) {
-  if (IsRouted(link)) {
-    SendRoutedFrame(channel, link, address, cmd, count);
-    return;
-  }
-  const size_t n = static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(Buf.size())));
+int32_t Ttp9171::SendFrame(int32_t channel, int32_t link, uint32_t address, int32_t cmd, int32_t count) {
+  if (IsRouted(link)) return SendRoutedFrame(channel, link, address, cmd, count);
+  const size_t n = static_cast<size_t>(std::max(count, 0));
+  if (n > frame::kMaxDirectPayload) return kTooLong;
   frame::EncodeDirect(out_, frame::CmdByte(address, cmd), Buf.data(), n);
   WriteFrame(channel);
+  return 0;
 }
 
-void Ttp9171::SendRoutedFrame(int32_t channel, int32_t link, uint32_t address, int32_t cmd, int32_t count) {
-  const size_t n = static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(Buf.size())));
+int32_t Ttp9171::SendRoutedFrame(int32_t channel, int32_t link, uint32_t address, int32_t cmd, int32_t count) {
+  const size_t n = static_cast<size_t>(std::max(count, 0));
+  if (n > frame::kMaxRoutedPayload) return kTooLong;
   frame::EncodeRouted(out_, static_cast<uint8_t>(link), frame::CmdByte(address, cmd), Buf.data(), n);
   WriteFrame(channel);
   RecvFrame(channel);  // the hub's acknowledgement
+  return 0;
 }
 
 int32_t Ttp9171::RecvFrame(int32_t channel) {
@@ -319,20 +331,26 @@ std::string Ttp9171::ReadTextFrame() {
   return collected;
 }
 
-void Ttp9171::SendBinMsg(const std::string& bytes) {
+int32_t Ttp9171::SendBinMsg(const std::string& bytes) {
   ErrorText.clear();
   LastSent.clear();
   if (bytes.size() > kBinMax) {
     ErrorText = "длина строки д.б. < 256 байт";
-    return;
+    return kTooLong;
   }
   if (!IsOpenFlag) {
     ErrorText = "Канал не открыт ";
-    return;
+    return -1;
   }
   std::copy(bytes.begin(), bytes.end(), Buf.begin());
-  SendFrame(Channel, Link, Address, CmdCode, static_cast<int32_t>(bytes.size()));
+  if (SendFrame(Channel, Link, Address, CmdCode, static_cast<int32_t>(bytes.size())) == kTooLong) {
+    // The frame's length byte would wrap: such a frame is never sent.
+    const size_t most = IsRouted(Link) ? frame::kMaxRoutedPayload : frame::kMaxDirectPayload;
+    ErrorText = "длина строки д.б. < " + std::to_string(most + 1) + " байт";
+    return kTooLong;
+  }
   LastSent = bytes;
+  return 0;
 }
 
 std::string Ttp9171::RecvBinMsg() {

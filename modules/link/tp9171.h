@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/LockFile.h"
 #include "platform/PortIo.h"
 #include "platform/SerialPort.h"
 
@@ -64,13 +63,17 @@ class Ttp9171 {
   void OpenAdapter(bool value);
 
   // Frames. Channel: the board channel 1..16 counted from the link's I/O
-  // base (a COM link ignores it). Link 1..20 routes through the hub.
-  void SendFrame(int32_t channel, int32_t link, uint32_t address, int32_t cmd, int32_t count);
-  void SendCmd(int32_t channel, int32_t link, uint32_t address, int32_t cmd) { SendFrame(channel, link, address, cmd, 0); }
+  // base (a COM link ignores it). Link 1..20 routes through the hub. 0 when
+  // sent; -2, and nothing sent, for a payload longer than the frame's length
+  // byte can tell (254 bytes, 249 routed).
+  int32_t SendFrame(int32_t channel, int32_t link, uint32_t address, int32_t cmd, int32_t count);
+  int32_t SendCmd(int32_t channel, int32_t link, uint32_t address, int32_t cmd) {
+    return SendFrame(channel, link, address, cmd, 0);
+  }
   // 0 ok, -3 no module on the line (status bit 3 clear), -1 time-out or malformed.
   int32_t RecvFrame(int32_t channel);
   int32_t RecvReply(int32_t channel, int32_t link);
-  void SendRoutedFrame(int32_t channel, int32_t link, uint32_t address, int32_t cmd, int32_t count);
+  int32_t SendRoutedFrame(int32_t channel, int32_t link, uint32_t address, int32_t cmd, int32_t count);
   std::string PollRouted(int32_t channel, int32_t link);
   int32_t RecvRouted(int32_t channel, int32_t link);
 
@@ -85,15 +88,23 @@ class Ttp9171 {
   // text in UTF-8, Windows-1251 on the wire.
   void SendTextMsg(const std::string& text);
   std::string RecvTextMsg();
-  // Binary messages: a frame with CmdCode to the fields; bytes as they travel.
-  void SendBinMsg(const std::string& bytes);
+  // Binary messages: a frame with CmdCode to the fields; bytes as they
+  // travel. 0 when sent; -2 for a message longer than its frame carries
+  // (ErrorText says how long it may be), -1 on a closed link.
+  int32_t SendBinMsg(const std::string& bytes);
   std::string RecvBinMsg();
 
   // One byte on the link's medium: WriteByte 1 (COM) or 0 (board) when
   // written, negative when not; ReadByte the byte, or -1 after 300 ms.
   int32_t WriteByte(int32_t channel, uint8_t b);
   int32_t ReadByte(int32_t channel);
+  // Waits ms milliseconds, through the wait hook when one is set.
   static void WaitMs(int32_t ms);
+  // How WaitMs waits: the owner of the line may keep its event loop running
+  // while its own thread waits; without a hook (nullptr) it sleeps. Any
+  // thread may wait meanwhile: the hook decides per thread.
+  using TWaitHook = void (*)(int32_t ms);
+  static void SetWaitHook(TWaitHook hook);
 
   // Opens this link's own port COMn at the rate (its code picks the line
   // rate): 1 ok, -1 when the port cannot be opened.
@@ -191,7 +202,7 @@ class Ttp9171 {
   // The board's ports, those of tp9171::PortAccess when the link was made
   // and again at each opening of the board.
   std::shared_ptr<platform::PortIo> ports_ = tp9171::PortAccess();
-  platform::LockFile srvLock_{"srv8363.My8363"};
+  bool srvHeld_ = false;  // this link holds the server's busy lock
 };
 
 // The link unit: the table of polled links and the configuration loaders
@@ -229,6 +240,15 @@ int32_t ShowCfgError(const std::string& text, const std::string& detail);
 bool ComCanOpen(int32_t comNo);
 // A link whose COM port is open has COM number comNo.
 bool LineHeld(int32_t comNo);
+
+// What a module's COM value names: a channel of link board 1..4, serial port
+// COM1..COM4, or line 1..4 of the external board.
+enum class TMedium { Board, Com, Line };
+// Position 1..4 of the link that serves it: the board link at the board's
+// own position (line n of tp9171.cfg is board n) that carries that number, or
+// the first serial-port link, or the first external-board line link, of that
+// COM number; 0 when no link of that kind and number exists.
+int32_t LinkPosition(TMedium medium, int32_t number);
 // An open board link at I/O base `port` has board channel n (1..16) in use.
 bool BoardChannelOpen(int32_t port, int32_t n);
 // Controller name of a newer-generation board at `port`; empty when none answers.

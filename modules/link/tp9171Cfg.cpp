@@ -207,6 +207,19 @@ bool LineHeld(int32_t comNo) {
                      [&](const auto& l) { return l && l->IsComOpen() && l->GetComNumber() == comNo; });
 }
 
+int32_t LinkPosition(TMedium medium, int32_t number) {
+  if (number < 1 || number > kMaxLinks) return 0;
+  if (medium == TMedium::Board) {
+    const auto& link = Links[number];
+    return link && link->LinkKind == 4 && link->GetBoardNumber() == number ? number : 0;
+  }
+  for (int32_t i = 1; i <= kMaxLinks; ++i) {
+    const auto& link = Links[i];
+    if (link && link->GetComNumber() == number && (link->SrvAppId != 0) == (medium == TMedium::Line)) return i;
+  }
+  return 0;
+}
+
 bool BoardChannelOpen(int32_t port, int32_t n) {
   if (n < 1 || n > 16 || !ChannelUsed[4 + n - 1]) return false;
   return std::any_of(Links.begin(), Links.end(), [&](const auto& l) {

@@ -169,6 +169,49 @@ TEST(AbcFit, ManualBorderThatLeavesARangeShortReports23) {
   EXPECT_EQ(e.D.CopyAbc[0].Value, Marked()[0].Value);
 }
 
+// The evaluation clamps F/nu into the rows' borders: a row whose borders run
+// the wrong way would put every flow at one end of the table.
+TEST(AbcFit, BordersAscendAndCoverThePoints) {
+  auto quadratic = [](std::vector<double> fnus) {
+    std::vector<Point> points;
+    for (double x : fnus) points.push_back({x, Quadratic(x)});
+    return points;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Point> points;
+    double manualBorder;  // 0: automatic borders
+    std::vector<int> codes;
+    std::array<double, 2> borders;  // of row 0 when fitted
+  };
+  const Case cases[] = {
+      // A valid point below the lowest border takes no part in the span.
+      {"a point below the lowest border", quadratic({0.05, 1, 10, 100}), 0, {}, {1, 100}},
+      {"every point below the lowest border", quadratic({0.096, 0.097, 0.098}), 0, {22}, {}},
+      {"a manual border above the points", quadratic({1, 2, 9.6, 9.7, 9.8}), 10, {23}, {}},
+      {"a manual border below the points", quadratic({10.1, 10.2, 10.3, 50, 100}), 10, {23}, {}},
+  };
+  for (const Case& c : cases) {
+    EngineFixture f;
+    TQenCalcA& e = *f.engine;
+    e.SetCstSum(TCstSum::kRuchAbc, c.manualBorder > 0 ? 1 : 0);
+    e.SetRuchAbc(0, c.manualBorder);
+    SetPoints(e, c.points);
+    e.D.CopyAbc = Marked();
+    f.refresh.clear();
+    e.UpdateAbc(1);
+    EXPECT_EQ(f.refresh, c.codes) << c.what;
+    if (!c.codes.empty()) {
+      for (int r = 0; r < qen::kRangesAbc; ++r) EXPECT_EQ(e.D.CopyAbc[r].Value, Marked()[r].Value) << c.what;
+      continue;
+    }
+    const auto& row = e.D.CopyAbc[0].Value;
+    EXPECT_EQ(row[TAbcRange::kFnuLow], c.borders[0]) << c.what;
+    EXPECT_EQ(row[TAbcRange::kFnuHigh], c.borders[1]) << c.what;
+    EXPECT_NEAR(row[TAbcRange::kC], 1000, 1e-6) << c.what;
+  }
+}
+
 TEST(AbcFit, RecalcRunsTheFitOnlyWhenAsked) {
   EngineFixture f;
   TQenCalcA& e = *f.engine;

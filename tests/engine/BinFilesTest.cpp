@@ -361,10 +361,15 @@ TEST(BinFiles, RingsOfAnotherLayoutAreKeptAsideAndReported) {
   EXPECT_EQ(f.engine->D.Ring(qen::kRangeSmn)[3].Time, 0);
   EXPECT_FALSE(Exists(f, kQen + "QenRepData.bin"));
   EXPECT_EQ(f.env.read(kQen + "QenRepData.bin.20260115_100000"), written);
-  ASSERT_EQ(f.engine->D.ListAlarm.Count(), 1);
+  // The sums file beside the rings goes aside with them.
+  ASSERT_EQ(f.engine->D.ListAlarm.Count(), 2);
   EXPECT_EQ(f.engine->D.ListAlarm[0],
             "Файл не соответствует конфигурации, сохранён как: c:\\Fel\\Qen\\QenRepData.bin.20260115_100000"
             "  15.01.2026 10:00:00");
+  EXPECT_EQ(f.engine->D.ListAlarm[1],
+            "Файл не соответствует конфигурации, сохранён как: c:\\Fel\\Qen\\QenRepData.sum.20260115_100000"
+            "  15.01.2026 10:00:00");
+  EXPECT_FALSE(Exists(f, kQen + "QenRepData.sum"));
   // A second refusal within the same second does not overwrite the first.
   f.env.write(kQen + "QenRepData.bin", written);
   f.engine->LoadRepData(qen::kQenRepDataBin);

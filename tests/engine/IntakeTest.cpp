@@ -163,6 +163,24 @@ TEST(Intake, ReadingsTable) {
     }
 }
 
+// The engine turns a reading's point into its own decimal separator and
+// reads it back with that same separator, whatever the process-wide one has
+// become since; so do the blocks of the Set commands.
+TEST(Intake, OneDecimalSeparatorForWritingAndReading) {
+  for (char sep : {',', '.'}) {
+    SCOPED_TRACE(testing::Message() << "engine separator " << sep);
+    EngineFixture f(sep);
+    TQenCalcA& e = *f.engine;
+    platform::SetSystemDecimalSeparator(sep == ',' ? '.' : ',');
+    f.Cycle(Packet({"TT=12.5", "PT=0.75"}));
+    EXPECT_DOUBLE_EQ(e.GetMgnDataSum(0), 12.5);
+    EXPECT_DOUBLE_EQ(e.GetMgnDataSum(1), 0.75);
+    const std::string point = std::string("1") + sep + "25";
+    e.SetStrData("SetAllKoefTpr 0 KoefTpr:\r\n" + point + "\r\nEndKoefTpr");
+    EXPECT_DOUBLE_EQ(e.GetKoefTpr(0, 0, 0), 1.25);
+  }
+}
+
 // A line reads its own sensors only where the configuration says 1, the one
 // value the line step computes with them; any other (a constants file may
 // hold one) gives the line the station's readings.

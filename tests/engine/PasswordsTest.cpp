@@ -114,6 +114,40 @@ TEST(Passwords, SlotZeroIsTheMasterSettingAfterEveryLoad) {
   EXPECT_EQ(e.GetCheckParol("54321"), 0);
 }
 
+// The five digits of the master would fall to a search of the file offline:
+// its slot is never written, not even when an older file held it, and the
+// master still works after a restart, from its setting.
+TEST(Passwords, TheConstantsFileHoldsNoMasterSlot) {
+  constexpr std::size_t kSlot0 = 276;
+  const std::string kFile = "root/c/Fel/Qen/QenConst.bin";
+  StationWithMaster f;
+  f.engine->SetChangeParol(4, "four");
+  ASSERT_EQ(f.engine->GetCheckParol("54321"), 0);
+  f.engine->SaveConst(qen::kQenConstBin);
+  std::string bytes = f.env.read(kFile);
+  ASSERT_EQ(bytes.size(), 12203u);
+  EXPECT_EQ(bytes.substr(kSlot0, 21), std::string(21, '\0'));
+
+  // A file of an older run, with the master's hash in slot 0.
+  std::string old = bytes;
+  const auto master = f.engine->D.Parol.Slot[0];
+  old.replace(kSlot0, 21, std::string(master.begin(), master.end()));
+  f.env.write(kFile, old);
+  f.Restart();
+  f.engine->LoadConst(qen::kQenConstBin);
+  EXPECT_EQ(f.engine->GetCheckParol("54321"), 0);
+  EXPECT_EQ(f.engine->GetCheckParol("four"), 4);
+  f.engine->SaveConst(qen::kQenConstBin);
+  EXPECT_EQ(f.env.read(kFile).substr(kSlot0, 21), std::string(21, '\0'));
+
+  // Another master setting, the same file: the setting decides.
+  f.env.write(kSetting, "11111\r\n");
+  f.Restart();
+  f.engine->LoadConst(qen::kQenConstBin);
+  EXPECT_EQ(f.engine->GetCheckParol("11111"), 0);
+  EXPECT_EQ(f.engine->GetCheckParol("54321"), -1);
+}
+
 TEST(Passwords, WithoutAMasterSettingSlotZeroStaysEmptyAndTheAlarmListSaysSo) {
   struct Case {
     const char* Setting;  // null: no settings file

@@ -53,6 +53,19 @@ TEST(QenCalcA, EveryPacketRunsItsOwnCycleFromTheEventLoop) {
   EXPECT_EQ(f.engine->D.ListRecieve.Text(), "TT=2\r\n");
 }
 
+// The event type is public: a plain event of it, as any object may post,
+// carries no packet and runs no cycle.
+TEST(QenCalcA, APlainEventOfThePacketTypeRunsNothing) {
+  EngineFixture f;
+  f.engine->SetStrOutData("TT=1\r\n");
+  EngineFixture::Drain();
+  f.refresh.clear();
+  QCoreApplication::postEvent(f.engine.get(), new QEvent(TQenCalcA::WM_CALC_DATA));
+  EngineFixture::Drain();
+  EXPECT_TRUE(f.refresh.empty());
+  EXPECT_EQ(f.engine->D.ListRecieve.Text(), "TT=1\r\n");
+}
+
 TEST(QenCalcA, ListsKeepTheLast100LinesWithDateAndTime) {
   EngineFixture f(',', platform::EncodeDateTime(2026, 3, 7, 9, 5, 4));
   for (int i = 0; i < 105; ++i) f.engine->AddAlarmLine("line " + std::to_string(i));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/FileNames.h"
 #include "engine/RepRings.h"
 #include "tests/engine/EngineFixture.h"
 
@@ -308,6 +309,42 @@ TEST(Reports, DowntimeLeavesEmptyPeriodsAndTheNextClosesTakeOnlyWhatCameAfter) {
     EXPECT_EQ(r.V(qen::kRangeCh2, 5), 0);
     EXPECT_SAME_SUM(r.V(qen::kRangeSmn, 1), r.Fed(r.t0, end));
   }
+}
+
+// A close takes every finer record closed since the period last closed,
+// however few the rings keep (here 2 closed hours for an 8-hour shift, 1
+// closed shift for a day, 1 closed day for a month), also across a restart
+// within a shift: what the closes owe is saved beside the rings.
+TEST(Reports, SmallRingsStillCloseWholePeriods) {
+  const TDateTime start = Hour(2026, 1, 29, 0);
+  Simulated s(start, 10);
+  auto smallRings = [&s] {
+    TQenCalcA& e = *s.engine;
+    e.SetCntChas(3);
+    e.SetCntSmn(2);
+    e.SetCntSut(2);
+    e.D.CstSum.Item[TCstSum::kCntTpr] = 3;
+    e.D.CstSum.Item[TCstSum::kPollPeriod] = 10;
+  };
+  smallRings();
+  s.engine->LoadTekRepD(qen::kQenTekRepDBin);  // a first start: nothing to load, nothing owed
+  s.RunTo(Hour(2026, 1, 30, 5));
+  s.engine->SaveRepData(qen::kQenRepDataBin);
+  s.engine->SaveTekRepD(qen::kQenTekRepDBin);
+  s.Restart();
+  smallRings();
+  s.engine->LoadRepData(qen::kQenRepDataBin);
+  s.engine->LoadTekRepD(qen::kQenTekRepDBin);
+
+  s.RunTo(Hour(2026, 1, 30, 8));
+  EXPECT_SAME_SUM(s.V(qen::kRangeSmn, 1), s.Fed(Hour(2026, 1, 30, 0), Hour(2026, 1, 30, 8)));
+  s.RunTo(Hour(2026, 2, 1, 0));
+  for (int line = 0; line <= 3; ++line) {
+    EXPECT_SAME_SUM(s.V(qen::kRangeSmn, 1, line), s.Fed(Hour(2026, 1, 31, 16), Hour(2026, 2, 1, 0), line)) << line;
+    EXPECT_SAME_SUM(s.V(qen::kRangeSut, 1, line), s.Fed(Hour(2026, 1, 31, 0), Hour(2026, 2, 1, 0), line)) << line;
+    EXPECT_SAME_SUM(s.V(qen::kRangeMes, 1, line), s.Fed(start, Hour(2026, 2, 1, 0), line)) << line;
+  }
+  s.ExpectPrintRecordsHoldTheirPeriods();
 }
 
 TEST(Reports, ClockSetBackOneHourWritesTheRepeatedHourBesideTheNextAndMergesThem) {

@@ -64,6 +64,7 @@ struct TStored {
 const TStored kStored[] = {
     {"QenConst.bin", 12203},       {"QenOtchet.bin", 12384},  {"QenRepData.bin", 187u * 1800u},
     {"QenTekRepD.bin", 6u * 1800u}, {"MadeImpPrb.bin", 18},   {"ExtCnst.bin", 8},
+    {"QenRepData.sum", 4u * (4 + 8 + 1800)},
 };
 const char* const kLists[] = {"QenIzmen.bin", "QenAlarm.bin", "QenPathFile.txt", "QenAliasPrt.txt"};
 
@@ -311,10 +312,11 @@ TEST(StoredData, AFileThatCannotBeMovedStaysAndTheSavesGoBesideIt) {
   f.engine->SaveConst(qen::kQenConstBin);
   const std::string theirs = f.env.read(kQen + "QenConst.bin");
   const uid_t nobody = 65534;
-  // The folders down to the data folder let the other user pass; the data
-  // folder is shared, with the sticky bit.
-  for (const std::string& dir : {f.env.dir(), f.env.root(), f.env.path("root/c"), f.env.path("root/c/Fel")})
-    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+  // The folders down to the data folder (those of the test run around this
+  // test's own among them) let the other user pass; the data folder is
+  // shared, with the sticky bit.
+  for (fs::path dir = f.env.path("root/c/Fel"); dir != dir.root_path(); dir = dir.parent_path())
+    fs::permissions(dir, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
   ASSERT_EQ(::chmod(f.env.path(kQen).c_str(), 01777), 0);
   ASSERT_EQ(::chmod(f.env.path(kQen + "QenConst.bin").c_str(), 0600), 0);
 

@@ -3,16 +3,13 @@
 #include "engine/WordHelpers.h"
 #include "platform/Numbers.h"
 
-TEST(StrToFloatWithDefault, FollowsTheSystemSeparator) {
+TEST(StrToFloatWithDefault, FollowsTheSeparatorGiven) {
   const struct { char sep; const char* text; double expected; } cases[] = {
       {',', "12,5", 12.5},  {',', "12.5", -1},   {'.', "12.5", 12.5}, {'.', "12,5", -1},
       {',', "", -1},        {',', "err", -1},    {',', " 7 ", 7},     {',', "-0,25", -0.25},
       {',', "1,5E2", 150},  {',', "1e999", -1},  {',', "Err 5", -1},  {'.', "3.", 3},
   };
-  for (const auto& c : cases) {
-    platform::SetSystemDecimalSeparator(c.sep);
-    EXPECT_DOUBLE_EQ(StrToFloatWithDefault(c.text, -1), c.expected) << c.sep << " " << c.text;
-  }
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToFloatWithDefault(c.text, -1, c.sep), c.expected) << c.sep << " " << c.text;
 }
 
 TEST(SkipWords, AdvancesOverWordsAndSeparators) {

@@ -2,7 +2,11 @@
 // text, and the bridge between the worker and the GUI thread end to end with
 // the module emulator on a pseudo-terminal.
 #include <QCoreApplication>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
+#include <thread>
 
 #include "exchange/FelLam.h"
 #include "exchange/Requests.h"
@@ -121,6 +125,7 @@ TEST_F(FelLam, SetCommands) {
       {"Adapter_Stop", "1"},
       {"Adapter_Pusk", "1"},
   });
+  ProcessEvents();  // the re-initialisation runs at the next turn of the event loop
   EXPECT_EQ(lam->MinTime(), 500);
   EXPECT_EQ(lam->MaxGap, 1.5);
   EXPECT_EQ(lam->PriemMode, 0);
@@ -271,6 +276,45 @@ TEST_F(FelLam, CyclesAndRequestsEndToEnd) {
   // Every cycle after the request saw it whole.
   for (const std::string& text : dataCycles)
     EXPECT_TRUE(text == cycleText || text.starts_with("Rp8a 1 Err 5\r\nRp8a     2 ")) << text;
+}
+
+// A handler of the component's events holds its lock, which the worker waits
+// for with its first answer line: re-initialising a module and stopping and
+// resuming the worker from there run at the next turn of the event loop,
+// rather than wait for a worker that waits for them.
+TEST_F(FelLam, ReInitAndAdapterStopFromAHandlerUnderTheLock) {
+  TwoModules();
+  Open();
+  std::atomic<bool> answered{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 3000 && !answered; ++i) std::this_thread::sleep_for(10ms);
+    if (!answered) {
+      std::fprintf(stderr, "the handler waits for the worker, which waits for the handler\n");
+      std::abort();
+    }
+  });
+  int asked = 0;
+  lam->OnAllDataFromLam = [&](QObject*) {
+    if (asked++ != 0) return;
+    // The next cycle's worker blocks on the lock with its first line.
+    lam->TimerTick();
+    while (!lam->sGet().starts_with("Rp8a     1")) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(lam->ExecSet("CmdReInit Rp8a 2"), "1");
+    EXPECT_EQ(lam->ExecSet("Adapter_Stop"), "1");
+    answered = true;
+  };
+  lam->ExecSet("CmdPauze 0");
+  lam->TimerTick();
+  ASSERT_TRUE(wait.Until([&] { return asked > 0; }));
+  watchdog.join();
+  ProcessEvents();
+  EXPECT_EQ(lam->ReInit(), "Ok");
+  EXPECT_TRUE(lam->WorkerParked());
+  EXPECT_EQ(lam->ExecSet("Adapter_Pusk"), "1");
+  EXPECT_TRUE(lam->WorkerParked()) << "resumed at the next turn of the event loop";
+  const int before = asked;
+  ASSERT_TRUE(wait.Until([&] { return asked > before; }));
 }
 
 // At most one request in flight: the second waits in the queue until the

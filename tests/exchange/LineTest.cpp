@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <optional>
 
+#include "modules/drivers/tpRp6a.h"
 #include "modules/drivers/tpRp8a.h"
 #include "tests/exchange/LineFixture.h"
 
@@ -285,6 +286,27 @@ TEST_F(Line, OpeningWithoutLinksLeavesNoneBehind) {
   ASSERT_TRUE(AwaitCycles(1));
   std::lock_guard<std::mutex> lock(mutex);
   EXPECT_EQ(Heads(cycles[0].lines), StandardHeads());
+}
+
+// An opening in which no link loader completed starts no worker, but it took
+// COM1 and loaded the modules: closing gives them all back.
+TEST_F(Line, ClosingFreesWhatAFailedOpeningTook) {
+  ::setenv("QEN_COM2", env.path("no-such-terminal").c_str(), 1);
+  WriteCfg("tp9171.cfg", {"$300 1 10994000 4800"});  // no board in this machine
+  WriteCfg("tpCom.cfg", {"1 4800", "2 4800"});
+  StandardLine();
+  prbr->SetOpenPribor(true);
+  ASSERT_FALSE(prbr->OpenPribor());
+  ASSERT_EQ(tp9171::Links[2]->GetComNumber(), 1);
+  EXPECT_TRUE(tp9171::Links[2]->IsComOpen());
+  EXPECT_FALSE(tp9171::ComCanOpen(1));
+  EXPECT_EQ(tpRp8a.Count, 2);
+
+  prbr->SetOpenPribor(false);
+  EXPECT_EQ(tp9171::LinkCount, 0);
+  EXPECT_TRUE(tp9171::ComCanOpen(1));
+  EXPECT_EQ(tpRp8a.Count, 0);
+  EXPECT_EQ(tpRp6a.Count, 0);
 }
 
 // Re-initialising one module from its configuration line, with the worker

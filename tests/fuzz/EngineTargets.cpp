@@ -76,6 +76,7 @@ const char* const kStoredFiles[] = {
     qen::kQenConstBin, qen::kQenOtchetBin,    qen::kQenRepDataBin,   qen::kQenTekRepDBin, qen::kMadeImpPrbBin,
     qen::kExtCnstBin,  qen::kQenIzmenBin,     qen::kQenAlarmBin,     qen::kQenPathFileTxt, qen::kQenAliasPrtTxt,
     qen::kQenIzmenTxt, qen::kQenAlarmTxt,     "c:\\Fel\\Qen\\QenMaster.cfg", qen::kQenRunFlg,
+    "c:\\Fel\\Qen\\QenRepData.sum",
 };
 
 // Files kept aside so far: their names carry the date of the start.

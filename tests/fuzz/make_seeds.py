@@ -129,6 +129,8 @@ file_seed(10, "izmen-text", cp1251(crlf(["Старое изменение"])))
 file_seed(11, "alarm-text", cp1251(crlf(["Старая тревога"])))
 file_seed(12, "master", b"12345\r\n")
 file_seed(13, "runflag", b"")
+file_seed(14, "closesums", b"".join(struct.pack("<id", n, 46037.0) + struct.pack("<d", 46037.0) +
+                                    b"\x00" * (14 * 128) for n in (2, 1, -1, 0)))
 
 # ---- linkcfg: tpCom.cfg, tp9171.cfg, tp8363.cfg, tp<model>.cfg of the 25
 # models in the table's order, then the line's bytes, NUL-separated.

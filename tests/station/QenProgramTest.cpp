@@ -118,6 +118,51 @@ TEST_F(QenProgram, WithoutADisplayTheWindowRunsOffscreen) {
   EXPECT_EQ(qen->Wait(), 0);
 }
 
+// Once its window and automation server are up, a copy says so in one line:
+// where it works, its bus name, its module line's folder and poll period. It
+// works in its root folder whatever folder it was started in.
+TEST_F(QenProgram, EveryStartWorksInItsRootAndSaysSoInOneLine) {
+  ASSERT_NE(std::filesystem::current_path(), env.root());
+  auto qen = Start();
+  const std::optional<std::string> line = qen->ReadLine();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, "Qen runs: working folder " + env.root() +
+                       "; automation on the session bus as Qen.AutoQen; module line folder c:\\Fel\\Lam\\CfgQen\\ (" +
+                       env.root() + "/c/Fel/Lam/CfgQen/), poll period 5000 ms");
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(qen->Pid()) + "/cwd"), env.root());
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+}
+
+TEST_F(QenProgram, WithoutASessionBusTheStartLineSaysAutomationIsOffAndHowToGetIt) {
+  const std::string busAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + env.path("no-bus")).c_str(), 1);
+  auto qen = Start();
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
+  const std::optional<std::string> line = qen->ReadLine();
+  ASSERT_TRUE(line);
+  EXPECT_NE(line->find("; automation off: no session bus (start Qen in a desktop session, or under dbus-run-session); "),
+            std::string::npos)
+      << *line;
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+}
+
+// The bus starts a copy in its own folder; the module line's folder relative
+// to the working folder (the sample folder, which gets the default files)
+// is still found below the root.
+TEST_F(QenProgram, ACopyTheBusStartsWorksInItsRootToo) {
+  env.write("root/c/Fel/Qen/QenPathFile.txt", ".\\smplcfg\\\r\n");
+  ASSERT_EQ(Start({"/REGSERVER"})->Wait(), 0);
+  AutoClient client(kAutoQen);
+  EXPECT_EQ(client.Call("create"), "object /AutoQen/1");
+  EXPECT_TRUE(std::filesystem::exists(env.root() + "/smplcfg/tpCom.cfg"));
+  EXPECT_FALSE(std::filesystem::exists(env.path("smplcfg")));
+  EXPECT_EQ(client.Call("release"), "ok");
+  EXPECT_EQ(client.Call("wait-gone"), "gone");
+  ASSERT_TRUE(AwaitLastCopyEnded());
+}
+
 TEST_F(QenProgram, ServesTheEngineAndTheNewestObjectHearsItsEvents) {
   auto qen = StartReady();
   auto older = Advised();

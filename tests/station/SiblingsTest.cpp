@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QTest>
 #include <algorithm>
@@ -29,6 +32,8 @@
 #include "platform/AutomationClient.h"
 #include "platform/Numbers.h"
 #include "station/UQen.h"
+#include "controls/NewGrids.h"
+#include "station/pages/ConstPage.h"
 #include "tests/support/AutoClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateBus.h"
@@ -258,6 +263,36 @@ TEST_F(Siblings, TheProverIsServedOnItsEvents) {
   EXPECT_EQ(window->VdrActive, 0);
   EXPECT_EQ(window->VdrLine, 0);
   EXPECT_EQ(Engine().GetStrData("GetNumPovTpr"), "-1");
+}
+
+TEST_F(Siblings, TheProversResultsAreReadIntoTheLineUnderProving) {
+  FakePeer prover(platform::kAutoVdr);
+  // One answer serves both questions: each command finds its own block in it.
+  prover.Tell("answer CopyAbc:\\r\\n1\\r\\n2\\r\\n3\\r\\nEndCopyAbc\\r\\nPointTpr:\\r\\n10\\r\\n1150\\r\\nEndPointTpr");
+  Toggle(TFQen::kItemVdr);
+  EXPECT_EQ(prover.Next(), "advise");
+  ASSERT_TRUE(Await([&] { return Connected(window->AutoCltVdr1); }));
+  station::ConstPage& page = *window->Const;
+  window->PrlOk = true;
+  window->PrlLevel = 1;
+  window->ApplyRights();
+  page.NomerLinUpDown->setValue(2);
+  page.TprPageControl->setCurrentIndex(1);
+  page.TprKoefCombo->setCurrentIndex(3);  // "Счит. данные"
+  // Not before the prover asked for data.
+  QTest::mouseClick(page.TprKoefButton, Qt::LeftButton);
+  prover.Tell("fire 1");
+  ASSERT_TRUE(Await([&] { return window->VdrWantsData; }));
+  window->VdrLine = 2;
+  QTest::mouseClick(page.TprKoefButton, Qt::LeftButton);
+  EXPECT_EQ(prover.Next(), "call GetStrData GetAbcTpr");
+  EXPECT_EQ(prover.Next(), "call GetStrData GetPntTpr");
+  ASSERT_TRUE(Await([&] { return Engine().GetPointTpr(1, 0, 0) == 10; }));
+  EXPECT_EQ(Engine().GetPointTpr(1, 1, 0), 1150);
+  EXPECT_EQ(Engine().GetCopyAbc(0, 2), 3);
+  // The line shown is the one under proving: the page shows what came.
+  EXPECT_EQ(page.PntTprGrid->Cells(1, 1), "1150,000");
+  EXPECT_EQ(page.KoefTprGrid->Cells(2, 1), "3,000");
 }
 
 TEST_F(Siblings, TheMimicDiagramGetsTheNamedValuesAndIsHeard) {

@@ -21,13 +21,18 @@
 #include "engine/QenCalcA.h"
 #include "exchange/FelLam.h"
 #include "exchange/prbr32.h"
+#include "modules/link/tp9171.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/Shutdown.h"
 #include "station/Panels.h"
 #include "station/UQen.h"
+#include "station/pages/ConstPage.h"
+#include "station/pages/OperPage.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
+#include "tests/station/WindowFixture.h"
 
 namespace {
 
@@ -53,23 +58,8 @@ class MessageRecorder : public QObject {
   const bool swallow_;
 };
 
-class Window : public ::testing::Test {
+class Window : public WindowFixture {
  protected:
-  Window() {
-    platform::SetSystemDecimalSeparator(',');
-    window = std::make_unique<TFQen>();
-  }
-
-  TQenCalcA& Engine() { return *window->QenCalc1; }
-
-  // The window's messages post at most two levels deep (an engine code
-  // posts its form message), each level taken by one pass.
-  static void Drain() {
-    for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents();
-  }
-
-  void Post(int code, int param) { QCoreApplication::postEvent(window.get(), new TQenRefreshEvent(code, param)); }
-
   void ShowMessagesPage(int list) {
     window->PageControl1->setCurrentWidget(window->TabSheet2);
     window->RPPageControl2->setCurrentWidget(window->SoobSheet);
@@ -94,18 +84,8 @@ class Window : public ::testing::Test {
     return found;
   }
 
-  // A new window in place of the one open, as the program started again.
-  void Restart() {
-    window.reset();
-    window = std::make_unique<TFQen>();
-  }
-
   QList<QMessageBox*> Boxes() const { return window->findChildren<QMessageBox*>(); }
 
-  static std::string Saved(const char* name) { return platform::MapPath(std::string("c:\\Fel\\Qen\\") + name); }
-
-  testsupport::TestEnv env;
-  std::unique_ptr<TFQen> window;
   std::vector<int> heard;
 };
 
@@ -241,7 +221,7 @@ TEST_F(Window, EveryCycleRefreshesTheWindowAndSavesTheOpenRecords) {
 
 TEST_F(Window, SamplerPanelFollowsThePulse) {
   const QColor lime(0, 255, 0), green(0, 128, 0);
-  EXPECT_EQ(station::PanelColor(window->PanelProba), green);
+  EXPECT_EQ(station::PanelColor(window->Oper->PanelProba), green);
   const struct {
     int param;
     QColor after;
@@ -249,7 +229,7 @@ TEST_F(Window, SamplerPanelFollowsThePulse) {
   for (const auto& c : cases) {
     Post(154, c.param);
     Drain();
-    EXPECT_EQ(station::PanelColor(window->PanelProba), c.after) << c.param;
+    EXPECT_EQ(station::PanelColor(window->Oper->PanelProba), c.after) << c.param;
   }
 }
 
@@ -258,8 +238,8 @@ TEST_F(Window, ShiftPlansAndLeadingInstrumentsShowTheEnginesValues) {
   Engine().SetCstPrb(1, 700);
   Post(155, 0);
   Drain();
-  EXPECT_EQ(window->SledSmenEdit->text(), "12346");
-  EXPECT_EQ(window->TekSmenEdit->text(), "700");
+  EXPECT_EQ(window->Const->SledSmenEdit->text(), "12346");
+  EXPECT_EQ(window->Const->TekSmenEdit->text(), "700");
 
   const struct {
     int code;
@@ -275,10 +255,10 @@ TEST_F(Window, ShiftPlansAndLeadingInstrumentsShowTheEnginesValues) {
     Engine().SetCstSum(23, c.vsk);
     Post(176, c.code);
     Drain();
-    EXPECT_EQ(window->PlotnomerUpDown->value(), c.dnsShown) << c.code;
-    EXPECT_EQ(window->ViskozimetrUpDown->value(), c.vskShown) << c.code;
-    EXPECT_EQ(window->PlotnomerPanel->text(), c.dnsPanel) << c.code;
-    EXPECT_EQ(window->ViskozimetrPanel->text(), c.vskPanel) << c.code;
+    EXPECT_EQ(window->Const->PlotnomerUpDown->value(), c.dnsShown) << c.code;
+    EXPECT_EQ(window->Const->ViskozimetrUpDown->value(), c.vskShown) << c.code;
+    EXPECT_EQ(window->Const->PlotnomerPanel->text(), c.dnsPanel) << c.code;
+    EXPECT_EQ(window->Const->ViskozimetrPanel->text(), c.vskPanel) << c.code;
   }
 }
 
@@ -353,6 +333,22 @@ TEST_F(Window, ClosesOnlyOnceAPasswordIsAcceptedAndSavesOnDestruction) {
   EXPECT_EQ(window->GetStrData("GetCstSum 15"), "2");
 }
 
+// The line pauses 600 ms before it closes each open link; the window's event
+// loop runs on meanwhile.
+TEST_F(Window, StaysResponsiveWhileTheLineCloses) {
+  testsupport::ModuleEmulator com1;
+  ::setenv("QEN_COM1", com1.Device().c_str(), 1);
+  env.write("root/c/Fel/Lam/CfgQen/tpCom.cfg", "1 4800\r\n");
+  Restart();
+  ASSERT_TRUE(tp9171::Links[1] && tp9171::Links[1]->IsComOpen());
+  window->show();
+  bool served = false;
+  QTimer::singleShot(50, window.get(), [&] { served = true; });
+  window.reset();
+  EXPECT_TRUE(served);
+  EXPECT_EQ(tp9171::LinkCount, 0);
+}
+
 TEST_F(Window, QuitRequestOfTheSessionEndsTheLoopWithoutTheCloseQuery) {
   platform::ShutdownSignals shutdown;
   window->show();
@@ -367,16 +363,11 @@ TEST_F(Window, QuitRequestOfTheSessionEndsTheLoopWithoutTheCloseQuery) {
 TEST_F(Window, Screenshot) {
   window->resize(800, 560);
   window->show();
-  const QString folder = QStringLiteral(QEN_ARTIFACT_DIR);
-  ASSERT_TRUE(QDir().mkpath(folder));
-  for (const char* file : {"station-window.png", "station-window-messages.png"}) {
-    const QPixmap shot = window->grab();
-    EXPECT_EQ(shot.size(), window->size());
-    EXPECT_TRUE(shot.save(folder + '/' + file)) << file;
-    // The second shot: the alarm list on "Данные для контроля".
-    ShowMessagesPage(0);
-    window->ShowMessages();
-  }
+  SaveShot(window.get(), "station-window.png");
+  // The alarm list on "Данные для контроля".
+  ShowMessagesPage(0);
+  window->ShowMessages();
+  SaveShot(window.get(), "station-window-messages.png");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QThread>
+#include <algorithm>
 #include <array>
+#include <deque>
 #include <mutex>
 
 namespace testsupport {
@@ -24,6 +26,8 @@ struct FakeSrv8363::State {
   QByteArray message;
   QString recv;
   bool refuse = false;
+  int32_t busy = 0;             // the client holding the busy lock, 0 none
+  std::deque<int32_t> waiting;  // clients that asked for it, in turn
   std::array<LineState, 5> lines{};
   std::vector<std::string> calls;
   QThread thread;
@@ -62,14 +66,29 @@ class Object final : public QDBusVirtualObject {
 
   QVariant Get(const QString& name) {
     if (name == QStringLiteral("Appl_8363")) return 7;
+    if (name == QStringLiteral("Busy_8363")) return state_->busy;
     if (name == QStringLiteral("Open_8363")) return Selected().open;
     if (name == QStringLiteral("BaudBus_8363")) return Selected().baud;
     if (name == QStringLiteral("RecvMessage_8363")) return state_->recv;
     return 0;
   }
 
+  // The busy lock goes to the clients that ask, one at a time in their turn.
+  void SetBusy(int32_t id) {
+    if (id > 0) {
+      if (state_->busy == 0) state_->busy = id;
+      else state_->waiting.push_back(id);
+    } else if (state_->busy == -id) {
+      state_->busy = state_->waiting.empty() ? 0 : state_->waiting.front();
+      if (!state_->waiting.empty()) state_->waiting.pop_front();
+    } else {
+      std::erase(state_->waiting, -id);
+    }
+  }
+
   void Set(const QString& name, const QVariant& value) {
-    if (name == QStringLiteral("Cnl_8363")) state_->cnl = value.toInt();
+    if (name == QStringLiteral("Busy_8363")) SetBusy(value.toInt());
+    else if (name == QStringLiteral("Cnl_8363")) state_->cnl = value.toInt();
     else if (name == QStringLiteral("CMD_8363")) state_->cmd = value.toInt();
     else if (name == QStringLiteral("SendMessage_8363")) state_->message = value.toByteArray();
     else if (name == QStringLiteral("Open_8363")) Selected().open = value.toBool();

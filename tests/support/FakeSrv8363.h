@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in for the external link-board server: it owns "srv8363.My8363"
 // on the session bus (its own connection, served on its own thread) and
-// keeps the properties the link uses: the selected line, each line's open
-// flag and rate. A rate message (CMD_8363 6 with [sub, rate code]) sets the
+// keeps the properties the link uses: the busy lock, the selected line, each
+// line's open flag and rate. A rate message (CMD_8363 6 with [sub, rate code]) sets the
 // selected line's rate and is acknowledged in RecvMessage_8363 unless rates
 // are refused. The test process needs a QCoreApplication.
 #include <cstdint>

@@ -137,29 +137,32 @@ TEST_F(UnitFiles, NotANumberIsAConfigurationFault) {
   SetConfigFaultHandler(nullptr);
 }
 
-// The addressing rule on each data line. Links: 1 a board, 2 COM3, 3 COM1
-// (none open, so every module ends offline).
+// The addressing rule on each data line. Links: 1 board 1, 2 COM3, 3 COM1,
+// 4 line 1 of the external board (none open, so every module ends offline).
+// A module takes only a link of the kind and number its COM value names.
 TEST_F(UnitFiles, AddressingRule) {
-  const uint8_t kinds[] = {4, 2, 0};
-  for (size_t i = 0; i < 3; ++i) {
+  const uint8_t kinds[] = {4, 2, 0, 0};
+  for (size_t i = 0; i < 4; ++i) {
     tp9171::Links[i + 1] = std::make_unique<Ttp9171>();
     tp9171::Links[i + 1]->SetLinkKind(kinds[i]);
   }
+  tp9171::Links[4]->SrvAppId = 7;
   const struct {
     const char* line;
     int32_t com, link, board, channel;
     bool noLink;
   } cases[] = {
-      {"Rp8a 1  9 23 3", 9, 23, 2, 1, false},   // board 2 channel 1
-      {"Rp8a 2 20 22 3", 20, 22, 4, 4, false},  // board 4 channel 4
-      {"Rp8a 3  5  6 3", 5, 6, 1, 1, false},
-      {"Rp8a 4 21 23 3", 1, 1, 3, 1, false},    // external board line 1, Link 1; the COM1 link; channel kept
-      {"Rp8a 5 36 23 3", 4, 4, 1, 1, true},     // line 4, Link 4: no COM4 link
-      {"Rp8a 6 12 23 3", 12, 23, 2, 4, false},   // board 2 channel 4
-      {"Rp8a 7  3 23 3", 3, 23, 2, 4, false},   // the COM3 link; channel of the line before
-      {"Rp8a 8  2 21 3", 2, 21, 1, 4, true},    // no COM2 link: no link, not board 1
-      {"Rp8a 9  0 23 3", 5, 23, 1, 4, true},    // COM 0 is not the board's "COM number" 0
-      {"Rp8a 10 26 23 3", 2, 2, 1, 4, true},    // line 2, Link 2: no COM2 link
+      {"Rp8a 1  9 23 3", 9, 23, 2, 1, true},     // board 2 channel 1: position 2 is a serial port
+      {"Rp8a 2 20 22 3", 20, 22, 4, 4, true},    // board 4 channel 4: position 4 is an external-board line
+      {"Rp8a 3  5  6 3", 5, 6, 1, 1, false},     // board 1 channel 1
+      {"Rp8a 4 21 23 3", 1, 1, 4, 1, false},     // external board line 1, Link 1; channel kept
+      {"Rp8a 5 36 23 3", 4, 4, 1, 1, true},      // line 4, Link 4: no such line
+      {"Rp8a 6 12 23 3", 12, 23, 2, 4, true},    // board 2 channel 4: no board 2
+      {"Rp8a 7  3 23 3", 3, 23, 2, 4, false},    // the COM3 link; channel of the line before
+      {"Rp8a 8  2 21 3", 2, 21, 1, 4, true},     // no COM2 link: no link, not board 1
+      {"Rp8a 9  0 23 3", 5, 23, 1, 4, true},     // COM 0 is not the board's "COM number" 0
+      {"Rp8a 10 26 23 3", 2, 2, 1, 4, true},     // line 2, Link 2: no such line
+      {"Rp8a 11  1 23 3", 1, 23, 3, 4, false},   // COM1: the serial port, not line 1 of the external board
   };
   std::vector<std::string> lines;
   for (const auto& c : cases) lines.push_back(std::string(c.line) + " 2500 99 99 99");
@@ -180,6 +183,22 @@ TEST_F(UnitFiles, AddressingRule) {
     EXPECT_TRUE(m.GetEnabled());
     EXPECT_EQ(m.GetStatus(), stOffline) << c.line;
   }
+}
+
+// A module on a board channel is read only through a board: with COM1 the
+// only link, a module answering there at its address is not taken for it.
+TEST_F(UnitFiles, BoardChannelWithoutItsBoardStaysUnlinked) {
+  OpenCom1();
+  Attach("Rp8a", 4, {0x400000});
+  WriteCfg("tpRp8a.cfg", {"Rp8a 1 5 23 4 2500 62.5 62.5 62.5", "Rp8a 2 1 23 4 2500 62.5 62.5 62.5"});
+  ASSERT_EQ(tpRp8a.LoadCfg(), 0);
+  EXPECT_FALSE(tpRp8a.Modules[1]->GetOnLine());
+  EXPECT_EQ(tpRp8a.Modules[1]->LinkObject(), nullptr);
+  tpRp8a.Modules[1]->Open(true);
+  EXPECT_EQ(tpRp8a.Modules[1]->GetStatus(), stLinkClosed);
+  EXPECT_TRUE(tpRp8a.Modules[2]->GetOnLine());
+  tpRp8a.ReportLines(sink);
+  EXPECT_EQ(sink.Lines, (std::vector<std::string>{"Rp8a 1 Err 4", "Rp8a     2    10.000   0.000   0.000  62.500 0  0 "}));
 }
 
 // A module on a COM line without a link is never identified through the

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "modules/link/Srv8363.h"
 #include "modules/link/tp9171.h"
 #include "modules/link/tpUtils.h"
-#include "platform/LockFile.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
 
@@ -16,7 +17,9 @@ using testsupport::TestEnv;
 
 namespace {
 
-// The server as the loaders see it, recording what they ask of it.
+// The server as the loaders see it, recording what they ask of it. Its busy
+// lock goes to the clients that ask, one at a time in the order they asked;
+// other clients ask from other threads.
 struct SrvState {
   int made = 0;
   int32_t appl = 7;
@@ -26,13 +29,44 @@ struct SrvState {
   int32_t baud[5] = {};
   std::string message;
   std::string recv;
+  std::mutex mutex;  // calls and the busy lock
   std::vector<std::string> calls;
+  int32_t busy = 0;
+  std::deque<int32_t> waiting;
+
+  void Note(const std::string& call) {
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.push_back(call);
+  }
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return calls;
+  }
+  void SetBusy(int32_t id) {
+    Note("Busy " + std::to_string(id));
+    std::lock_guard<std::mutex> lock(mutex);
+    if (id > 0) {
+      if (busy == 0) busy = id;
+      else waiting.push_back(id);
+    } else if (busy == -id) {
+      busy = waiting.empty() ? 0 : waiting.front();
+      if (!waiting.empty()) waiting.pop_front();
+    } else {
+      std::erase(waiting, -id);
+    }
+  }
+  int32_t GetBusy() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return busy;
+  }
 };
 
 class RecordingSrv final : public TSrv8363 {
  public:
   explicit RecordingSrv(SrvState& s) : s_(s) {}
   int32_t Appl() override { return s_.appl; }
+  void SetBusy(int32_t id) override { s_.SetBusy(id); }
+  int32_t GetBusy() override { return s_.GetBusy(); }
   void SetCnl(int32_t line) override { Note("Cnl", s_.cnl = line); }
   void SetAddr(int32_t sub) override { Note("Addr", sub); }
   bool GetOpen() override { return s_.open[s_.cnl]; }
@@ -41,7 +75,7 @@ class RecordingSrv final : public TSrv8363 {
   void SetCmd(int32_t cmd) override { Note("CMD", cmd); }
   void SetSendMessage(const std::string& bytes) override {
     s_.message = bytes;
-    s_.calls.push_back("Send " + testsupport::Hex(bytes));
+    s_.Note("Send " + testsupport::Hex(bytes));
   }
   void SetRecvMessage(const std::string& text) override {
     s_.recv = s_.refuse || text != "?" ? "" : "OK";
@@ -50,7 +84,7 @@ class RecordingSrv final : public TSrv8363 {
   std::string GetRecvMessage() override { return s_.recv; }
 
  private:
-  void Note(const char* what, int32_t v) { s_.calls.push_back(std::string(what) + " " + std::to_string(v)); }
+  void Note(const char* what, int32_t v) { s_.Note(std::string(what) + " " + std::to_string(v)); }
   SrvState& s_;
 };
 
@@ -268,14 +302,17 @@ TEST_F(LinkCfg, ExternalBoardLinesThroughTheServer) {
     EXPECT_TRUE(Links[i]->LineOpen);
     EXPECT_FALSE(Links[i]->IsComOpen());
   }
-  // Line 1 is set to its rate and opened; line 3, open already, only reports its rate.
-  EXPECT_EQ(srv.calls, (std::vector<std::string>{"Cnl 1", "Addr 0", "Cnl 1", "Addr 0", "CMD 6", "Send 00 03", "Open 1",
-                                                 "Cnl 3", "Addr 0", "Cnl 3", "Open 1"}));
+  // Line 1 is set to its rate and opened; line 3, open already, only reports
+  // its rate; each under the server's busy lock.
+  EXPECT_EQ(srv.Calls(), (std::vector<std::string>{"Busy 7", "Cnl 1", "Addr 0", "Cnl 1", "Addr 0", "CMD 6", "Send 00 03",
+                                                   "Open 1", "Busy -7", "Busy 7", "Cnl 3", "Addr 0", "Cnl 3", "Open 1",
+                                                   "Busy -7"}));
   EXPECT_EQ(srv.baud[1], 9600);
 
   srv.calls.clear();
   FreeAll();
-  EXPECT_EQ(srv.calls, (std::vector<std::string>{"Cnl 1", "Addr 0", "Open 0", "Cnl 3", "Addr 0", "Open 0"}));
+  EXPECT_EQ(srv.Calls(), (std::vector<std::string>{"Busy 7", "Cnl 1", "Addr 0", "Open 0", "Busy -7", "Busy 7", "Cnl 3",
+                                                   "Addr 0", "Open 0", "Busy -7"}));
 }
 
 TEST_F(LinkCfg, ExternalBoardLinesThatTheServerRefuses) {
@@ -304,18 +341,26 @@ TEST_F(LinkCfg, ExternalBoardLinesThatTheServerRefuses) {
   }
 }
 
-TEST_F(LinkCfg, TheServerLockIsShared) {
+// Another client of the server (another program) holds its busy lock: the
+// line is selected and opened only once that client has given it back.
+TEST_F(LinkCfg, TheServerLockKeepsOtherClientsOut) {
   Write("tpRk2h.cfg", "Rk2h 1 21 8 1\r\n");
   Write("tp8363.cfg", "1 9600\r\n");
-  platform::LockFile other("srv8363.My8363");
-  ASSERT_TRUE(other.Lock(0, 1));
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    other.Unlock();
+  srv.SetBusy(9);
+  std::thread other([&] {
+    // Gives the lock back once this program has asked for it.
+    while (srv.Calls().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    srv.SetBusy(-9);
   });
   EXPECT_EQ(LoadCfg8363(), 0);
-  release.join();
+  other.join();
   EXPECT_TRUE(Links[1]->IsOpen());
+  const std::vector<std::string> calls = srv.Calls();
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+            (std::vector<std::string>{"Busy 9", "Busy 7", "Busy -9", "Cnl 1"}));
+  EXPECT_EQ(calls.back(), "Busy -7");
+  EXPECT_EQ(srv.GetBusy(), 0);
 }
 
 TEST_F(LinkCfg, OpeningAgainAfterCloseAllRebuildsTheSameTable) {

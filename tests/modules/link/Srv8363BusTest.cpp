@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "modules/link/Srv8363.h"
 #include "modules/link/Srv8363Bus.h"
@@ -47,6 +50,16 @@ TEST_F(Srv8363OnTheBus, ALineOpensAndClosesThroughTheServer) {
   EXPECT_EQ(server.Line(1).baud, 9600);
   FreeAll();
   EXPECT_FALSE(server.Line(1).open);
+  // Each use of the line under the server's busy lock, asked and given back.
+  std::vector<std::string> sets;
+  for (const std::string& call : server.Calls())
+    if (call.starts_with("Set ")) sets.push_back(call.substr(4));
+  ASSERT_GE(sets.size(), 4u);
+  EXPECT_EQ(sets.front(), "Busy_8363 7");
+  EXPECT_EQ(sets[1], "Cnl_8363 1");
+  EXPECT_EQ(sets.back(), "Busy_8363 -7");
+  EXPECT_EQ(std::count(sets.begin(), sets.end(), "Busy_8363 7"), 2) << "opening and closing";
+  EXPECT_EQ(std::count(sets.begin(), sets.end(), "Busy_8363 -7"), 2);
 }
 
 TEST_F(Srv8363OnTheBus, WithoutTheServerItsLinesDoNotOpenAndTheProgramRunsOn) {

@@ -415,18 +415,46 @@ TEST_F(LinkOnPty, BinaryMessages) {
   EXPECT_EQ(link.RecvBinMsg(), std::string("\x00\xFF\x98", 3));  // bytes as they travel
   EXPECT_EQ(link.RecvText, std::string("\x00\xFF\x98", 3));
   EXPECT_EQ(module->Received().back(), std::make_pair(5, std::string("\x01\x02", 2)));
+}
 
-  emu.ClearReceived();
-  link.SendBinMsg(std::string(255, 'b'));
-  EXPECT_EQ(link.GetErrorText(), "");
-  EXPECT_EQ(link.LastSent.size(), 255u);
-  EXPECT_TRUE(emu.WaitReceived(2 * (255 + 3) + 4, 2000));
-
-  emu.ClearReceived();
-  link.SendBinMsg(std::string(256, 'b'));
-  EXPECT_EQ(link.GetErrorText(), "длина строки д.б. < 256 байт");
-  EXPECT_EQ(link.LastSent, "");
-  EXPECT_FALSE(emu.WaitReceived(1, 100));
+// A message whose frame length byte would wrap is refused and nothing goes
+// out; the longest that fits arrives whole, direct and routed through the hub.
+TEST_F(LinkOnPty, BinaryMessagesFitTheirFrame) {
+  auto direct = Attach(1, "Rk2h");
+  auto routed = std::make_shared<ScriptedModule>("Rp2a");
+  emu.AttachRouted(5, 3, routed);
+  for (const auto& module : {direct, routed})
+    module->On(5, [](const std::string& p) -> std::optional<std::string> { return std::to_string(p.size()); });
+  link.SetCmdCode(5);
+  const struct {
+    int32_t linkNo;
+    uint32_t address;
+    size_t size;
+    int32_t result;
+    const char* error;
+  } cases[] = {
+      {23, 1, 254, 0, ""},
+      {23, 1, 255, -2, "длина строки д.б. < 255 байт"},
+      {23, 1, 256, -2, "длина строки д.б. < 256 байт"},
+      {5, 3, 249, 0, ""},
+      {5, 3, 250, -2, "длина строки д.б. < 250 байт"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Link " << c.linkNo << ", " << c.size << " bytes");
+    link.SetLink(c.linkNo);
+    link.SetAddress(c.address);
+    emu.ClearReceived();
+    const std::string message(c.size, 'b');
+    EXPECT_EQ(link.SendBinMsg(message), c.result);
+    EXPECT_EQ(link.GetErrorText(), c.error);
+    if (c.result == 0) {
+      EXPECT_EQ(link.LastSent, message);
+      EXPECT_EQ(link.RecvBinMsg(), std::to_string(c.size));
+    } else {
+      EXPECT_EQ(link.LastSent, "");
+      EXPECT_FALSE(emu.WaitReceived(1, 100));
+    }
+  }
 }
 
 TEST(Ttp9171, MessagesOnAClosedLink) {

@@ -1,0 +1,192 @@
+// The window's steps that run its pages: their set-up at creation, their
+// part of each full refresh, the operator's password check and the rights
+// it gives the pages.
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "engine/QenCalcA.h"
+#include "platform/AutomationClient.h"
+#include "station/Panels.h"
+#include "station/ParolCheck.h"
+#include "station/UQen.h"
+#include "station/pages/ConstPage.h"
+#include "station/pages/MgGridModel.h"
+#include "station/pages/MgnDataPage.h"
+#include "station/pages/OperPage.h"
+#include "station/pages/PasswordPanel.h"
+#include "station/pages/RepDataPage.h"
+#include "station/pages/TrendPage.h"
+
+namespace {
+
+void PlaceIn(QWidget* Sheet, QWidget* Page) { (new QVBoxLayout(Sheet))->addWidget(Page); }
+
+}  // namespace
+
+void TFQen::BuildDataPages() {
+  Oper = new station::OperPage(*QenCalc1);
+  PlaceIn(TabSheet1, Oper);
+  RpPage = new station::RepDataPage(*QenCalc1, PeriodNames);
+  PlaceIn(NakopSheet, RpPage);
+  MgPage = new station::MgnDataPage(*QenCalc1, [this] { return Rights(); });
+  PlaceIn(MgnSheet, MgPage);
+  Trend = new station::TrendPage(*QenCalc1, PeriodNames);
+  PlaceIn(TrendSheet, Trend);
+  Const = new station::ConstPage(*QenCalc1, [this] { return Rights(); });
+  PlaceIn(TabSheet3, Const);
+
+  auto say = [this](const QString& why) { StatusBar->showMessage(why); };
+  connect(MgPage, &station::MgnDataPage::Refused, this, say);
+  connect(Const, &station::ConstPage::Refused, this, say);
+  // A new number of lines lays the pages out again, as at creation.
+  connect(Const, &station::ConstPage::LinesChanged, this, [this] {
+    OperSetUp();
+    ControlSetUp();
+  });
+  connect(Const, &station::ConstPage::SamplesChanged, Trend, &station::TrendPage::SetSamples);
+  connect(Const, &station::ConstPage::SchitData, this, &TFQen::SchitData);
+}
+
+// ---- Creation ------------------------------------------------------------------------------------
+
+void TFQen::OperSetUp() {
+  CntLines = QenCalc1->GetCntTpr();
+  Oper->SetUp(CntLines);
+}
+
+void TFQen::ControlSetUp() {
+  PeriodNames.Clear();
+  for (const char* name : {" Текущие ", " Минутн. ", " 2-хчасов. ", " Сменные ", " Суточн. ", " Месячн. ", " С нач.вкл. "})
+    PeriodNames.Add(name);
+  RpPage->SetUp(CntLines);
+  Trend->SetUp(CntLines);
+  PathsSetUp();
+  MgPage->SetUp(CntLines);
+  SoundGridSetUp();
+}
+
+void TFQen::SetKeyColumn() { MgPage->Refresh(); }
+
+void TFQen::ConstSetUp() { Const->SetUp(CntLines); }
+
+void TFQen::ShowKdTpr() { Const->ShowKdTpr(0); }
+
+void TFQen::ActivateBars() { Oper->ActivateBars(); }
+
+// ---- Full refresh ---------------------------------------------------------------------------------
+
+void TFQen::OperRefresh() {
+  Oper->Refresh();
+  Trend->ShowGauges();
+  QueueSounds(Oper->ShowStates());
+}
+
+void TFQen::ControlRefresh() {
+  RpPage->Refresh();
+  MgPage->Refresh();
+  Const->Refresh(MgPage->Model->LeadDns(), MgPage->Model->LeadVsk());
+  Trend->Refresh();
+  Oper->ShowInstant();
+}
+
+void TFQen::ShowLeader(int Code) { Const->ShowLeader(Code); }
+
+// ---- The prover's results ---------------------------------------------------------------------------
+
+void TFQen::SchitData(int Line) {
+  // Only from a prover that is served; each answer is taken when it comes.
+  if (VdrActive <= 0 || !VdrWantsData || AutoCltVdr1 == nullptr) return;
+  AutoCltVdr1->Call(QStringLiteral("GetStrData"), "GetAbcTpr", [this, Line](const std::string& abc) {
+    if (AutoCltVdr1 == nullptr) return;
+    AutoCltVdr1->Call(QStringLiteral("GetStrData"), "GetPntTpr",
+                      [this, Line, abc](const std::string& pnt) { TakeProverData(Line, VdrLine, abc, pnt); });
+  });
+}
+
+void TFQen::TakeProverData(int Line, int ProvedLine, const std::string& Abc, const std::string& Pnt) {
+  QenCalc1->SetStrData("SetAllCopyAbc " + Abc);
+  QenCalc1->SetStrData("AddAllPointTpr " + std::to_string(ProvedLine - 1) + " " + Pnt);
+  if (Line + 1 == ProvedLine) {
+    Const->ShowKoefTpr(true);
+    Const->LoadPoints();
+  }
+}
+
+// ---- Password and rights ----------------------------------------------------------------------------
+
+void TFQen::CheckParol(int Code, const std::string& Text) {
+  if (Text.empty()) {
+    // Nothing to search: the rights go at once, and a search under way is dropped.
+    ParolCheck->Cancel();
+    CheckedParol(Code, -1);
+    return;
+  }
+  ParolCheck->Check(QenCalc1->D.Parol, Code, Text);
+}
+
+bool TFQen::CheckedParol(int Code, int Slot) {
+  // Slot 0 passes for any code, slots 1..9 for their own.
+  const bool verdict = Slot == 0 || (Slot >= 1 && Slot == Code);
+  QenCalc1->D.KodParol = Slot;
+  PrlOk = verdict;
+  PrlLevel = Slot;
+  // Under control from the instrument cabinet, its key or the master password grants level 1.
+  if (QenCalc1->GetCstSum(21) == 1 && (QenCalc1->GetMgnKontQen(8) == 1 || PrlLevel == 0)) {
+    if (PrlLevel != 0) {
+      PrlLevel = 1;
+      QenCalc1->D.KodParol = 1;
+    }
+    PrlOk = true;
+  }
+  ApplyRights();
+  Const->EnableSensorBoxes(station::Allows(Rights(), station::TRight::EditConstants));
+  PrlPanel->ShowVerdict(verdict, EditColor);
+  return verdict;
+}
+
+void TFQen::ApplyRights() {
+  Const->ApplyRights(Rights(), EditColor, ViewColor);
+  MgPage->ApplyRights(Rights(), EditColor, ViewColor);
+  // The messages memo may be edited at levels 0 and 1.
+  const bool memo = station::Grant(Rights(), station::TControls::EditGrids) == station::TGrant::Granted;
+  MemoSoob->setReadOnly(!memo);
+  station::SetTextColor(MemoSoob, memo ? EditColor : ViewColor);
+  // The programs beside the station are switched with the leading instruments' rights.
+  const bool siblings = station::Grant(Rights(), station::TControls::Leaders) == station::TGrant::Granted;
+  UstCheckListBox->setEnabled(siblings);
+  station::SetTextColor(UstCheckListBox, siblings ? EditColor : ViewColor);
+}
+
+void TFQen::ParolButtonClick() {
+  if (PrlPanel->PrlOpen)
+    PlaceClosedPanel();
+  else
+    PrlPanel->Open(size());
+}
+
+void TFQen::PlaceClosedPanel() {
+  PrlPanel->Close(QRect(ParolButton->mapTo(this, QPoint(0, 0)), ParolButton->size()));
+  PrlPanel->raise();
+}
+
+void TFQen::HiddenButtonClick() {
+  PrlPanel->setVisible(!PrlPanel->isVisible());
+  HiddenButton->setText(PrlPanel->isVisible() ? "Скрыть" : "Показать");
+}
+
+void TFQen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The next click opens the panel in the middle again; a closed one stays
+  // by its button, once the button has its new place.
+  const bool open = PrlPanel->PrlOpen;
+  PrlPanel->MarkClosed();
+  if (!open)
+    QTimer::singleShot(0, this, [this] {
+      if (!PrlPanel->PrlOpen) PlaceClosedPanel();
+    });
+}

@@ -1,0 +1,142 @@
+#include "station/pages/BarChart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "controls/Colors.h"
+
+namespace station {
+
+std::optional<TAxisLimits> BarAxis(const std::vector<double>& Values1, const std::vector<double>& Values2,
+                                   bool Active1, bool Active2, int Device, int Scale, const TBarSource& Source) {
+  // Nothing drawn: the axis stays as it is.
+  const std::optional<TAxisLimits> span = ActiveSpan(SpanOf(Values1), Active1, SpanOf(Values2), Active2);
+  if (!span) return std::nullopt;
+  if (ScaleFactor(Scale) < 0.5) return Settable(Widen(*span, Scale));
+  switch (Device) {
+    case 0: return Settable({0, Source.QmaxFirst});
+    case 1: return Settable({Source.RoMin, Source.RoMax});
+    case 2: return Settable({Source.ViscMin, Source.ViscMax});
+    default: return Settable(*span);
+  }
+}
+
+BarChart::BarChart() {
+  legend()->hide();
+  setMargins(QMargins(4, 4, 4, 4));
+  for (QBarSet*& set : sets_) {
+    set = new QBarSet(QString());
+    set->setLabelColor(Qt::black);
+  }
+  bars_ = new QBarSeries;
+  addSeries(bars_);
+  labels_ = new QBarCategoryAxis;
+  axis_ = new QValueAxis;
+  axis_->setLabelFormat("%g");
+  addAxis(labels_, Qt::AlignBottom);
+  addAxis(axis_, Qt::AlignLeft);
+  bars_->attachAxis(labels_);
+  bars_->attachAxis(axis_);
+  bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+  bars_->setLabelsPrecision(15);
+  bars_->setLabelsVisible(true);
+  SetDevice(0);
+  Arrange();
+}
+
+void BarChart::SetDevice(int Device) {
+  device_ = Device;
+  // Flow meters in broad bars, the instruments in narrow ones.
+  bars_->setBarWidth(device_ == 0 ? 0.6 : 0.4);
+  static const TColor colours[3][2] = {{clYellow, clOrange}, {clAqua, clAzure}, {clFuchsia, clPurple}};
+  const int d = std::clamp(device_, 0, 2);
+  for (int s = 0; s < 2; ++s) sets_[s]->setColor(ToQColor(colours[d][s]));
+}
+
+void BarChart::SetActive(int Series, bool Active) {
+  active_[Series - 1] = Active;
+  Arrange();
+}
+
+void BarChart::Arrange() {
+  // A set taken out stays the series' child, freed with it.
+  for (QBarSet* set : sets_)
+    if (bars_->barSets().contains(set)) bars_->take(set);
+  for (int s = 0; s < 2; ++s)
+    if (active_[s]) bars_->append(sets_[s]);
+}
+
+void BarChart::SetMarks(bool On) { bars_->setLabelsVisible(On); }
+
+bool BarChart::Marks() const { return bars_->isLabelsVisible(); }
+
+void BarChart::FitMarkFont() {
+  for (QBarSet* set : sets_) {
+    QFont font = set->labelFont();
+    font.setPointSizeF(axis_->labelsFont().pointSizeF());
+    set->setLabelFont(font);
+  }
+}
+
+void BarChart::Rebuild(const TBarSource& Source) {
+  for (auto& values : values_) values.clear();
+  QStringList labels;
+  auto add = [&](const QString& label, double v1, double v2) {
+    labels << label;
+    values_[0].push_back(v1);
+    values_[1].push_back(v2);
+  };
+  switch (device_) {
+    case 0:
+      for (int line = 0; line < std::min(Source.CntLines, kBarPairs - 4); ++line)
+        add(QString::number(line + 1), Source.BarValues[line].V1, Source.BarValues[line].V2);
+      break;
+    case 1:
+      for (int n = 0; n < 2; ++n) {
+        if (!(n == 0 ? Source.DnsA : Source.DnsB)) continue;
+        const TBarPair& pair = Source.BarValues[13 + n];
+        // A densitometer without a reading draws no bars.
+        const bool reading = pair.V1 > 0.01 && pair.V2 > 0.01;
+        add(n == 0 ? "Плотномер А" : "Плотномер В", reading ? pair.V1 : 0, reading ? pair.V2 : 0);
+      }
+      break;
+    case 2:
+      for (int n = 0; n < 2; ++n) {
+        if (!(n == 0 ? Source.VskA : Source.VskB)) continue;
+        const TBarPair& pair = Source.BarValues[15 + n];
+        add(n == 0 ? "Вискозиметр А" : "Вискозиметр В", pair.V1, pair.V2);
+      }
+      break;
+    default: break;
+  }
+  for (int s = 0; s < 2; ++s) Fill(sets_[s], values_[s]);
+  labels_->clear();
+  labels_->append(labels);
+  SetAxis(Source);
+}
+
+void BarChart::Fill(QBarSet* Set, const std::vector<double>& Values) const {
+  // The marks show flows whole and the instruments' values to one decimal.
+  const double unit = device_ == 0 ? 1 : 10;
+  QList<qreal> shown;
+  shown.reserve(static_cast<qsizetype>(Values.size()));
+  for (const double v : Values) shown << std::round(v * unit) / unit;
+  Set->remove(0, Set->count());
+  Set->append(shown);
+}
+
+void BarChart::SetAxis(const TBarSource& Source) {
+  const std::optional<TAxisLimits> limits = BarAxis(values_[0], values_[1], active_[0], active_[1], device_, scale_, Source);
+  if (limits) axis_->setRange(limits->Min, limits->Max);
+}
+
+QStringList BarChart::Labels() const { return labels_->categories(); }
+
+TAxisLimits BarChart::AxisLimits() const { return {axis_->min(), axis_->max()}; }
+
+}  // namespace station

@@ -1,0 +1,21 @@
+#include "station/pages/OperatorChart.h"
+
+#include <QAbstractAxis>
+
+namespace station {
+
+void OperatorChart::Set3D(bool On) {
+  view3D_ = On;
+  setDropShadowEnabled(On);
+}
+
+void OperatorChart::SetAxesVisible(bool On) {
+  for (QAbstractAxis* axis : axes()) axis->setVisible(On);
+}
+
+bool OperatorChart::AxesVisible() const {
+  const QList<QAbstractAxis*> all = axes();
+  return !all.isEmpty() && all.front()->isVisible();
+}
+
+}  // namespace station

@@ -1,0 +1,70 @@
+#pragma once
+// The password panel: the owner code, the current password that grants the
+// rights, and a new password with its confirmation. It floats over the
+// window: open in the middle of it, closed as a small square beside the
+// button that opens it, and it can be dragged by the mouse.
+#include <QFrame>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace station {
+
+class PasswordPanel : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit PasswordPanel(QWidget* Parent);
+
+  // Opens the panel in the middle of a client area of that size.
+  void Open(const QSize& Client);
+  // Closes it: the edits emptied, the panel a square of the button's height
+  // with its right edge 2 pixels left of the button.
+  void Close(const QRect& Button);
+  // After the window was rescaled: the next opening places the panel anew.
+  void MarkClosed() { PrlOpen = false; }
+  // The new password and its confirmation are open exactly when the current
+  // password was found for the code; the three edits in the colour of
+  // editable controls then, else black.
+  void ShowVerdict(bool Verdict, const QColor& EditColor);
+  void EmptyEdits();
+
+  bool PrlOpen = false;
+  QLabel* PrlLabel5 = nullptr;  // the title, a handle for dragging
+  QLabel* KodParolPanel = nullptr;
+  QSpinBox* KodParolUpDown = nullptr;
+  QLineEdit* TekPrlEdit = nullptr;
+  QLabel* NovPrlLabel = nullptr;
+  QLineEdit* NovPrlEdit = nullptr;
+  QLabel* PodtvPrlLabel = nullptr;
+  QLineEdit* PodtvPrlEdit = nullptr;
+  QPushButton* VvodPrlButton = nullptr;
+
+  // The current password changed: the code and the text to check.
+  std::function<void(int Code, const std::string& Text)> OnCheck;
+  // "Ввод" with a new password equal to its confirmation.
+  std::function<void(int Code, const std::string& Parol)> OnChangeParol;
+
+ protected:
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+
+ private:
+  void TekPrlEditChange();
+  void PodtvPrlEditChange();
+  void VvodPrlButtonClick();
+  void KodParolUpDownClick();
+  // The drag: from a point pressed to a point released, in panel coordinates.
+  void DragFrom(const QPoint& At);
+  void DragTo(const QPoint& At);
+
+  QWidget* contents_ = nullptr;
+  bool prlDrag_ = false;
+  QPoint dragStart_;
+};
+
+}  // namespace station

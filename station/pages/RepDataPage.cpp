@@ -1,0 +1,73 @@
+#include "station/pages/RepDataPage.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include "controls/NewGrids.h"
+#include "station/pages/RpGridModel.h"
+
+namespace station {
+
+RepDataPage::RepDataPage(const TQenCalcA& Engine, const platform::TStringList& PeriodNames, QWidget* Parent)
+    : QWidget(Parent) {
+  Model = new RpGridModel(Engine, PeriodNames, this);
+  RpGrid = new TNewStrGrid;
+  RpGrid->SetModel(Model);
+  RpGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  RpGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  RpGrid->OnResize = [this](QObject*) {
+    RpGrid->FitRows(15);
+    RpGrid->FitColumns({10, 45, 45});
+  };
+  RazdGridUpDown = new QSpinBox;
+  RazdGridUpDown->setRange(0, 6);
+  PageUpDown = new QSpinBox;
+  PageUpDown->setRange(0, Model->LastPage());
+  ComboGridPribor = new QComboBox;
+
+  auto* page = new QGridLayout(this);
+  page->addWidget(RpGrid, 0, 0, 7, 1);
+  page->addWidget(new QLabel("Прибор"), 0, 1);
+  page->addWidget(ComboGridPribor, 1, 1);
+  page->addWidget(new QLabel("Раздел"), 2, 1);
+  page->addWidget(RazdGridUpDown, 3, 1);
+  page->addWidget(new QLabel("Страница"), 4, 1);
+  page->addWidget(PageUpDown, 5, 1);
+  page->setRowStretch(6, 1);
+  page->setColumnStretch(0, 1);
+
+  connect(RazdGridUpDown, &QSpinBox::valueChanged, this, &RepDataPage::RazdGridUpDownClick);
+  connect(PageUpDown, &QSpinBox::valueChanged, this, &RepDataPage::PageUpDownClick);
+  connect(ComboGridPribor, &QComboBox::currentIndexChanged, this, &RepDataPage::ComboGridPriborChange);
+}
+
+void RepDataPage::SetUp(int CntLines) {
+  const QSignalBlocker block(ComboGridPribor);
+  ComboGridPribor->clear();
+  ComboGridPribor->addItem("Суммарн.");
+  for (int line = 1; line <= CntLines; ++line) ComboGridPribor->addItem("Линия " + QString::number(line));
+  ComboGridPribor->setCurrentIndex(0);
+  Model->SetDevice(0);
+}
+
+void RepDataPage::Refresh() { Model->CellsChanged(); }
+
+void RepDataPage::RazdGridUpDownClick(int Position) {
+  Model->SetSection(Position);
+  const int last = Model->LastPage();
+  if (PageUpDown->value() > last) {
+    const QSignalBlocker block(PageUpDown);
+    PageUpDown->setValue(last);
+    Model->SetPage(last);
+  }
+  PageUpDown->setMaximum(last);
+}
+
+void RepDataPage::PageUpDownClick(int Position) { Model->SetPage(Position); }
+
+void RepDataPage::ComboGridPriborChange(int Index) { Model->SetDevice(std::max(Index, 0)); }
+
+}  // namespace station

@@ -1,0 +1,267 @@
+// The password panel and the rights it gives, typed as an operator types.
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include "engine/ParolHash.h"
+#include "station/ParolCheck.h"
+#include "station/pages/ConstPage.h"
+#include "station/pages/PasswordPanel.h"
+#include "tests/station/WindowFixture.h"
+
+namespace {
+
+class PasswordTest : public PagesFixture {
+ protected:
+  PasswordTest() {
+    env.write("root/c/Fel/Qen/QenMaster.cfg", "12345\r\n");
+    Restart();
+    HoldLine();
+    Engine().SetChangeParol(3, "owner3");
+  }
+
+  station::PasswordPanel& Panel() { return *window->PrlPanel; }
+
+  // The rights once every search has come back.
+  void Settle() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ParolCheck->Busy(); }, 30000));
+    QCoreApplication::processEvents();
+  }
+
+  // The current password typed anew with a code.
+  void TypeParol(int code, const std::string& text) {
+    Panel().KodParolUpDown->setValue(code);
+    Panel().TekPrlEdit->clear();
+    QTest::keyClicks(Panel().TekPrlEdit, QString::fromStdString(text));
+    Settle();
+  }
+};
+
+TEST_F(PasswordTest, EachKeystrokeChecksThePasswordForTheCode) {
+  const struct {
+    const char* name;
+    bool cabinet;
+    int state8;
+    int code;
+    const char* typed;
+    bool ok;
+    int level;
+    bool verdict;
+  } cases[] = {
+      {"master password, any code", false, 0, 1, "12345", true, 0, true},
+      {"master password, code 9", false, 0, 9, "12345", true, 0, true},
+      {"owner's password, own code", false, 0, 3, "owner3", true, 3, true},
+      {"owner's password, another code", false, 0, 4, "owner3", false, 3, false},
+      {"a password half typed", false, 0, 3, "owner", false, -1, false},
+      {"wrong password", false, 0, 3, "nobody", false, -1, false},
+      {"cabinet key: any text", true, 1, 5, "zzz", true, 1, false},
+      {"cabinet key: an empty text", true, 1, 5, "", true, 1, false},
+      {"cabinet, master password", true, 0, 5, "12345", true, 0, true},
+      {"cabinet without its key, owner", true, 0, 3, "owner3", true, 3, true},
+      {"cabinet without its key, wrong", true, 0, 3, "nobody", false, -1, false},
+      {"cabinet key, an owner's password of another code", true, 1, 4, "owner3", true, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine().D.CstSum.Item[21] = c.cabinet ? 1 : 0;
+    Engine().D.Mgn.KontQen.State[8] = c.state8;
+    TypeParol(c.code, std::string(c.typed) + "x");  // a text before, so that the one typed is a change
+    TypeParol(c.code, c.typed);
+    EXPECT_EQ(window->PrlOk, c.ok);
+    EXPECT_EQ(window->PrlLevel, c.level);
+    EXPECT_EQ(Engine().D.KodParol, c.level);
+    EXPECT_EQ(Panel().NovPrlEdit->isEnabled(), c.verdict);
+    EXPECT_EQ(Panel().PodtvPrlLabel->isEnabled(), c.verdict);
+    EXPECT_EQ(Panel().TekPrlEdit->palette().color(QPalette::Text), c.verdict ? window->EditColor : QColor(Qt::black));
+    // The pages follow: the constants grids and the sensor boxes at levels below 3.
+    const bool constants = c.ok && c.level < 3;
+    EXPECT_EQ(window->Const->CfgGrid->Options() != 0, constants);
+    EXPECT_EQ(window->Const->cbDatchTempTpr->isEnabled(), constants);
+  }
+  // What is typed is never shown.
+  EXPECT_EQ(Panel().TekPrlEdit->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(PasswordTest, APasswordChangesForTheCodeAndTheRightsGo) {
+  TypeParol(2, "12345");
+  ASSERT_TRUE(window->PrlOk);
+  QTest::keyClicks(Panel().NovPrlEdit, "new22");
+  QTest::keyClicks(Panel().PodtvPrlEdit, "new2");
+  EXPECT_FALSE(Panel().VvodPrlButton->isEnabled());
+  QTest::keyClicks(Panel().PodtvPrlEdit, "2");
+  EXPECT_TRUE(Panel().VvodPrlButton->isEnabled());
+  QTest::keyClicks(Panel().PodtvPrlEdit, "X");  // "new22X": differs again
+  EXPECT_FALSE(Panel().VvodPrlButton->isEnabled());
+  QTest::keyClick(Panel().PodtvPrlEdit, Qt::Key_Backspace);
+  QTest::mouseClick(Panel().VvodPrlButton, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Engine().GetCheckParol("new22"), 2);
+  for (QLineEdit* edit : {Panel().TekPrlEdit, Panel().NovPrlEdit, Panel().PodtvPrlEdit}) EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_FALSE(window->PrlOk);
+  EXPECT_EQ(window->PrlLevel, -1);
+  TypeParol(2, "new22");
+  EXPECT_TRUE(window->PrlOk);
+  EXPECT_EQ(window->PrlLevel, 2);
+  // Neither the change log nor the alarm list holds a password.
+  for (const auto* list : {&Engine().ListIzmen(), &Engine().ListAlarm()})
+    for (const std::string& line : list->Lines()) EXPECT_EQ(line.find("new22"), std::string::npos) << line;
+
+  // Under control from the instrument cabinet no password changes.
+  Engine().D.CstSum.Item[21] = 1;
+  TypeParol(2, "new22");
+  QTest::keyClicks(Panel().NovPrlEdit, "other");
+  QTest::keyClicks(Panel().PodtvPrlEdit, "other");
+  QTest::mouseClick(Panel().VvodPrlButton, Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Engine().GetCheckParol("other"), -1);
+  EXPECT_EQ(Engine().GetCheckParol("new22"), 2);
+}
+
+TEST_F(PasswordTest, TheWindowClosesOnceAPasswordIsAccepted) {
+  ShowWindow();
+  TypeParol(1, "nobody");
+  EXPECT_FALSE(window->close());
+  TypeParol(1, "12345");
+  EXPECT_TRUE(window->close());
+}
+
+TEST_F(PasswordTest, ThePanelOpensInTheMiddleClosesBesideItsButtonAndDrags) {
+  ShowWindow();
+  QApplication::processEvents();
+  const QRect button(window->ParolButton->mapTo(window.get(), QPoint(0, 0)), window->ParolButton->size());
+  const int side = button.height();
+  EXPECT_EQ(Panel().geometry(), QRect(button.left() - 2 - side, button.top(), side, side));
+
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  const int w = window->width(), h = window->height();
+  const QRect middle(w / 2 - qRound(w * 4.0 / 21), h / 2 - qRound(h * 52.0 / 375), qRound(w * 8.0 / 21),
+                     qRound(h * 104.0 / 375));
+  EXPECT_TRUE(Panel().PrlOpen);
+  EXPECT_EQ(Panel().geometry(), middle);
+  SaveShot(window.get(), "password-panel-1366x768.png");
+
+  // Dragged by its title, and by its face: moved by the mouse's travel.
+  QTest::mousePress(Panel().PrlLabel5, Qt::LeftButton, {}, QPoint(10, 5));
+  QTest::mouseRelease(Panel().PrlLabel5, Qt::LeftButton, {}, QPoint(60, 45));
+  EXPECT_EQ(Panel().geometry(), middle.translated(50, 40));
+  QTest::mousePress(&Panel(), Qt::LeftButton, {}, QPoint(3, 3));
+  QTest::mouseRelease(&Panel(), Qt::LeftButton, {}, QPoint(-17, 13));
+  EXPECT_EQ(Panel().geometry(), middle.translated(30, 50));
+
+  // Closing empties the password and withdraws the rights.
+  TypeParol(1, "12345");
+  ASSERT_TRUE(window->PrlOk);
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  Settle();
+  EXPECT_FALSE(Panel().PrlOpen);
+  EXPECT_TRUE(Panel().TekPrlEdit->text().isEmpty());
+  EXPECT_FALSE(window->PrlOk);
+  EXPECT_EQ(Panel().geometry(), QRect(button.left() - 2 - side, button.top(), side, side));
+
+  // After the window is resized one click opens the panel, in the new middle.
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  window->resize(1200, 700);
+  QApplication::processEvents();
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  EXPECT_TRUE(Panel().PrlOpen);
+  EXPECT_EQ(Panel().geometry().center(), QRect(0, 0, 1200, 700).center());
+
+  // "Скрыть" hides the panel and "Показать" brings it back.
+  QTest::mouseClick(window->HiddenButton, Qt::LeftButton);
+  EXPECT_FALSE(Panel().isVisible());
+  EXPECT_EQ(window->HiddenButton->text(), "Показать");
+  QTest::mouseClick(window->HiddenButton, Qt::LeftButton);
+  EXPECT_TRUE(Panel().isVisible());
+  EXPECT_EQ(window->HiddenButton->text(), "Скрыть");
+}
+
+// Time this thread has run, in milliseconds.
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+TEST_F(PasswordTest, ScreenshotOnTheLargeScreen) {
+  ShowWindow({1920, 1080});
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  TypeParol(1, "12345");
+  SaveShot(window.get(), "password-panel-1920x1080.png");
+}
+
+TEST_F(PasswordTest, TypingTwentyKeysASecondNeverStallsTheWindow) {
+  ShowWindow();
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  Panel().KodParolUpDown->setValue(3);
+  // The window painted and settled before the watch begins.
+  window->repaint();
+  QTest::qWait(100);
+  const QString typed = "owner3owner3owner3ab";  // 20 characters
+  // A beat every 5 ms: between two beats the window's thread was busy with
+  // what came in between. Its own run time there is the stall; the time on
+  // the clock adds what a loaded machine gave to others.
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = -1, worstGap = 0;
+  double lastRun = 0, worstRun = 0;
+  int next = 0;  // keys typed
+  QTimer beat;
+  beat.setInterval(5);
+  QObject::connect(&beat, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    const double run = ThreadMilliseconds();
+    if (last >= 0 && next > 0) {
+      worstGap = std::max(worstGap, now - last);
+      worstRun = std::max(worstRun, run - lastRun);
+    }
+    last = now;
+    lastRun = run;
+  });
+  QTimer typist;
+  typist.setInterval(50);
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    if (next < typed.size()) QTest::keyClick(Panel().TekPrlEdit, typed[next++].toLatin1());
+  });
+  beat.start();
+  typist.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return next == typed.size() && !window->ParolCheck->Busy(); }, 30000));
+  beat.stop();
+  typist.stop();
+  QCoreApplication::processEvents();
+  EXPECT_LT(worstRun, 50);
+  // A search on this thread would hold it up for every key it searched.
+  EXPECT_LT(worstGap, 150);
+  RecordProperty("worst_run_ms", static_cast<int>(worstRun));
+  RecordProperty("worst_gap_ms", static_cast<int>(worstGap));
+  RecordProperty("searches", window->ParolCheck->Searches());
+  // The last text decides; typing fast searched fewer texts than were typed.
+  EXPECT_EQ(Panel().TekPrlEdit->text(), typed);
+  EXPECT_FALSE(window->PrlOk);
+  EXPECT_LE(window->ParolCheck->Searches(), typed.size());
+}
+
+TEST(ParolCheck, OnlyTheNewestTextIsSearchedAndReported) {
+  TParolTable table;
+  for (int slot = 0; slot < TParolTable::kSlots; ++slot) table.Slot[slot] = qen::CodeParolSlot("slot" + std::to_string(slot));
+  station::TParolCheck check;
+  std::vector<std::pair<int, int>> heard;
+  check.OnChecked = [&](int code, int slot) { heard.emplace_back(code, slot); };
+  for (int code = 1; code <= 5; ++code) check.Check(table, code, "slot" + std::to_string(code + 3));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !check.Busy(); }, 30000));
+  QCoreApplication::processEvents();
+  // The first may have begun at once; the three between it and the last were never searched.
+  EXPECT_LE(check.Searches(), 2);
+  EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{5, 8}}));
+  EXPECT_EQ(station::TParolCheck::FindSlot(table, "slot9"), 9);
+  EXPECT_EQ(station::TParolCheck::FindSlot(table, ""), -1);
+  EXPECT_EQ(station::TParolCheck::FindSlot(table, "slot10"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// The trend chart alone, and the trend page of the station window.
+#include <QAreaSeries>
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <optional>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "station/pages/ConstGridModels.h"
+#include "station/pages/ConstPage.h"
+#include "station/pages/TrendChart.h"
+#include "station/pages/TrendPage.h"
+#include "tests/station/WindowFixture.h"
+
+namespace {
+
+using station::TAxisLimits;
+using station::TrendAxis;
+using station::TrendChart;
+using station::TTrendSource;
+
+TTrendSource Limits() {
+  TTrendSource source;
+  source.RoMax = 900;
+  source.RoMin = 700;
+  source.ViscMax = 60;
+  source.ViscMin = 2;
+  source.TMax = 50;
+  source.TMin = -5;
+  source.PMax = 4;
+  source.PMin = 0.2;
+  source.Qmax = 500;
+  source.CntLines = 3;
+  source.PollPeriod = 2;
+  return source;
+}
+
+// A ring of values, labelled by slot.
+TTrendSource Ring(std::vector<double> values) {
+  TTrendSource source = Limits();
+  source.Slots = static_cast<int>(values.size());
+  source.Value = [values](int slot) { return values[static_cast<std::size_t>(slot)]; };
+  source.Label = [](int slot) { return QString::number(slot); };
+  return source;
+}
+
+TEST(TrendAxis, FixedRangesAt1To1AndTheFittedOnesAtOtherScales) {
+  const std::vector<double> points = {9999, 20, 40, 0.005}, none;
+  TTrendSource qmax360 = Limits();
+  qmax360.Qmax = 360;
+  const struct {
+    const char* name;
+    int param, period, device, scale;
+    TTrendSource source;
+    std::optional<TAxisLimits> limits;
+  } cases[] = {
+      {"temperature", 0, 0, 1, 0, Limits(), TAxisLimits{-5, 50}},
+      {"pressure", 1, 0, 1, 0, Limits(), TAxisLimits{0.2, 4}},
+      {"viscosity", 2, 0, 1, 0, Limits(), TAxisLimits{2, 60}},
+      {"density", 3, 0, 1, 0, Limits(), TAxisLimits{700, 900}},
+      {"density at 20 °C", 4, 0, 1, 0, Limits(), TAxisLimits{700, 900}},
+      {"a line's volume flow", 5, 0, 1, 0, Limits(), TAxisLimits{0, 500}},
+      {"the station's mass flow, three lines", 6, 0, 0, 0, Limits(), TAxisLimits{0, 1000}},
+      {"current values' volume: one poll period", 7, 0, 1, 0, Limits(), TAxisLimits{0, 500.0 * 2 / 3600}},
+      {"minute ring's volume", 7, 1, 1, 0, Limits(), TAxisLimits{0, 500.0 / 60}},
+      {"two-hour ring's mass", 9, 2, 1, 0, Limits(), TAxisLimits{0, 1000}},
+      {"shift ring's volume, Qmax 360", 7, 3, 1, 0, qmax360, TAxisLimits{0, 2880}},
+      {"day ring's volume at 20 °C of the station", 8, 4, 0, 0, Limits(), TAxisLimits{0, 500.0 * 24 * 2}},
+      {"month ring's mass", 9, 5, 2, 0, Limits(), TAxisLimits{0, 500.0 * 720}},
+      {"1:10 over the points after the first", 0, 0, 1, 1, Limits(), TAxisLimits{18, 44}},
+      {"1:100", 5, 3, 1, 2, Limits(), TAxisLimits{19.8, 40.4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool area = c.param >= 7;
+    const auto limits = TrendAxis(area ? none : points, area ? points : none, !area, area, c.scale, c.param, c.period,
+                                  c.device, c.source);
+    ASSERT_EQ(limits.has_value(), c.limits.has_value());
+    EXPECT_DOUBLE_EQ(limits->Min, c.limits->Min);
+    EXPECT_DOUBLE_EQ(limits->Max, c.limits->Max);
+  }
+  // The poll period does not change a ring's volume, and no period divides by 0.
+  TTrendSource still = qmax360;
+  still.PollPeriod = 0;
+  EXPECT_DOUBLE_EQ(TrendAxis(none, points, false, true, 0, 7, 3, 1, still)->Max, 2880);
+  EXPECT_FALSE(TrendAxis(none, points, false, true, 0, 7, 0, 1, still));
+  // The station with a single line has no range; empty points at 1:10 none either.
+  TTrendSource single = Limits();
+  single.CntLines = 1;
+  EXPECT_FALSE(TrendAxis(points, none, true, false, 0, 5, 0, 0, single));
+  EXPECT_FALSE(TrendAxis(none, none, true, false, 1, 0, 0, 1, Limits()));
+  EXPECT_FALSE(TrendAxis({5, 0}, none, true, false, 1, 0, 0, 1, Limits()));
+}
+
+TEST(TrendChart, DrawsAllButTheLastSlotAsALineOrAnArea) {
+  TrendChart chart;
+  std::vector<double> minutes(61);
+  for (int i = 0; i < 61; ++i) minutes[static_cast<std::size_t>(i)] = 10 + i;
+  minutes[0] = 5000;  // the open minute
+  const TTrendSource ring = Ring(minutes);
+  chart.Period = 1;
+  chart.Scale = 1;
+  chart.Rebuild(ring);
+  chart.Update(ring);
+  chart.SetAxis(ring);
+  EXPECT_EQ(chart.Values(3).size(), 60u);
+  EXPECT_EQ(chart.Values(3)[59], 69);
+  EXPECT_EQ(chart.Labels().size(), 60);
+  EXPECT_EQ(chart.BottomLimits(), (TAxisLimits{0, 59}));
+  // The first slot is drawn but does not widen the axis.
+  EXPECT_EQ(chart.Values(3)[0], 5000);
+  EXPECT_DOUBLE_EQ(chart.AxisLimits().Min, 11 * 0.9);
+  EXPECT_DOUBLE_EQ(chart.AxisLimits().Max, 69 * 1.1);
+  EXPECT_TRUE(chart.Series3->isVisible());
+  EXPECT_FALSE(chart.Series4->isVisible());
+
+  // Temperature to volume: the area shows, the line hides, and the area is filled anew.
+  chart.Param = 7;
+  chart.Switch();
+  chart.Update(ring);
+  EXPECT_FALSE(chart.Series3->isVisible());
+  EXPECT_TRUE(chart.Series4->isVisible());
+  EXPECT_EQ(chart.Values(4).size(), 60u);
+  EXPECT_TRUE(chart.Values(3).empty());
+
+  // Points of the same number are given their new values in place.
+  std::vector<double> later = minutes;
+  later[5] = 1234;
+  chart.Update(Ring(later));
+  EXPECT_EQ(chart.Values(4)[5], 1234);
+  // A ring of one slot draws nothing.
+  chart.Update(Ring({7}));
+  EXPECT_TRUE(chart.Values(4).empty());
+}
+
+TEST(TrendChart, TimeLabelsFollowTheRing) {
+  const double stamp = platform::EncodeDateTime(2024, 3, 7, 14, 25, 36);
+  const char* expected[] = {"25:36", "14:25", "14:25", "07 14", "07:03:24", "03:24"};
+  for (int period = 0; period < 6; ++period)
+    EXPECT_EQ(station::TrendTimeLabel(period, stamp), expected[period]) << period;
+}
+
+class TrendPageTest : public PagesFixture {
+ protected:
+  station::TrendPage& Page() { return *window->Trend; }
+  void ShowTrendPage() {
+    window->PageControl1->setCurrentWidget(window->TabSheet2);
+    window->RPPageControl2->setCurrentWidget(window->TrendSheet);
+    QApplication::processEvents();
+  }
+  // Minute ring of line 2: flows rising by slot, stamped a minute apart.
+  void FillMinutes() {
+    auto& ring = Engine().D.Ring(1);
+    for (std::size_t slot = 0; slot < ring.size(); ++slot) {
+      ring[slot].Time = platform::EncodeDateTime(2024, 3, 7, 10, 0, 0) - static_cast<double>(slot) / 1440;
+      ring[slot].Line[2].Value[TRepData::kQv] = 100 + static_cast<double>(slot);
+      ring[slot].Line[0].Value[TRepData::kT] = 20 + static_cast<double>(slot) / 10;
+    }
+  }
+};
+
+TEST_F(TrendPageTest, CombosChooseTheTrendAndTheHintShowsAPoint) {
+  UseLines(3);
+  FillMinutes();
+  FullRefresh();
+  station::TrendChart& chart = *Page().RPChart;
+  EXPECT_EQ(Page().ComboChartPribor->count(), 4);
+  EXPECT_EQ(chart.title(), " Температура, °С");
+  EXPECT_EQ(Page().TrdFoot->text(), " Текущие ");
+
+  Page().ComboChartRazdel->setCurrentIndex(1);
+  Page().ComboChartPribor->setCurrentIndex(2);
+  Page().ComboChartParam->setCurrentIndex(5);
+  EXPECT_EQ(chart.title(), " Расход, м3/ч");
+  EXPECT_EQ(Page().TrdFoot->text(), " Минутн. ");
+  EXPECT_EQ(chart.Values(3).size(), static_cast<std::size_t>(Engine().GetCntRepData(1) - 1));
+  EXPECT_EQ(chart.Values(3)[4], 104);
+  EXPECT_EQ(chart.Labels()[1], "09:59");
+  // At 1:1 a line's flow spans 0 to line 1's maximum flow.
+  Engine().SetAlarmTpr(0, 0, 360);
+  FullRefresh();
+  EXPECT_EQ(chart.AxisLimits(), (TAxisLimits{0, 360}));
+  Page().ComboChartScale->setCurrentIndex(1);
+  EXPECT_DOUBLE_EQ(chart.AxisLimits().Min, 101 * 0.9);
+
+  // The hint at a point while the right button is down.
+  ShowWindow();
+  ShowTrendPage();
+  const QPointF value(4, chart.Values(3)[4]);
+  const QPoint at = Page().ChartView->mapFromScene(chart.mapToScene(chart.mapToPosition(value, chart.Series3)));
+  QTest::mousePress(Page().ChartView->viewport(), Qt::RightButton, {}, at);
+  EXPECT_TRUE(Page().TrdHint);
+  EXPECT_EQ(Page().HintText(), "07.03.2024 09:56:00:   104 ");
+  QTest::mouseRelease(Page().ChartView->viewport(), Qt::RightButton, {}, at);
+  EXPECT_FALSE(Page().TrdHint);
+  EXPECT_EQ(Page().HintText(), "");
+  // Nothing outside the plot.
+  EXPECT_FALSE(Page().ShowHint(QPoint(1, 1)));
+
+  // Volume draws the area.
+  Page().ComboChartParam->setCurrentIndex(7);
+  EXPECT_FALSE(chart.Series3->isVisible());
+  EXPECT_TRUE(chart.Series4->isVisible());
+  for (QPushButton* button : {Page().TrdMarkButton, Page().TrdAxisButton, Page().TrdD3Button})
+    QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(chart.Marks());
+  EXPECT_FALSE(chart.AxesVisible());
+  EXPECT_TRUE(chart.Is3D());
+}
+
+TEST_F(TrendPageTest, GaugesShowTheSamplerAndTheQualityBlock) {
+  Engine().SetCstSum(13, 40);
+  Restart();
+  HoldLine();
+  EXPECT_EQ(Page().ProbaGauge->maximum(), 40);
+  Engine().D.Mgn.Prb.Made = 12.5;  // pulses of the batch so far
+  for (const auto& [item, value] : {std::pair{2, 15.5}, {3, 131.0}, {5, 14.4}, {6, 13.6}})
+    Engine().SetMgnComBkk(item, value);
+  FullRefresh();
+  EXPECT_EQ(Page().ProbaGauge->value(), 12);
+  EXPECT_EQ(Page().PanelPrb->text(), "12");
+  EXPECT_EQ(Page().RshBkkGauge->value(), 100);  // above the gauge's end
+  EXPECT_EQ(QStringList({Page().RshBkkPanel->text(), Page().Ch2RshBkkPanel->text(), Page().SmRshBkkPanel->text()}),
+            QStringList({"16", "14", "14"}));
+  // The samples per batch typed on the constants page.
+  Grant(true, 0);
+  window->Const->CfgModel->setData(window->Const->CfgModel->CellIndex(1, 13), "250", Qt::EditRole);
+  EXPECT_EQ(Page().ProbaGauge->maximum(), 250);
+}
+
+TEST_F(TrendPageTest, Screenshots) {
+  UseLines(3);
+  FillMinutes();
+  Engine().SetAlarmTpr(0, 0, 400);
+  FullRefresh();
+  Page().ComboChartRazdel->setCurrentIndex(1);
+  Page().ComboChartPribor->setCurrentIndex(2);
+  Page().ComboChartParam->setCurrentIndex(5);
+  Page().ComboChartScale->setCurrentIndex(1);
+  for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+    ShowWindow(size);
+    ShowTrendPage();
+    const QString suffix = QString("-%1x%2.png").arg(size.width()).arg(size.height());
+    station::TrendChart& chart = *Page().RPChart;
+    const QPoint at = Page().ChartView->mapFromScene(
+        chart.mapToScene(chart.mapToPosition(QPointF(30, chart.Values(3)[30]), chart.Series3)));
+    ASSERT_TRUE(Page().ShowHint(at));
+    SaveShot(window.get(), "trend" + suffix);
+    Page().HideHint();
+  }
+}
+
+}  // namespace
