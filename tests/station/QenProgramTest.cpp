@@ -395,15 +395,22 @@ int32_t StationNumberInFile(const std::string& path) {
                               static_cast<uint8_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
 }
 
-// CPU time the process has used so far, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
+// CPU time, in seconds, that the threads of the process other than its main
+// (window) thread have used so far: the module line's worker among them.
+double WorkerCpuSeconds(pid_t pid) {
   double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    if (task.path().filename() == std::to_string(pid)) continue;
+    std::ifstream stat(task.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    if (text.empty()) continue;
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  }
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
@@ -485,10 +492,10 @@ TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
   // The first poll cycle has read the module (its opening read nothing).
   ASSERT_TRUE(Await([&] { return module->Reads() > 0; }));
   emulator.reset();
-  const double cpu = CpuSeconds(qen->Pid());
+  const double cpu = WorkerCpuSeconds(qen->Pid());
   // The next cycle, two seconds on, meets the closed line.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_LT(CpuSeconds(qen->Pid()) - cpu, 0.3);
+  EXPECT_LT(WorkerCpuSeconds(qen->Pid()) - cpu, 0.2);
   // Within a second on an idle machine; a loaded one gets some slack, far
   // below the seconds of a poll that retries every byte.
   const auto start = std::chrono::steady_clock::now();
