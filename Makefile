@@ -1,12 +1,14 @@
 # Two entry points: `make run` builds and starts the station program,
 # `make test` installs what is missing, builds with sanitizers and runs every test.
+# `make fuzz-check` (part of CI) runs every fuzz target 20 s from its seeds;
+# `make fuzz` runs them longer for a person (FUZZ_SECONDS each, FUZZ_JOBS at once, niced).
 JOBS ?= $(shell nproc)
 # The folder of the programs' build, and the programs it builds (with what
 # they need, and nothing of the tests or benchmarks).
 BUILD ?= build
 PROGRAMS := Qen Zelbo
 
-.PHONY: run test build deps bench
+.PHONY: run test build deps bench fuzz fuzz-check
 
 deps:
 	bash scripts/install-deps
@@ -27,3 +29,11 @@ bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 	bash scripts/run-benchmarks build-bench
+
+fuzz-check: deps
+	bash scripts/run-fuzz 20 $(JOBS)
+
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 2
+fuzz: deps
+	nice -n 10 bash scripts/run-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)

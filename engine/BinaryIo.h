@@ -44,7 +44,9 @@ class TBinWriter {
 
  private:
   bool Put(uint64_t v, int width) {
-    for (int i = 0; i < width; ++i) Bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char field[8];
+    for (int i = 0; i < width; ++i) field[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    Bytes.append(field, static_cast<std::size_t>(width));
     return true;
   }
 };
@@ -75,12 +77,8 @@ class TBinReader {
     v = std::bit_cast<double>(x);
     return true;
   }
-  bool Flag(uint8_t& v) {
-    uint8_t x = 0;
-    if (!U8(x)) return false;
-    v = x != 0 ? 1 : 0;
-    return true;
-  }
+  // A flag byte as stored: the checks of its file refuse anything but 1 and 0.
+  bool Flag(uint8_t& v) { return U8(v); }
   bool Raw(std::string& v, std::size_t n) {
     if (Left() < n) return false;
     v.assign(Bytes.substr(Pos, n));

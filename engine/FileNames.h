@@ -12,6 +12,9 @@ inline constexpr char kMadeImpPrbBin[] = "c:\\Fel\\Qen\\MadeImpPrb.bin";
 inline constexpr char kExtCnstBin[] = "c:\\Fel\\Qen\\ExtCnst.bin";
 inline constexpr char kQenIzmenBin[] = "c:\\Fel\\Qen\\QenIzmen.bin";
 inline constexpr char kQenAlarmBin[] = "c:\\Fel\\Qen\\QenAlarm.bin";
+// Present while the program runs: left behind, it tells the next start that
+// the run ended without its shutdown save.
+inline constexpr char kQenRunFlg[] = "c:\\Fel\\Qen\\QenRun.flg";
 // Text files.
 inline constexpr char kQenPathFileTxt[] = "c:\\Fel\\Qen\\QenPathFile.txt";
 inline constexpr char kQenAliasPrtTxt[] = "c:\\Fel\\Qen\\QenAliasPrt.txt";

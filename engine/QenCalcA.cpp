@@ -42,7 +42,10 @@ TQenCalcA::TQenCalcA(QObject* Owner, std::function<TDateTime()> clock)
   D.ArhDate = now;
 }
 
-TQenCalcA::~TQenCalcA() { Timer1->stop(); }
+TQenCalcA::~TQenCalcA() {
+  Timer1->stop();
+  ClearRunMark();
+}
 
 void TQenCalcA::BuildRings() {
   const int sizes[qen::kRangeCount] = {D.CntTek, D.CntMin, D.CntCh2, D.CntSmn, D.CntSut, D.CntMes, 1, D.CntChas};
@@ -121,16 +124,23 @@ void TQenCalcA::SendStrData(const std::string& Text) {
 
 namespace {
 
-void AddBounded(platform::TStringList& list, const std::string& text, TDateTime now) {
-  list.Add(text + "  " + platform::FormatDate(now) + " " + platform::FormatTime(now));
-  // A list loaded from an older file may hold more: it comes back to the bound at once.
-  while (list.Count() > qen::kMaxListLines) list.Delete(0);
+// A list loaded from an older file may hold more than the bound: it comes
+// back to the bound at once.
+void AddStamped(platform::TStringList& list, const std::string& text, TDateTime now) {
+  qen::AddBoundedLine(list, text + "  " + platform::FormatDate(now) + " " + platform::FormatTime(now));
 }
 
 }  // namespace
 
-void TQenCalcA::AddAlarmLine(const std::string& Text) { AddBounded(D.ListAlarm, Text, Now()); }
-void TQenCalcA::AddIzmenLine(const std::string& Text) { AddBounded(D.ListIzmen, Text, Now()); }
+void TQenCalcA::AddAlarmLine(const std::string& Text) {
+  AddStamped(D.ListAlarm, Text, Now());
+  ++AlarmLinesAdded;
+}
+
+void TQenCalcA::AddIzmenLine(const std::string& Text) {
+  AddStamped(D.ListIzmen, Text, Now());
+  ++IzmenLinesAdded;
+}
 
 void TQenCalcA::NotifyAlarmLine(const std::string& Text) {
   AddAlarmLine(Text);

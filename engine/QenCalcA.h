@@ -6,11 +6,15 @@
 // one-second timer and every call arrive on the GUI thread.
 #include <QEvent>
 #include <QObject>
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
 #include "engine/QenState.h"
+#include "engine/StoredFiles.h"
 #include "platform/DateTime.h"
+#include "platform/FileIo.h"
 
 class QTimer;
 
@@ -383,21 +387,30 @@ class TQenCalcA : public QObject {
   // names in engine/FileNames.h). A file is written whole; a save that cannot
   // write it adds "Ошибка записи в файл: " and the name to the alarm list and
   // leaves the file as it was. A load of a missing file keeps the values in
-  // memory; files are read as far as they go. Values read that serve as
-  // counts, indexes or divisors are kept within their ranges.
+  // memory. A file that exists but cannot be read, or whose contents fail
+  // their checks (its size, values that are no number or date, values its
+  // setter would refuse), is never written over: it is renamed aside under a
+  // dated name ("QenConst.bin.20260115_100000"), or, where it cannot be
+  // moved, left where it is while the saves go to a new file beside it
+  // ("QenConst.bin.20260115_100000.new"); one alarm line names it.
 
   // Constants: configuration, limits, passwords, coefficients (12203 bytes;
-  // one of 12154 bytes or less lacks the month-end flag and the viscometer
-  // coefficients). A missing file imports the older layout of "c:\Feln\".
-  // Slot 0 of the password table is the master password after every load.
+  // an older file of 12154 bytes lacks the month-end flag and the viscometer
+  // coefficients, which keep their values). A file of another size or with
+  // any value out of its setter's range is not used at all. A missing file
+  // imports the older layout of "c:\Feln\". Slot 0 of the password table is
+  // the master password after every load. A new file is readable by its
+  // owner alone.
   void LoadConst(const std::string& FileName);
   void SaveConst(const std::string& FileName);
-  // Print-report records (129; a file of 7776 bytes or less holds 81).
+  // Print-report records (129; an older file of 7776 bytes holds 81). A
+  // record whose period or values are no dates or numbers is loaded empty.
   void LoadOtchet(const std::string& FileName);
   void SaveOtchet(const std::string& FileName);
   // Report rings. A file whose size does not fit the ring sizes and number of
   // lines in force is not read: it is kept aside under a new name and the
-  // alarm list says so.
+  // alarm list says so. A slot whose time stamp or values are no date or
+  // number is loaded empty.
   void LoadRepData(const std::string& FileName);
   void SaveRepData(const std::string& FileName);
   // Open records of the minute, hour, cycle, shift, day and month rings; the
@@ -406,11 +419,12 @@ class TQenCalcA : public QObject {
   void SaveTekRepD(const std::string& FileName);
   // The sampler's pulses of the current batch, with the shift they belong to
   // (its place among the shifts of its report day and that day's date); a
-  // load in another shift starts from 0. The save writes only a count that changed.
+  // load in another shift, or of a damaged file, starts from 0. The save
+  // writes only a count that changed.
   void LoadMadeImpPrb(const std::string& FileName);
   void SaveMadeImpPrb(const std::string& FileName);
-  // Sampler control type and active sampler; a load with a type above 0 sends
-  // "FINAL=" with the active sampler.
+  // Sampler control type (0..2) and active sampler (0..1); a load with a type
+  // above 0 sends "FINAL=" with the active sampler.
   void LoadExtCnst(const std::string& FileName);
   void SaveExtCnst(const std::string& FileName);
   // The change log or the alarm list ("QenIzmen.bin", "QenAlarm.bin"). A list
@@ -444,14 +458,23 @@ class TQenCalcA : public QObject {
   platform::TStringList& ListPathFile() { return D.ListPathFile; }
 
   // Start-up: constants, folder and alias lists, print records, change log
-  // and alarm list (an old text list, then deleted, then the list file), the
-  // rings and their open records with the catch-up, the restart alarm line,
-  // the sampler's count and control.
+  // and alarm list (an old text list, then deleted, then the list file; the
+  // lines added before stay, after those read), the rings and their open
+  // records with the catch-up, the restart alarm line (and, at the first
+  // load, one saying that the previous run ended without its shutdown save,
+  // when it did), the sampler's count and control. From then on the engine
+  // saves on change (SaveChanges).
   void LoadAllCst();
   // Shutdown: the summary archive (unless this cycle closed an hour, which
   // wrote it), constants, folder and alias lists, print records, change log,
   // alarm list, rings, sampler control.
   void SaveAllCst();
+  // Once a second from the end of LoadAllCst: the constants, the sampler
+  // control, the change log, the alarm list and the folder and alias lists,
+  // each written whole when it differs from what was last written or read
+  // (so each at most once a second). A file whose write failed waits for
+  // the next save asked for.
+  void SaveChanges();
   // Writes the file of every bit set in D.SaveBits (qen::TSaveBit; the
   // summary archive in its hour-close form, the calibration table of
   // D.LastKoefFileLine), then clears the bits.
@@ -542,15 +565,43 @@ class TQenCalcA : public QObject {
   // ---- Binary files and passwords -------------------------------------------------------------
   // Slot 0 := the master password of the station's setting (empty without one).
   void FillMasterSlot();
-  // Writes a file whole (making its folder); a failure adds the write-error line.
-  bool WriteBinFile(const std::string& FileName, const std::string& Bytes);
+  // Writes a stored file whole (making its folder), or the file beside it
+  // that stands in for a file left alone; 0 or the errno of the failure.
+  int WriteStoredFile(const std::string& FileName, const std::string& Bytes,
+                      mode_t NewMode = platform::kNewFileShared);
+  // The same; a failure adds the write-error line.
+  bool WriteBinFile(const std::string& FileName, const std::string& Bytes, mode_t NewMode = platform::kNewFileShared);
+  enum class TRead { Missing, Failed, Read };
+  // Reads a stored file whole; one that exists but cannot be read (a folder,
+  // a FIFO or a device in its place among the causes) is kept aside.
+  TRead ReadStoredFile(const std::string& FileName, std::string& Bytes);
+  // What a save of the constants or of the sampler control writes now.
+  std::string ConstFileBytes() const;
+  std::string ExtCnstBytes() const;
   // The older-layout constants of "c:\Feln\".
   void ImportOldConst();
   // Keeps the system items that serve as counts, indexes or divisors within their ranges.
   void ClampCstSum();
-  // Renames a file that cannot be read (its mapped Path) aside under a new
-  // name and says so in the alarm list, after Reason.
-  void SetFileAside(const std::string& Reason, const std::string& FileName, const std::string& Path);
+  // Renames a stored file that cannot be read or fails its checks aside under
+  // a dated name, or, when it cannot be moved, leaves it and sends its saves
+  // to a new file beside it; one alarm line says which, after Reason.
+  void KeepAside(const std::string& Reason, const std::string& FileName);
+  qen::TStoredFiles Files;
+
+  // ---- Saving on change and the run flag ---------------------------------------------------------
+  void StartSavingOnChange();
+  // The run flag: the first load finds one left behind (an alarm line) and
+  // sets it; the engine of a run that made its shutdown save clears it.
+  void MarkRunning();
+  void ClearRunMark();
+  QTimer* SaveTimer = nullptr;
+  bool RunMarked = false;
+  bool SavedAll = false;
+  // Lines added to the change log and the alarm list so far, and whether the
+  // lists were ever loaded: a load keeps the lines added before it.
+  uint64_t IzmenLinesAdded = 0;
+  uint64_t AlarmLinesAdded = 0;
+  bool ListsLoaded = false;
 
   // ---- Text files, reports, trends and archives -----------------------------------------------
   // Writes a text whole, or appends it, under a Windows file name (making its

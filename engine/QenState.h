@@ -43,6 +43,13 @@ enum TSaveBit {
 
 constexpr int kMaxListLines = 100;
 
+// Adds a line to the alarm list or the change log, the oldest lines going
+// once it holds more than kMaxListLines.
+inline void AddBoundedLine(platform::TStringList& list, std::string line) {
+  list.Add(std::move(line));
+  while (list.Count() > kMaxListLines) list.Delete(0);
+}
+
 }  // namespace qen
 
 // The closed records of a finer ring summed towards a coarser period, and

@@ -30,8 +30,9 @@ struct TCstTpr {
   int32_t OwnP = 0;
 };
 
-// Sampler batches: the next and the current one.
+// Sampler batches: the next and the current one, each 0..200000.
 struct TCstPrb {
+  static bool Accepts(double v) { return v >= 0 && v <= 200000; }
   double Next = 0;
   double Cur = 0;
 };

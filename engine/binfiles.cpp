@@ -3,10 +3,21 @@
 // the one-time import of the older constants layout. No file has a header:
 // each layout is written once below, as a template that both the writer and
 // the reader run, field by field.
+//
+// Stored data is never lost to a bad file: a file that exists but cannot be
+// read, or whose contents fail their checks, is never written over. It is
+// renamed aside under a dated name or, where it cannot be moved, left where
+// it is while the saves go to a new file beside it; an alarm line names it
+// either way, and the engine goes on with what it holds (the defaults at
+// start-up).
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <type_traits>
 
 #include "engine/BinaryIo.h"
@@ -15,6 +26,7 @@
 #include "engine/ParolHash.h"
 #include "engine/QenCalcA.h"
 #include "engine/RepRings.h"
+#include "engine/StoredConst.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Numbers.h"
@@ -26,7 +38,6 @@ using qen::TBinReader;
 using qen::TBinWriter;
 
 const std::string kWriteError = "Ошибка записи в файл: ";
-const std::string kReadError = "Ошибка чтения файла: ";
 const std::string kNotFitting = "Файл не соответствует конфигурации";
 const std::string kDamaged = "Файл повреждён";
 
@@ -72,6 +83,9 @@ bool ParolLayout(Io& io, Parol& p) {
 // 276 passwords, 486 densitometer coefficients, 630 + 884 per line (ABC
 // table, points, line limits, line configuration), 12122 quality-block
 // limits, 12154 month-end flag, 12155 viscometer coefficients; 12203 bytes.
+constexpr std::size_t kConstSize = 12203;
+constexpr std::size_t kOlderConstSize = 12154;  // without the month-end flag and the viscometer coefficients
+
 template <class Io, class State>
 bool ConstLayout(Io& io, State& D) {
   if (!(io.I32s(D.CstSum.Item) && io.F64(D.CstPrb.Next) && io.F64(D.CstPrb.Cur) && io.F64s(D.AlarmCom.Value) &&
@@ -150,25 +164,65 @@ std::size_t RepDataSize(const TQenState& D, int lines) {
   return count * SlotSize(lines);
 }
 
-// ---- Reading ---------------------------------------------------------------------------------
+// "QenOtchet.bin": all 129 print-report records, or the 81 of an older file.
+constexpr std::size_t kPrtOtchSize = qen::kCntPrtOtch * TPrtOtch::kCount * 8;
+constexpr std::size_t kOlderPrtOtchSize = qen::kPrtHour * TPrtOtch::kCount * 8;
 
-enum class TRead { Missing, Failed, Read };
+// "MadeImpPrb.bin" and "ExtCnst.bin".
+constexpr std::size_t kMadeImpPrbSize = 18;
+constexpr std::size_t kExtCnstSize = 8;
 
-TRead ReadBinFile(const std::string& path, std::string& bytes) {
-  if (!platform::FileExists(path)) return TRead::Missing;
-  return platform::ReadFileWhole(path, bytes) == 0 ? TRead::Read : TRead::Failed;
+// ---- Checks ----------------------------------------------------------------------------------
+
+// A time stamp of a slot or record: 0 (never filled) or a date the system keeps.
+bool StampValid(double t) { return t >= 0 && t < platform::kEndDateTime; }
+
+template <std::size_t N>
+bool AllFinite(const std::array<double, N>& values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-// The bytes of a file that exists; one that exists but cannot be read adds
-// the file-error alarm line that these loaders give.
-bool ReadExisting(TQenCalcA& engine, const std::string& FileName, std::string& bytes) {
-  switch (ReadBinFile(platform::MapPath(FileName), bytes)) {
-    case TRead::Missing: return false;
-    case TRead::Failed: engine.AddAlarmLine(kWriteError + FileName); return false;
-    case TRead::Read: break;
+// The slots of a ring read from a file that hold no record (a stamp or a
+// value that is no date or number) become empty slots; true when there was one.
+bool EmptyDamagedSlots(std::vector<TRepSlot>& ring, int lines) {
+  bool damaged = false;
+  for (TRepSlot& slot : ring) {
+    const bool valid = StampValid(slot.Time) && std::all_of(slot.Line.begin(), slot.Line.begin() + lines + 1,
+                                                            [](const TRepData& r) { return AllFinite(r.Value); });
+    if (!valid) {
+      slot = TRepSlot{};
+      damaged = true;
+    }
   }
-  return true;
+  return damaged;
 }
+
+// Records owed to a period beyond any that a calendar can owe: a count that
+// large is damage (and its next record would overflow it).
+constexpr int32_t kMostOwed = 100000;
+
+// The sums of a sums file, taken only whole: of the size the rings give,
+// with counts of -1 (none known) up to kMostOwed, and stamps and values that
+// are dates and numbers. False, and the sums as they were, otherwise.
+bool ReadCloseSums(TQenState& D, const std::string& bytes, int lines) {
+  if (bytes.size() != CloseSumsSize(lines)) return false;
+  std::array<TCloseSum, 4> before;
+  for (std::size_t i = 0; i < before.size(); ++i) before[i] = *CloseSums(D)[i];
+  TBinReader r(bytes);
+  CloseSumsLayout(r, D, lines);
+  bool valid = true;
+  for (TCloseSum* sum : CloseSums(D)) {
+    std::vector<TRepSlot> slot(1, sum->Sum);
+    valid = valid && sum->Count >= -1 && sum->Count <= kMostOwed && StampValid(sum->Since) &&
+            !EmptyDamagedSlots(slot, lines);
+  }
+  if (!valid)
+    for (std::size_t i = 0; i < before.size(); ++i) *CloseSums(D)[i] = before[i];
+  return valid;
+}
+
+// Sampler control type 0..2, active sampler 0..1, as the setters take them.
+bool ExtCnstValid(const TExtCnst& c) { return c.TypePrb >= 0 && c.TypePrb <= 2 && c.ActivePrb >= 0 && c.ActivePrb <= 1; }
 
 // The shift open at a moment, as the sampler count file names it: its place
 // among the shifts of its report day (0 the one the report hour opens) and
@@ -196,23 +250,62 @@ constexpr std::size_t kOldSkipped = 208 + 176;
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
-bool TQenCalcA::WriteBinFile(const std::string& FileName, const std::string& Bytes) {
-  const std::string path = platform::MapPath(FileName);
+int TQenCalcA::WriteStoredFile(const std::string& FileName, const std::string& Bytes, mode_t NewMode) {
+  const std::string mapped = platform::MapPath(FileName);
+  const std::string& path = Files.SavePath(mapped);
   const std::size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) platform::ForceDirectories(path.substr(0, slash));
-  if (platform::WriteFileWhole(path, Bytes) == 0) return true;
+  const int err = platform::WriteFileWhole(path, Bytes, NewMode);
+  if (err == 0) Files.Written(mapped, Bytes);
+  else Files.Failed(mapped);
+  return err;
+}
+
+bool TQenCalcA::WriteBinFile(const std::string& FileName, const std::string& Bytes, mode_t NewMode) {
+  if (WriteStoredFile(FileName, Bytes, NewMode) == 0) return true;
   AddAlarmLine(kWriteError + FileName);
   return false;
 }
 
-void TQenCalcA::SetFileAside(const std::string& Reason, const std::string& FileName, const std::string& Path) {
-  const std::string stamp = platform::FormatDateTime(".yyyymmdd_hhnnss", Now());
+TQenCalcA::TRead TQenCalcA::ReadStoredFile(const std::string& FileName, std::string& Bytes) {
+  const int err = platform::ReadFileWhole(platform::MapPath(FileName), Bytes);
+  if (err == 0) return TRead::Read;
+  if (err == ENOENT || err == ENOTDIR) return TRead::Missing;
+  KeepAside("Файл не читается", FileName);
+  return TRead::Failed;
+}
+
+namespace {
+
+// Something, even a dangling link, is at the path.
+bool Occupied(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The path with the first of `stamp`, `stamp_1`, `stamp_2`, ... and `tail`
+// that names nothing yet.
+std::string FreeName(const std::string& path, const std::string& stamp, const std::string& tail) {
   std::string suffix = stamp;
-  for (int n = 1; platform::FileExists(Path + suffix); ++n) suffix = stamp + "_" + std::to_string(n);
-  if (std::rename(Path.c_str(), (Path + suffix).c_str()) == 0)
-    AddAlarmLine(Reason + ", сохранён как: " + FileName + suffix);
-  else
-    AddAlarmLine(Reason + ": " + FileName);
+  for (int n = 1; Occupied(path + suffix + tail); ++n) suffix = stamp + "_" + std::to_string(n);
+  return suffix + tail;
+}
+
+}  // namespace
+
+void TQenCalcA::KeepAside(const std::string& Reason, const std::string& FileName) {
+  const std::string path = platform::MapPath(FileName);
+  const std::string stamp = platform::FormatDateTime(".yyyymmdd_hhnnss", Now());
+  const std::string aside = FreeName(path, stamp, "");
+  if (std::rename(path.c_str(), (path + aside).c_str()) == 0) {
+    AddAlarmLine(Reason + ", сохранён как: " + FileName + aside);
+    return;
+  }
+  // It cannot be moved (a file of another user in a shared folder, say): it
+  // stays as it is, and what would be saved over it goes beside it.
+  const std::string beside = FreeName(path, stamp, ".new");
+  Files.Redirect(path, path + beside);
+  AddAlarmLine(Reason + ", оставлен на месте: " + FileName + ", запись в: " + FileName + beside);
 }
 
 void TQenCalcA::ClampCstSum() {
@@ -232,33 +325,56 @@ void TQenCalcA::ClampCstSum() {
 
 void TQenCalcA::LoadConst(const std::string& FileName) {
   std::string bytes;
-  switch (ReadBinFile(platform::MapPath(FileName), bytes)) {
-    case TRead::Failed: return;
-    case TRead::Missing: ImportOldConst(); break;
-    case TRead::Read: {
-      TBinReader r(bytes);
-      ConstLayout(r, D);
-      ClampCstSum();
-      break;
-    }
+  const TRead read = ReadStoredFile(FileName, bytes);
+  if (read == TRead::Missing) ImportOldConst();
+  // A file of another size, a value that is no number or one that its setter
+  // would refuse: the whole file is damaged, and none of it is used.
+  bool taken = false;
+  if (read == TRead::Read) {
+    // An older file ends before the month-end flag and the viscometer
+    // coefficients, which keep their values.
+    TStoredConst c = TStoredConst::Of(D);
+    TBinReader r(bytes);
+    ConstLayout(r, c);
+    taken = (bytes.size() == kConstSize || bytes.size() == kOlderConstSize) && qen::ConstantsAccepted(c);
+    if (taken) c.PutInto(D);
+    else KeepAside(kDamaged, FileName);
   }
   for (auto& slot : D.Parol.Slot) qen::UpgradeSlot(slot);
   FillMasterSlot();
   const int poll = D.CstSum.Item[TCstSum::kPollPeriod];
   if (poll > 0) D.MinCount = static_cast<int32_t>(platform::RoundHalfEven(60.0 / poll));
+  if (taken) Files.Written(platform::MapPath(FileName), ConstFileBytes());
+}
+
+std::string TQenCalcA::ConstFileBytes() const {
+  TBinWriter w;
+  ConstLayout(w, D);
+  return w.Bytes;
 }
 
 void TQenCalcA::SaveConst(const std::string& FileName) {
-  TBinWriter w;
-  ConstLayout(w, D);
-  WriteBinFile(FileName, w.Bytes);
+  // The password hashes are for the station's user alone.
+  WriteBinFile(FileName, ConstFileBytes(), platform::kNewFileOwnerOnly);
 }
 
 void TQenCalcA::ImportOldConst() {
+  // Files of another program's folder, only read: one that cannot be read is
+  // skipped. What each gives is checked as a file of the station's own is;
+  // one whose values fail leaves the constants as they were and is named in
+  // the alarm list.
   const std::string folder = qen::kOldConstFolder;
-  std::string bytes;
-  if (ReadBinFile(platform::MapPath(folder + "Const01.cst"), bytes) == TRead::Read) {
+  const auto import = [&](const char* name, const std::function<void(TBinReader&)>& read) {
+    std::string bytes;
+    if (platform::ReadFileWhole(platform::MapPath(folder + name), bytes) != 0) return;
+    const TStoredConst before = TStoredConst::Of(D);
     TBinReader r(bytes);
+    read(r);
+    if (qen::ConstantsAccepted(TStoredConst::Of(D))) return;
+    before.PutInto(D);
+    AddAlarmLine(kDamaged + ": " + folder + name);
+  };
+  import("Const01.cst", [this](TBinReader& r) {
     bool whole = true;
     for (const int item : kOldCstItem) {
       int32_t v = 0;
@@ -270,29 +386,39 @@ void TQenCalcA::ImportOldConst() {
     whole = whole && r.Skip(kOldSkipped) && r.F64(D.CstPrb.Next) && r.F64(D.CstPrb.Cur);
     for (int n = 0; whole && n < LineCount(); ++n) whole = CstTprLayout(r, D.CstTpr[n], false);
     if (whole) ParolLayout(r, D.Parol);
-  }
-  if (ReadBinFile(platform::MapPath(folder + "Alarm01.cst"), bytes) == TRead::Read) {
-    TBinReader r(bytes);
+  });
+  import("Alarm01.cst", [this](TBinReader& r) {
     bool whole = r.F64s(D.AlarmCom.Value);
     for (int n = 0; whole && n < LineCount(); ++n) whole = AlarmTprLayout(r, D.AlarmTpr[n]);
-  }
-  if (ReadBinFile(platform::MapPath(folder + "Koef01.cst"), bytes) == TRead::Read) {
-    TBinReader r(bytes);
+  });
+  import("Koef01.cst", [this](TBinReader& r) {
     bool whole = true;
     for (int n = 0; whole && n < LineCount(); ++n) whole = KoefTprLayout(r, D.KoefTpr[n]);
     for (auto& k : D.KoefDns) whole = whole && r.F64s(k.Value);
-  }
+  });
 }
 
 // ---- Print-report records --------------------------------------------------------------------
 
 void TQenCalcA::LoadOtchet(const std::string& FileName) {
   std::string bytes;
-  if (ReadBinFile(platform::MapPath(FileName), bytes) != TRead::Read) return;
+  if (ReadStoredFile(FileName, bytes) != TRead::Read) return;
+  if (bytes.size() != kPrtOtchSize && bytes.size() != kOlderPrtOtchSize) {
+    KeepAside(kDamaged, FileName);
+    return;
+  }
   // A file of 81 records ends before the hour records, which keep their values.
+  // A record whose period or values are no dates or numbers is empty.
   TBinReader r(bytes);
-  for (auto& rec : D.PrtOtch)
+  bool damaged = false;
+  for (auto& rec : D.PrtOtch) {
     if (!r.F64s(rec.Value)) break;
+    if (!AllFinite(rec.Value) || !StampValid(rec.Value[TPrtOtch::kEnd]) || !StampValid(rec.Value[TPrtOtch::kStart])) {
+      rec = TPrtOtch{};
+      damaged = true;
+    }
+  }
+  if (damaged) KeepAside(kDamaged, FileName);
   CatchUpPrtOtch();
 }
 
@@ -307,25 +433,33 @@ void TQenCalcA::SaveOtchetFile() { SaveOtchet(qen::kQenOtchetBin); }
 // ---- Report rings and open records -----------------------------------------------------------
 
 void TQenCalcA::LoadRepData(const std::string& FileName) {
-  const std::string path = platform::MapPath(FileName);
+  // The sums file belongs to the rings: read, or kept aside, with them; used
+  // only with rings read whole.
+  const std::string sumsFile = CloseSumsFile(FileName);
+  std::string sums;
+  const bool sumsRead = ReadStoredFile(sumsFile, sums) == TRead::Read;
   std::string bytes;
-  if (ReadBinFile(path, bytes) != TRead::Read) return;
+  if (ReadStoredFile(FileName, bytes) != TRead::Read) return;
   const int lines = LineCount();
   if (bytes.size() != RepDataSize(D, lines)) {
-    SetFileAside(kNotFitting, FileName, path);
+    KeepAside(kNotFitting, FileName);
+    if (sumsRead) KeepAside(kNotFitting, sumsFile);
     return;
   }
   TBinReader r(bytes);
   RepDataLayout(r, D, lines);
-  // Sums that do not come whole with these rings are taken from the rings
-  // after the catch-up.
-  std::string sums;
-  if (!(ReadBinFile(platform::MapPath(CloseSumsFile(FileName)), sums) == TRead::Read &&
-        sums.size() == CloseSumsSize(lines))) {
+  bool damaged = false;
+  for (int range : kRepDataRanges) damaged = EmptyDamagedSlots(D.Ring(range), lines) || damaged;
+  if (damaged) KeepAside(kDamaged, FileName);
+  // Sums that do not come whole with these rings, or with rings some of
+  // whose slots were damaged, are taken from the rings after the catch-up.
+  bool summed = false;
+  if (sumsRead) {
+    summed = ReadCloseSums(D, sums, lines);
+    if (!summed) KeepAside(kDamaged, sumsFile);
+  }
+  if (!summed || damaged) {
     for (TCloseSum* sum : CloseSums(D)) sum->Count = -1;
-  } else {
-    TBinReader sr(sums);
-    CloseSumsLayout(sr, D, lines);
   }
   if (D.Ring(qen::kRangeSmn)[0].Line[0].Value[TRepData::kM] > 1.0) {
     const int samples = D.CstSum.Item[TCstSum::kSamples];
@@ -343,21 +477,27 @@ void TQenCalcA::SaveRepData(const std::string& FileName) {
 }
 
 void TQenCalcA::LoadTekRepD(const std::string& FileName) {
-  const std::string path = platform::MapPath(FileName);
   std::string bytes;
-  switch (ReadBinFile(path, bytes)) {
+  switch (ReadStoredFile(FileName, bytes)) {
     case TRead::Missing:
       if (!WriteBinFile(FileName, "")) return;
       break;
-    case TRead::Failed: AddAlarmLine(kWriteError + FileName); return;
+    case TRead::Failed: return;
     case TRead::Read: break;
   }
   const int lines = LineCount();
   if (bytes.size() == std::size(kTekRanges) * SlotSize(lines)) {
     TBinReader r(bytes);
     TekRepDLayout(r, D, lines);
+    bool damaged = false;
+    for (int range : kTekRanges) {
+      std::vector<TRepSlot> open(1, D.Ring(range)[0]);
+      damaged = EmptyDamagedSlots(open, lines) || damaged;
+      D.Ring(range)[0] = open[0];
+    }
+    if (damaged) KeepAside(kDamaged, FileName);
   } else if (!bytes.empty()) {
-    SetFileAside(kNotFitting, FileName, path);
+    KeepAside(kNotFitting, FileName);
   }
   CatchUpRings();
 }
@@ -372,17 +512,22 @@ void TQenCalcA::SaveTekRepD(const std::string& FileName) {
 
 void TQenCalcA::LoadMadeImpPrb(const std::string& FileName) {
   std::string bytes;
-  if (!ReadExisting(*this, FileName, bytes)) return;
+  if (ReadStoredFile(FileName, bytes) != TRead::Read) return;
   TBinReader r(bytes);
   double made = 0;
   int32_t shift = 0;
   uint16_t year = 0, month = 0, day = 0;
-  if (!r.F64(made)) return;
+  r.F64(made);
+  if (bytes.size() != kMadeImpPrbSize || !std::isfinite(made) || made < 0) {
+    KeepAside(kDamaged, FileName);
+    D.Mgn.Prb.Made = 0;
+    return;
+  }
   // The count goes on only in the shift it was written in.
   const TOpenShift now = OpenShift(Now(), qen::RepCalendar(D.CstSum));
   const bool same = r.I32(shift) && r.U16(year) && r.U16(month) && r.U16(day) && shift == now.Index &&
                     year == now.Day.year && month == now.Day.month && day == now.Day.day;
-  D.Mgn.Prb.Made = same && std::isfinite(made) && made > 0 ? made : 0.0;
+  D.Mgn.Prb.Made = same ? made : 0.0;
 }
 
 void TQenCalcA::SaveMadeImpPrb(const std::string& FileName) {
@@ -399,31 +544,40 @@ void TQenCalcA::SaveMadeImpPrb(const std::string& FileName) {
 
 void TQenCalcA::LoadExtCnst(const std::string& FileName) {
   std::string bytes;
-  if (!ReadExisting(*this, FileName, bytes)) return;
+  if (ReadStoredFile(FileName, bytes) != TRead::Read) return;
   TBinReader r(bytes);
-  if (r.I32(D.ExtCnst.TypePrb)) r.I32(D.ExtCnst.ActivePrb);
+  TExtCnst c;
+  r.I32(c.TypePrb);
+  r.I32(c.ActivePrb);
+  if (bytes.size() != kExtCnstSize || !ExtCnstValid(c)) {
+    KeepAside(kDamaged, FileName);
+    return;
+  }
+  D.ExtCnst = c;
+  Files.Written(platform::MapPath(FileName), ExtCnstBytes());
   if (D.ExtCnst.TypePrb > 0) SendFINAL(D.ExtCnst.ActivePrb);
 }
 
-void TQenCalcA::SaveExtCnst(const std::string& FileName) {
+std::string TQenCalcA::ExtCnstBytes() const {
   TBinWriter w;
   w.I32(D.ExtCnst.TypePrb);
   w.I32(D.ExtCnst.ActivePrb);
-  WriteBinFile(FileName, w.Bytes);
+  return w.Bytes;
 }
+
+void TQenCalcA::SaveExtCnst(const std::string& FileName) { WriteBinFile(FileName, ExtCnstBytes()); }
 
 // ---- List files ----------------------------------------------------------------------------
 
 void TQenCalcA::LoadListFile(platform::TStringList& List, const std::string& FileName) {
-  const std::string path = platform::MapPath(FileName);
   std::string bytes;
-  switch (ReadBinFile(path, bytes)) {
-    case TRead::Missing: return;
-    case TRead::Failed: AddAlarmLine(kReadError + FileName); return;
-    case TRead::Read: break;
+  if (ReadStoredFile(FileName, bytes) != TRead::Read) return;
+  if (const auto text = qen::ReadListStream(bytes)) {
+    List.SetText(*text);
+    Files.Written(platform::MapPath(FileName), qen::WriteListStream(List.Text()));
+  } else {
+    KeepAside(kDamaged, FileName);
   }
-  if (const auto text = qen::ReadListStream(bytes)) List.SetText(*text);
-  else SetFileAside(kDamaged, FileName, path);
 }
 
 void TQenCalcA::SaveListFile(const platform::TStringList& List, const std::string& FileName) {

@@ -3,13 +3,18 @@
 // manual range borders and the instrument coefficients.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "engine/QenCalcA.h"
+#include "engine/StoredConst.h"
 #include "platform/Numbers.h"
 
 namespace {
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Values that are no number are refused by every setter, even those that take any value.
+bool Finite(double v) { return std::isfinite(v); }
 
 std::string Int(int v) { return std::to_string(v); }
 
@@ -137,6 +142,23 @@ auto& AlarmComRef(State& d, int item) {
   return d.AlarmBkk.Value[item - kAlarmComBkkFirst];
 }
 
+// The ranges of the setters, for a value alone (the rules that look at other
+// values are CstSumAccepts's).
+bool CstSumInRange(int Item, int Value) {
+  if (!InRange(Item, 0, kCstSumItems - 1) || !InRange(Value, kCstSum[Item].Min, kCstSum[Item].Max)) return false;
+  return Item != TCstSum::kSmnLen || Value == 8 || Value == 12;
+}
+
+bool CstTprAccepts(int Item, int Value) { return Value >= 0 && (Item < 2 || Value <= 1); }
+
+bool AlarmTprAccepts(double Value) { return Value >= 0 && Value <= 10000; }
+
+bool AlarmComAccepts(int Item, double Value) {
+  const TLimitItem& limit = kAlarmCom[Item];
+  const bool aboveMin = limit.MinOpen ? Value > limit.Min : Value >= limit.Min;
+  return aboveMin && Value <= limit.Max;
+}
+
 // A calibration point is in use once F/nu x K reaches 1.
 bool PointInUse(const TKoefTpr& k, int point) { return k.Fnu[point] * k.K[point] >= 1.0; }
 
@@ -161,7 +183,7 @@ int TQenCalcA::GetCstTpr(int Line, int Item) const {
 }
 
 void TQenCalcA::SetCstTpr(int Line, int Item, int Value) {
-  if (!IsLine(Line) || !InRange(Item, 0, 4) || Value < 0 || (Item >= 2 && Value > 1)) return;
+  if (!IsLine(Line) || !InRange(Item, 0, 4) || !CstTprAccepts(Item, Value)) return;
   int32_t& stored = CstTprRef(D.CstTpr[Line], Item);
   LogChange(LineLabel(Line, kCstTprLabel[Item]), Int(stored), Int(Value));
   stored = Value;
@@ -177,10 +199,9 @@ int TQenCalcA::GetCstSum(int Item) const {
 }
 
 bool TQenCalcA::CstSumAccepts(int Item, int Value) const {
-  if (!InRange(Item, 0, kCstSumItems - 1) || !InRange(Value, kCstSum[Item].Min, kCstSum[Item].Max)) return false;
+  if (!CstSumInRange(Item, Value)) return false;
   const auto& item = D.CstSum.Item;
   switch (Item) {
-    case TCstSum::kSmnLen: return Value == 8 || Value == 12;
     case TCstSum::kLeadDns: return item[Value == 0 ? TCstSum::kDnsA : TCstSum::kDnsB] == 1;
     case TCstSum::kLeadVsk: return item[Value == 0 ? TCstSum::kVskA : TCstSum::kVskB] == 1;
     case kItemActivePrb: return D.ExtCnst.TypePrb == 2;
@@ -221,7 +242,7 @@ double TQenCalcA::GetAlarmTpr(int Line, int Item) const {
 }
 
 void TQenCalcA::SetAlarmTpr(int Line, int Item, double Value) {
-  if (!IsLine(Line) || !InRange(Item, 0, 1) || !(Value >= 0 && Value <= 10000)) return;
+  if (!IsLine(Line) || !InRange(Item, 0, 1) || !AlarmTprAccepts(Value)) return;
   double& stored = AlarmTprRef(D.AlarmTpr[Line], Item);
   LogChange(LineLabel(Line, kAlarmTprLabel[Item]), platform::FormatFixed(stored, 2, D.DecSep),
             platform::FormatFixed(Value, 2, D.DecSep));
@@ -239,12 +260,9 @@ double TQenCalcA::GetAlarmCom(int Item) const {
 }
 
 void TQenCalcA::SetAlarmCom(int Item, double Value) {
-  if (!InRange(Item, 0, kAlarmComItems - 1)) return;
-  const TLimitItem& limit = kAlarmCom[Item];
-  const bool aboveMin = limit.MinOpen ? Value > limit.Min : Value >= limit.Min;
-  if (!aboveMin || !(Value <= limit.Max)) return;
+  if (!InRange(Item, 0, kAlarmComItems - 1) || !AlarmComAccepts(Item, Value)) return;
   double& stored = AlarmComRef(D, Item);
-  LogChange(limit.Label, platform::FormatFixed(stored, 2, D.DecSep), platform::FormatFixed(Value, 2, D.DecSep));
+  LogChange(kAlarmCom[Item].Label, platform::FormatFixed(stored, 2, D.DecSep), platform::FormatFixed(Value, 2, D.DecSep));
   stored = Value;
 }
 
@@ -263,7 +281,9 @@ double TQenCalcA::GetKoefTpr(int Line, int Range, int Coef) const {
 }
 
 void TQenCalcA::SetKoefTpr(int Line, int Range, int Coef, double Value) {
-  if (!IsLine(Line) || !InRange(Range, 0, qen::kRangesAbc - 1) || !InRange(Coef, 0, TAbcRange::kCount - 1)) return;
+  if (!IsLine(Line) || !InRange(Range, 0, qen::kRangesAbc - 1) || !InRange(Coef, 0, TAbcRange::kCount - 1) ||
+      !Finite(Value))
+    return;
   double& stored = D.KoefTpr[Line].Abc[Range].Value[Coef];
   LogChange(LineLabel(Line, "значение из табл. коэфф. АВС"), platform::FormatFixed(stored, 3, D.DecSep),
             platform::FormatFixed(Value, 3, D.DecSep));
@@ -276,7 +296,7 @@ double TQenCalcA::GetPointTpr(int Line, int Kind, int Point) const {
 }
 
 void TQenCalcA::SetPointTpr(int Line, int Kind, int Point, double Value) {
-  if (!IsLine(Line) || !InRange(Kind, 0, 1) || !InRange(Point, 0, qen::kPointsTpr - 1)) return;
+  if (!IsLine(Line) || !InRange(Kind, 0, 1) || !InRange(Point, 0, qen::kPointsTpr - 1) || !Finite(Value)) return;
   double& stored = Kind == 0 ? D.KoefTpr[Line].Fnu[Point] : D.KoefTpr[Line].K[Point];
   LogChange(LineLabel(Line, Kind == 0 ? "F/nu" : "Ктпр"), platform::FormatFixed(stored, 3, D.DecSep),
             platform::FormatFixed(Value, 3, D.DecSep));
@@ -284,13 +304,13 @@ void TQenCalcA::SetPointTpr(int Line, int Kind, int Point, double Value) {
 }
 
 void TQenCalcA::AddPointTpr(int Line, int Kind, double Value) {
-  if (!IsLine(Line) || !InRange(Kind, 0, 1)) return;
+  if (!IsLine(Line) || !InRange(Kind, 0, 1) || !Finite(Value)) return;
   TKoefTpr& k = D.KoefTpr[Line];
   if (const int p = FirstFreePoint(k); p >= 0) (Kind == 0 ? k.Fnu : k.K)[p] = Value;
 }
 
 void TQenCalcA::AddPairPointTpr(int Line, double Fnu, double K) {
-  if (!IsLine(Line)) return;
+  if (!IsLine(Line) || !Finite(Fnu) || !Finite(K)) return;
   TKoefTpr& k = D.KoefTpr[Line];
   if (const int p = FirstFreePoint(k); p >= 0) {
     k.Fnu[p] = Fnu;
@@ -301,12 +321,14 @@ void TQenCalcA::AddPairPointTpr(int Line, double Fnu, double K) {
 double TQenCalcA::GetKdTpr(int Line) const {
   if (!IsLine(Line)) return 0;
   // The point index, not the number of points counted, weights the running
-  // mean: a gap between points in use shifts the weights.
+  // mean: a gap between points in use shifts the weights. The sum runs in
+  // the extended real, so K-factors near the largest double do not overflow
+  // on the way to a mean that is a double.
   const TKoefTpr& k = D.KoefTpr[Line];
-  double mean = 0;
+  long double mean = 0;
   for (int i = 0; i < kPointsForMean; ++i)
     if (PointInUse(k, i)) mean = (mean * i + k.K[i]) / (i + 1);
-  return mean;
+  return static_cast<double>(mean);
 }
 
 // ---- Working copy and manual borders of the fit ---------------------------------------------------
@@ -316,7 +338,7 @@ double TQenCalcA::GetCopyAbc(int Range, int Coef) const {
 }
 
 void TQenCalcA::SetCopyAbc(int Range, int Coef, double Value) {
-  if (InRange(Range, 0, qen::kRangesAbc - 1) && InRange(Coef, 0, TAbcRange::kCount - 1))
+  if (InRange(Range, 0, qen::kRangesAbc - 1) && InRange(Coef, 0, TAbcRange::kCount - 1) && Finite(Value))
     D.CopyAbc[Range].Value[Coef] = Value;
 }
 
@@ -327,7 +349,7 @@ double TQenCalcA::GetRuchAbc(int Index) const {
 }
 
 void TQenCalcA::SetRuchAbc(int Index, double Value) {
-  if (InRange(Index, 0, static_cast<int>(D.RuchAbc.size()) - 1)) D.RuchAbc[Index] = Value;
+  if (InRange(Index, 0, static_cast<int>(D.RuchAbc.size()) - 1) && Finite(Value)) D.RuchAbc[Index] = Value;
 }
 
 // ---- Instrument coefficients -------------------------------------------------------------------
@@ -338,7 +360,7 @@ double TQenCalcA::GetKoefDns(int Dns, int Coef) const {
 }
 
 void TQenCalcA::SetKoefDns(int Dns, int Coef, double Value) {
-  if (!InRange(Dns, 0, 1) || !InRange(Coef, 0, TKoefDns::kCount - 1)) return;
+  if (!InRange(Dns, 0, 1) || !InRange(Coef, 0, TKoefDns::kCount - 1) || !Finite(Value)) return;
   double& stored = D.KoefDns[Dns].Value[Coef];
   LogChange("Плотномер " + Int(Dns) + ": коэфф. " + kKoefDnsName[Coef], platform::FormatGeneral(stored, 5, D.DecSep),
             platform::FormatGeneral(Value, 5, D.DecSep));
@@ -351,9 +373,36 @@ double TQenCalcA::GetKoefVsk(int Vsk, int Coef) const {
 }
 
 void TQenCalcA::SetKoefVsk(int Vsk, int Coef, double Value) {
-  if (!InRange(Vsk, 0, 1) || !InRange(Coef, 0, 2)) return;
+  if (!InRange(Vsk, 0, 1) || !InRange(Coef, 0, 2) || !Finite(Value)) return;
   double& stored = D.KoefVsk[Vsk].Value[Coef];
   LogChange("Вискозиметр " + Int(Vsk) + ": коэфф. " + kKoefVskName[Coef], platform::FormatGeneral(stored, 5, D.DecSep),
             platform::FormatGeneral(Value, 5, D.DecSep));
   stored = Value;
+}
+
+// ---- Constants read from a file ------------------------------------------------------------------
+
+bool qen::ConstantsAccepted(const TStoredConst& c) {
+  const auto allFinite = [](const auto& values) { return std::all_of(values.begin(), values.end(), Finite); };
+  for (int i = 0; i < TCstSum::kCount; ++i)
+    if (!CstSumInRange(i, c.CstSum.Item[i])) return false;
+  if (!TCstPrb::Accepts(c.CstPrb.Next) || !TCstPrb::Accepts(c.CstPrb.Cur)) return false;
+  // The station doubles that no item reaches are unused, yet a number too.
+  if (!allFinite(c.AlarmCom.Value) || !allFinite(c.AlarmBkk.Value)) return false;
+  for (int i = 0; i < kAlarmComItems; ++i)
+    if (!AlarmComAccepts(i, AlarmComRef(c, i))) return false;
+  for (int n = 0; n < kMaxTpr; ++n) {
+    const TKoefTpr& k = c.KoefTpr[n];
+    for (const TAbcRange& range : k.Abc)
+      if (!allFinite(range.Value)) return false;
+    if (!allFinite(k.Fnu) || !allFinite(k.K)) return false;
+    if (!AlarmTprAccepts(c.AlarmTpr[n].QMax) || !AlarmTprAccepts(c.AlarmTpr[n].DeltaQ)) return false;
+    for (int item = 0; item < 5; ++item)
+      if (!CstTprAccepts(item, CstTprRef(c.CstTpr[n], item))) return false;
+  }
+  for (const TKoefDns& k : c.KoefDns)
+    if (!allFinite(k.Value)) return false;
+  for (const TKoefVsk& k : c.KoefVsk)
+    if (!allFinite(k.Value)) return false;
+  return c.MonthEndEnabled <= 1;
 }

@@ -270,7 +270,7 @@ double TQenCalcA::GetCstPrb(int Item) const {
 }
 
 void TQenCalcA::SetCstPrb(int Item, double Value) {
-  if (!In(Item, 0, 1) || !(Value >= 0 && Value <= 200000)) return;
+  if (!In(Item, 0, 1) || !TCstPrb::Accepts(Value)) return;
   if (Item == 0) {
     NotifyIzmenLine(ChangeText("Пробоотборник: следующая партия", platform::FormatFixed(D.CstPrb.Next, 0, D.DecSep),
                                platform::FormatFixed(Value, 0, D.DecSep)));

@@ -359,10 +359,11 @@ class TRollover {
 // Milliseconds from `from` to `now` (times are kept to the millisecond).
 double MSecsBetween(TDateTime from, TDateTime now) { return std::round((now - from) * platform::kMSecsPerDay); }
 
-// Whole periods of `perDay` to a day between `from` and `now`, within 0..most.
+// Whole periods of `perDay` to a day between `from` and `now`, within
+// 0..most; 0 for a time that is no number.
 int WholePeriods(TDateTime from, TDateTime now, int perDay, int most) {
   const double n = std::floor(MSecsBetween(from, now) * perDay / platform::kMSecsPerDay);
-  return n <= 0 ? 0 : static_cast<int>(std::min(n, static_cast<double>(most)));
+  return n > 0 ? static_cast<int>(std::min(n, static_cast<double>(most))) : 0;
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // request (constants, latest periods, report rings, all data, calibration
 // table, parameter names), and the writing of text files with the I/O code
 // of a failure in the alarm list.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "engine/FileNames.h"
 #include "engine/QenCalcA.h"
@@ -16,7 +18,6 @@
 namespace {
 
 const std::string kWriteError = "Ошибка записи в файл: ";
-const std::string kReadError = "Ошибка чтения файла: ";
 
 // The I/O code of a failed write as the station's messages give it: the code
 // the failure has under Windows.
@@ -71,9 +72,7 @@ void TQenCalcA::AddWriteError(int Err, const char* Kind, const std::string& File
 }
 
 bool TQenCalcA::WriteTextFile(const std::string& FileName, const std::string& Text, const char* Kind) {
-  const std::string path = platform::MapPath(FileName);
-  MakeFolderOf(path);
-  const int err = platform::WriteFileWhole(path, platform::ToCp1251(Text));
+  const int err = WriteStoredFile(FileName, platform::ToCp1251(Text));
   if (err != 0) AddWriteError(err, Kind, FileName);
   return err == 0;
 }
@@ -91,22 +90,25 @@ std::string TQenCalcA::PathLine(int n) const { return n < D.ListPathFile.Count()
 // ---- Text lists ------------------------------------------------------------------------------
 
 bool TQenCalcA::LoadTextList(platform::TStringList& List, const std::string& FileName) {
-  const std::string path = platform::MapPath(FileName);
-  if (!platform::FileExists(path)) return false;
-  if (List.LoadFromFile(path) == 0) return true;
-  AddAlarmLine(kReadError + FileName);
-  return false;
+  std::string bytes;
+  if (ReadStoredFile(FileName, bytes) != TRead::Read) return false;
+  List.SetText(platform::FromCp1251(bytes));
+  Files.Written(platform::MapPath(FileName), platform::ToCp1251(List.Text()));
+  return true;
 }
 
 void TQenCalcA::SaveTextList(const platform::TStringList& List, const std::string& FileName) {
-  const std::string path = platform::MapPath(FileName);
-  MakeFolderOf(path);
-  if (List.SaveToFile(path) != 0) AddAlarmLine(kWriteError + FileName);
+  if (WriteStoredFile(FileName, platform::ToCp1251(List.Text())) != 0) AddAlarmLine(kWriteError + FileName);
 }
 
 // ---- Start-up and shutdown -------------------------------------------------------------------
 
 void TQenCalcA::LoadAllCst() {
+  // Lines added before the lists are read (the alarm line of a damaged
+  // constants file among them) stay, after the lines read: at start-up all
+  // of them, later those of this load.
+  const uint64_t izmenMark = ListsLoaded ? IzmenLinesAdded : 0;
+  const uint64_t alarmMark = ListsLoaded ? AlarmLinesAdded : 0;
   LoadConst(qen::kQenConstBin);
   LoadTextList(D.ListPathFile, qen::kQenPathFileTxt);
   LoadTextList(D.ListAliasPrt, qen::kQenAliasPrtTxt);
@@ -117,19 +119,27 @@ void TQenCalcA::LoadAllCst() {
     platform::TStringList& List;
     const char* OldText;
     const char* File;
+    uint64_t Added;
   };
-  for (const TListFiles& l : {TListFiles{D.ListIzmen, qen::kQenIzmenTxt, qen::kQenIzmenBin},
-                              TListFiles{D.ListAlarm, qen::kQenAlarmTxt, qen::kQenAlarmBin}}) {
+  for (const TListFiles& l : {TListFiles{D.ListIzmen, qen::kQenIzmenTxt, qen::kQenIzmenBin, IzmenLinesAdded - izmenMark},
+                              TListFiles{D.ListAlarm, qen::kQenAlarmTxt, qen::kQenAlarmBin, AlarmLinesAdded - alarmMark}}) {
+    const std::vector<std::string>& lines = l.List.Lines();
+    const std::vector<std::string> kept(lines.end() - static_cast<std::ptrdiff_t>(std::min<uint64_t>(l.Added, lines.size())),
+                                        lines.end());
     if (LoadTextList(l.List, l.OldText)) std::remove(platform::MapPath(l.OldText).c_str());
     LoadListFile(l.List, l.File);
+    for (const std::string& line : kept) qen::AddBoundedLine(l.List, line);
   }
+  ListsLoaded = true;
   ReportMasterParol();
   LoadRepData(qen::kQenRepDataBin);
   LoadTekRepD(qen::kQenTekRepDBin);
   D.Mgn.KontQen.State[TMgnKontQen::kLink] = 1;
   AddAlarmLine("Повторный запуск комплекса! ");
+  MarkRunning();
   LoadMadeImpPrb(qen::kMadeImpPrbBin);
   LoadExtCnst(qen::kExtCnstBin);
+  StartSavingOnChange();
 }
 
 void TQenCalcA::SaveAllCst() {
@@ -142,6 +152,7 @@ void TQenCalcA::SaveAllCst() {
   SaveListFile(D.ListAlarm, qen::kQenAlarmBin);
   SaveRepData(qen::kQenRepDataBin);
   SaveExtCnst(qen::kExtCnstBin);
+  SavedAll = true;
 }
 
 // ---- Text copies on request ------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The counter dividers the engine sets (its K-factors): kept in the module's
 // line of tpRk2h.cfg, so that the next opening loads them, and, with the key
 // FLASHRK2H=1, written into the module's FLASH through the service channel
-// once the data cycle's mapping is done.
+// once the data cycle's mapping is done; the channel is closed again.
 #include <QMetaObject>
 #include <algorithm>
 
@@ -144,6 +144,8 @@ void TFelLam::WriteDividersToFlash(const platform::TStringList& NewLines, const 
       if (const std::optional<double> v = platform::ParseReal(WithPoint(word), '.')) DividerService.SetDivider(d, *v);
     }
   }
+  // A channel left open on a polling link would be used beside the worker.
+  if (DividerService.CloseCnl) DividerService.CloseCnl();
   ResumeWorker();
   SetPauze(paused);
   DividerPending = 0;

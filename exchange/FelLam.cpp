@@ -24,6 +24,17 @@ TFelLam::TFelLam(QObject* Owner) : TcPrbr(Owner), DecSep(platform::SystemDecimal
   OnGet = [this](QObject*) { PrbrGet(); };
   OnSet = [this](QObject*) { PrbrSet(); };
   OnEndCycl = [this](QObject*) { PrbrEndCycl(); };
+  OnLineRequest = [this](QObject*, int32_t line, const std::string& text, bool carriedOut) {
+    if (ShuttingDown) return;
+    LogExchange("Линия " + std::to_string(line) + (carriedOut ? ": " : ": отказ, запрос set с линии не разрешен: ") +
+                text);
+  };
+  OnServiceMessage = [this](QObject*, const std::string& text) { LogExchange(text); };
+  DividerService.OpenCnl = [this](int32_t port, int32_t resonator, int32_t baud, int32_t line, int32_t address) {
+    return OpenCnl(port, resonator, baud, line, address);
+  };
+  DividerService.SetDivider = [this](int32_t d, double value) { SetDivider(d, value); };
+  DividerService.CloseCnl = [this] { CloseCnl(); };
 }
 
 TFelLam::~TFelLam() {
@@ -172,6 +183,14 @@ void TFelLam::HandOverFirst() {
   // It stays first in the queue until the worker confirms it.
   SetsSet(CmdQueue[0]);
   LogSendToLam(CmdQueue[0] + kGap + TimeNow());
+}
+
+void TFelLam::LogExchange(const std::string& Text) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock);
+    LogSendToLam(Text + kGap + TimeNow());
+  }
+  Post(lnRefresh, 1);
 }
 
 void TFelLam::LogSendToLam(const std::string& Line) {

@@ -24,8 +24,9 @@
 // of those events call back into ExecGet and ExecSet. The worker waits for
 // it meanwhile, so nothing those handlers call may wait for the worker:
 // "CmdReInit", "Adapter_Stop" and "Adapter_Pusk" run at the next turn of the
-// event loop, in the order asked. Opening and closing the line wait for the
-// worker at once: they are not for those handlers.
+// event loop, in the order asked. Opening and closing the line, and opening
+// the service channel ("Adapter_OpenCnl", whose reply is whether it opened),
+// wait for the worker at once: they are not for those handlers.
 #include <QEvent>
 #include <atomic>
 #include <cstdint>
@@ -117,11 +118,14 @@ class TFelLam : public TcPrbr {
   platform::TStringList OldRk2hLines;
   // The module FLASH service as the divider write-back uses it: opening the
   // service channel to one module (port, resonator in Hz, baud, line 1..36,
-  // address) and writing divider 1 or 2 there. Without it changed dividers
-  // reach the modules and tpRk2h.cfg, but not the modules' FLASH.
+  // address), writing divider 1 or 2 there and closing the channel again.
+  // The component's own service unless a test puts stand-ins here; without
+  // OpenCnl or SetDivider changed dividers reach the modules and tpRk2h.cfg,
+  // but not the modules' FLASH.
   struct TDividerService {
     std::function<bool(int32_t Port, int32_t Resonator, int32_t Baud, int32_t Line, int32_t Address)> OpenCnl;
     std::function<void(int32_t Divider, double Value)> SetDivider;
+    std::function<void()> CloseCnl;
   };
   TDividerService DividerService;
   // The last 10 answer lines of Rw4a and of Rw9h modules.
@@ -200,13 +204,19 @@ class TFelLam : public TcPrbr {
 
   // GUI side.
   void TakeSistemText();
+  // A line of the exchange log (SendToLam, with the time) from either
+  // thread; the window shows it with the next refresh, which it posts.
+  void LogExchange(const std::string& Text);
   // Under the lock: sSet := the first queued request, logged in SendToLam.
   void HandOverFirst();
   void LogSendToLam(const std::string& Line);
 
-  // The command tables (FelLamCommands.cpp).
+  // The command tables (FelLamCommands.cpp), and their module FLASH and
+  // adapter service words (FelLamFlash.cpp): nothing for another word.
   std::string SetCommand(const std::string& Word, const std::string& Cmd);
   std::string GetCommand(const std::string& Word, const std::string& Cmd);
+  std::optional<std::string> FlashSetCommand(const std::string& Word, const std::string& Cmd);
+  std::optional<std::string> FlashGetCommand(const std::string& Word, const std::string& Cmd);
 
   // Appends a request to CmdQueue (under the lock), keeping its bound.
   void AppendCmd(const std::string& Request);

@@ -2,27 +2,20 @@
 // without regard to case; arguments are the following words; "rest" is words
 // 2 to 11 with the blanks between them. A text beginning with ";" and a word
 // not listed get an empty reply. The module FLASH and adapter service words
-// join these tables with that service.
+// are in FelLamFlash.cpp.
 #include <QMetaObject>
 #include <functional>
 #include <optional>
 
-#include "engine/WordHelpers.h"
 #include "exchange/FelLam.h"
+#include "exchange/FelLamArgs.h"
 #include "modules/link/tp9171.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
 
+using namespace fellam;
+
 namespace {
-
-// The argument word k (2 the first).
-std::string Arg(const std::string& cmd, int k = 2) { return ExtractFields(cmd, k, 1); }
-std::string Rest(const std::string& cmd) { return ExtractFields(cmd, 2, 10); }
-
-std::optional<int32_t> IntArg(const std::string& cmd) { return platform::ParseInt(Arg(cmd)); }
-int32_t IntArg(const std::string& cmd, int32_t fallback) { return IntArg(cmd).value_or(fallback); }
-
-std::string Flag(bool on) { return on ? "1" : "0"; }
 
 // Work that waits for the worker runs at the next turn of the event loop:
 // the caller may be a handler of the component's events, holding the lock
@@ -30,8 +23,6 @@ std::string Flag(bool on) { return on ? "1" : "0"; }
 void Later(QObject* owner, std::function<void()> work) {
   QMetaObject::invokeMethod(owner, std::move(work), Qt::QueuedConnection);
 }
-
-bool InRange(std::optional<int32_t> v, int32_t low, int32_t high) { return v && *v >= low && *v <= high; }
 
 }  // namespace
 
@@ -108,6 +99,7 @@ std::string TFelLam::SetCommand(const std::string& Word, const std::string& Cmd)
   }
   if (is("CmdDataToLam")) return std::to_string(QueueCmd(Rest(Cmd)));
   if (is("CmdDataToSistem")) return std::to_string(AddSistemText(Rest(Cmd)));
+  if (std::optional<std::string> reply = FlashSetCommand(Word, Cmd)) return *reply;
   return {};
 }
 
@@ -134,5 +126,6 @@ std::string TFelLam::GetCommand(const std::string& Word, const std::string& Cmd)
     // No FLASH cells are defined for it: a valid argument reads as unreadable.
     return InRange(IntArg(Cmd), 0, 63) ? "-1" : "";
   }
+  if (std::optional<std::string> reply = FlashGetCommand(Word, Cmd)) return *reply;
   return {};
 }

@@ -328,6 +328,14 @@ void ExecRequest(const std::string& Text, TRequestOps& Ops) {
     ExecSet(words, model, *number, Ops);
 }
 
+std::string RequestVerb(const std::string& Text) {
+  const std::string_view text = Trimmed(Text);
+  if (text.empty() || text.front() == ';') return {};
+  std::string verb;
+  NextWord(text, 0, verb);
+  return LowerLatin(std::move(verb));
+}
+
 size_t NextWord(std::string_view Text, size_t Pos, std::string& Word) {
   Word.clear();
   const auto at = [&](size_t i) { return i < Text.size() ? Text[i] : kEndMark; };

@@ -109,6 +109,10 @@ constexpr size_t kRequestWords = 12;
 // Interprets one request and carries it out through `Ops`.
 void ExecRequest(const std::string& Text, TRequestOps& Ops);
 
+// The verb of a request as ExecRequest reads it, in lower case ("get",
+// "set", ...); empty for an empty text or a comment.
+std::string RequestVerb(const std::string& Text);
+
 // The word splitter: skips blanks from `Pos`, copies the characters up to the
 // next blank or the end mark (the end of the text or a NUL) into `Word`, and
 // returns the position where it stopped.

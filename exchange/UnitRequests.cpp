@@ -1,5 +1,6 @@
 #include "exchange/UnitRequests.h"
 
+#include "exchange/BoardLines.h"
 #include "modules/drivers/ModelUnit.h"
 #include "modules/drivers/tpRpx7.h"
 #include "modules/drivers/tpRs2a.h"
@@ -50,7 +51,10 @@ TtpRxxx* TUnitRequests::FindOnline(std::string_view Model, int32_t Number) {
 }
 
 void TUnitRequests::Report(std::string_view Model) {
-  if (TDriverUnit* unit = Unit(Model)) unit->ReportLines(Sink_);
+  if (TDriverUnit* unit = Unit(Model)) {
+    prbr32::SendStatusLines(*unit);
+    unit->ReportLines(Sink_);
+  }
 }
 
 // The request table asks this only of the temperature models, whose

@@ -18,8 +18,8 @@ class TUnitRequests final : public TRequestOps {
   TUnitRequests(std::vector<TDriverUnit*> Units, TAnswerSink& Sink);
 
   TtpRxxx* FindOnline(std::string_view Model, int32_t Number) override;
-  // The answer lines of the model's unit. The status lines to the board
-  // lines are not built yet.
+  // The model's status lines to the board lines, then the answer lines of
+  // its unit.
   void Report(std::string_view Model) override;
 
   void GetMem(std::string_view Model, int32_t Position, int32_t Block) override;

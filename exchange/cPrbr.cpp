@@ -42,6 +42,10 @@ void ApplyColdJunctions() {
   if (TcPrbr* prbr = ActivePrbr.load()) prbr->ApplyColdJunctions();
 }
 
+void LineRequest(int32_t Line, const std::string& Text, bool CarriedOut) {
+  if (TcPrbr* prbr = ActivePrbr.load()) prbr->DoLineRequest(Line, Text, CarriedOut);
+}
+
 }  // namespace cPrbr
 
 namespace {
@@ -80,6 +84,7 @@ TcPrbr::TcPrbr(QObject* Owner) : QObject(Owner), Ownr(Owner), GuiThread(std::thi
 TcPrbr::~TcPrbr() {
   StopTimer();
   if (LineTaken) CloseLine();
+  CloseCnl();
   TcPrbr* self = this;
   if (cPrbr::ActivePrbr.compare_exchange_strong(self, nullptr)) SetConfigFaultHandler(nullptr);
 }
@@ -100,6 +105,7 @@ void TcPrbr::SetOpenPribor(bool Value) {
   }
   // At most one worker: an open line is closed first.
   SetOpenPribor(false);
+  DropPollingService();
   StartTimer();
   if (Timer != nullptr) SetPauze(true);
   // Whatever the opening gets to take (ports, modules) is given back by the
@@ -247,6 +253,8 @@ void TcPrbr::StopTimer() {
 
 void TcPrbr::CloseLine() {
   EndWorker();
+  // A service on a polling link ends with the links.
+  DropPollingService();
   // Values the worker did not take were for the modules freed now; the
   // mapping gives the next line its own.
   {
@@ -292,6 +300,10 @@ void TcPrbr::DoSet() {
 
 void TcPrbr::DoEndCycl() {
   if (OnEndCycl) OnEndCycl(this);
+}
+
+void TcPrbr::DoLineRequest(int32_t Line, const std::string& Text, bool CarriedOut) {
+  if (OnLineRequest) OnLineRequest(this, Line, Text, CarriedOut);
 }
 
 // --- Configuration faults ---

@@ -26,14 +26,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "exchange/AccessThrottle.h"
+#include "exchange/FlashSettings.h"
 #include "exchange/SelParam.h"
 #include "exchange/thrdwrk.h"
 
 class QTimer;
+class Ttp9171;
 
 // Sender only.
 using TNotifyEvent = std::function<void(QObject* Sender)>;
@@ -42,6 +46,12 @@ using TRequestExecutor = std::function<void(const std::string& Text)>;
 // Gives a thermocouple module its cold-junction temperature (worker thread,
 // between models, or the GUI thread while no worker exists).
 using TColdJunctionApplier = std::function<void(const std::string& Model, int32_t Number, double T)>;
+// Sender and a message line.
+using TStrokaEvent = std::function<void(QObject* Sender, const std::string& Text)>;
+// A request read from board line `Line` (5..20): carried out, or refused
+// because the line may not send "set" requests.
+using TLineRequestEvent =
+    std::function<void(QObject* Sender, int32_t Line, const std::string& Text, bool CarriedOut)>;
 
 class TcPrbr : public QObject {
   Q_OBJECT
@@ -115,6 +125,11 @@ class TcPrbr : public QObject {
   // The owner's saves before the program ends with exit code 1 (GUI thread,
   // the line already stopped).
   TNotifyEvent OnConfigFault;
+  // Every request read from a board line, on the worker thread.
+  TLineRequestEvent OnLineRequest;
+  // The FLASH service's message lines (GUI thread): a write refused and
+  // why, a failed access check (never the code tried).
+  TStrokaEvent OnServiceMessage;
 
   // What carries sSet out: prbr32::ExecRequest unless another is set (tests
   // put a recording stand-in here); without one a request stays pending. Set
@@ -160,9 +175,69 @@ class TcPrbr : public QObject {
   void DoGet();
   void DoSet();
   void DoEndCycl();
+  void DoLineRequest(int32_t Line, const std::string& Text, bool CarriedOut);
 
   // A configuration fault, on any thread: see the head of this file.
   void ConfigFaultStop(const std::string& Message);
+
+  // ---- Module FLASH and adapter service (cPrbrFlash.cpp) -------------------
+  // A service channel to one module on one line: 1..4 COM1..COM4, 5..20 the
+  // board channels from the I/O base (board (line - 5) div 4 + 1, channel
+  // line - 4), 21..36 the external-board lines (group (line - 21) div 4 + 1).
+  // A line the polling holds is served through its polling link, which the
+  // caller keeps to itself meanwhile (the worker suspended, the line paused);
+  // any other through the stand-alone link tp9171::AdapterLink. GUI thread.
+  //
+  // Line status: 3 the open service channel, 0 free, 1 held by the polling,
+  // 2 neither free nor held, 4 no link board answers at that port, -1 not
+  // applicable.
+  int32_t StatusCnl(int32_t Port, int32_t Line);
+  bool OpenCnl(int32_t Port, int32_t Resonator, int32_t Baud, int32_t Line, int32_t Address);
+  // A polling link gets back its channel, address, route and rate.
+  void CloseCnl();
+  bool ServiceOpen() const { return Service.Open; }
+  // Reset and identification of the module on the channel; nothing (empty)
+  // without one. The link's last error text, also after a failed opening.
+  void ResetService();
+  std::string ServiceName();
+  std::string ServiceError() const;
+  static std::string BoardName(int32_t Port);
+
+  // FLASH values. A write is false when nothing was sent: no channel open
+  // (or its polling link not kept to the service), no settings file, the
+  // write not unlocked, or a value the cells cannot hold; every refusal but
+  // the last gives a message line. Reads give -1 (the divider -0.5) when a
+  // cell read fails, the copies differ or the settings are missing.
+  bool SetFlashAddress(int32_t N);  // 1..14
+  int32_t GetFlashAddress();
+  bool SetFlashBaud(int32_t Rate);  // 1200, 2400, 4800, 9600, 19200
+  int32_t GetFlashBaud();
+  bool SetPassport(int32_t K, double Value);  // K 1..7, unlocked by its code
+  double GetPassport(int32_t K);
+  bool SetSerial(int32_t N);  // unlocked by its code
+  int32_t GetSerial();
+  bool SetDivider(int32_t D, double Value);  // D 1, 2
+  double GetDivider(int32_t D);
+
+  // The access codes: each check unlocks its kind of write and locks the
+  // other; a wrong code locks both. Failed checks slow the next ones down
+  // (AccessThrottle.h) and each gives a message line.
+  bool CheckPassportCode(const std::string& Code);
+  bool CheckSerialCode(const std::string& Code);
+  bool PassportUnlocked() const { return Service.PassportUnlocked; }
+  bool SerialUnlocked() const { return Service.SerialUnlocked; }
+  void LockFlashWrites();
+  // The clock of the throttle (tests set their own).
+  void SetServiceClock(std::function<TAccessThrottle::Clock::time_point()> Now) { Service.Throttle.SetClock(Now); }
+
+  // A module's designation text decoded by the site's table; without the
+  // settings every text is of an unknown type.
+  int32_t GetTyp(const std::string& Text);
+  static std::string GetRem(int32_t Code);
+  std::string Designation(const std::string& Text);
+  std::string Version(const std::string& Text);
+  static std::string GostName(const std::string& Code);
+  static std::string GostCode(const std::string& Name);
 
  protected:
   void customEvent(QEvent* Event) override;
@@ -170,6 +245,26 @@ class TcPrbr : public QObject {
  private:
   void StartTimer();
   void StopTimer();
+  // FLASH service helpers (cPrbrFlash.cpp).
+  Ttp9171* ServiceLinkObject() const;
+  bool ServiceUsable() const;
+  // The link of the channel when it may exchange frames now; with `write`,
+  // also gives the message line of a refusal.
+  Ttp9171* UsableLink(bool write);
+  // The site's settings; nothing (and the message line) without them.
+  std::optional<flash::TSettings> SiteSettings();
+  void ServiceMessage(const std::string& Text);
+  // Ends a service on a polling link whose links are about to go.
+  void DropPollingService();
+  // One cell; a failed write is not retried and reports nothing.
+  void WriteCell(Ttp9171& link, uint16_t Cell, uint8_t Value);
+  std::optional<uint8_t> ReadCell(Ttp9171& link, uint16_t Cell);
+  // The three copies of a value: its bytes into the copies that begin at
+  // `Cells`, each masked with its copy's mask (none: plain); and back, only
+  // when all three copies agree.
+  void WriteCopies(Ttp9171& link, const flash::TCopyCells& Cells, const std::string& Bytes, const flash::TMasks* Masks);
+  std::optional<std::string> ReadCopies(const flash::TCopyCells& Cells, size_t Length, const flash::TMasks* Masks);
+  bool CheckCode(bool Passport, const std::string& Code);
   int32_t TimerInterval() const;
   void CloseLine();
   void EndWorker();
@@ -208,6 +303,20 @@ class TcPrbr : public QObject {
   std::unique_ptr<TWorkThread> Worker;
   std::atomic<bool> FaultPending{false};
   bool FaultExiting = false;
+
+  // The service channel.
+  struct TService {
+    bool Open = false;
+    int32_t Link = 0;  // 0 AdapterLink, 1..4 the position of a polling link
+    int32_t Port = 0, Resonator = 0, Baud = 0, Line = 0, Address = 0;
+    // What the service changed on a polling link, given back at closing.
+    int32_t SavedChannel = 1, SavedLink = 0;
+    uint32_t SavedAddress = 1;
+    bool RateChanged = false;
+    bool PassportUnlocked = false;
+    bool SerialUnlocked = false;
+    TAccessThrottle Throttle;
+  } Service;
 };
 
 // The unit routines of the component, addressed to the active component.
@@ -226,5 +335,7 @@ void RunSetRequest();
 void EndCycle();
 // Called by the poll cycle before each model: the cold junctions handed over.
 void ApplyColdJunctions();
+// Called for every request read from a board line: OnLineRequest.
+void LineRequest(int32_t Line, const std::string& Text, bool CarriedOut);
 
 }  // namespace cPrbr

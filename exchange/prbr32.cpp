@@ -1,5 +1,6 @@
 #include "exchange/prbr32.h"
 
+#include "exchange/BoardLines.h"
 #include "exchange/UnitRequests.h"
 #include "exchange/cPrbr.h"
 #include "modules/drivers/ModelUnit.h"
@@ -135,12 +136,16 @@ void RunStep(char step, TDriverUnit& unit) {
       unit.ReportLines(sink);
       break;
     }
+    case 'S':
+      SendStatusLines(unit);
+      break;
+    case 'Q':
+      ReadLineRequests(unit);
+      break;
     case 'P':
       SweepModelRequests(unit);
       break;
     default:
-      // S and Q, the status lines to board lines and the requests read from
-      // them, are not run here: the board-line service is not built yet.
       break;
   }
 }
@@ -163,6 +168,7 @@ void OpenAll() {
   // positions of this opening's links.
   if (tp9171::LinkCount != 0) tp9171::FreeAll();
   LinksLoaded = false;
+  LoadLineSettings();
   tp9171::LoadCfg();
   tp9171::LoadComCfg();
   tp9171::LoadCfg8363();

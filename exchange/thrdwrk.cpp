@@ -76,6 +76,11 @@ void TWorkGate::Release() {
   changed_.notify_all();
 }
 
+bool TWorkGate::Held() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return suspendCount_ > 0 && (parked_ || ended_) && !released_;
+}
+
 bool TWorkGate::Parked() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return parked_;

@@ -41,6 +41,9 @@ class TWorkGate {
   void Wake();
   void Release();
   bool Parked() const;
+  // Suspended and parked (or ended): the worker stays off the line until the
+  // next Resume.
+  bool Held() const;
 
  private:
   mutable std::mutex mutex_;

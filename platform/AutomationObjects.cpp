@@ -15,7 +15,14 @@ namespace platform {
 AutomationFactoryObject::AutomationFactoryObject(AutomationServer& server) : server_(server) {}
 
 QDBusObjectPath AutomationFactoryObject::CreateObject() {
-  const QString path = server_.CreateObject(message().service());
+  const QString client = message().service();
+  if (server_.ObjectsHeldBy(client) >= AutomationServer::kMaxObjectsPerClient) {
+    sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("The client holds the most automation objects one "
+                                                              "client may: %1")
+                                                   .arg(AutomationServer::kMaxObjectsPerClient));
+    return {};
+  }
+  const QString path = server_.CreateObject(client);
   if (path.isEmpty()) {
     sendErrorReply(QDBusError::Failed, QStringLiteral("Cannot create the automation object"));
     return {};
@@ -54,7 +61,12 @@ QString AutomationObject::Serve(const QString& cmd, std::string (AutomationTarge
     // The commands are Windows-1251 texts: what that code page lacks
     // arrives as "?".
     const std::string text = FromCp1251(ToCp1251(cmd.toStdString()));
-    return QString::fromStdString((target->*command)(text));
+    // A bus string ends at a NUL: one in a reply (a stored list may hold
+    // one) becomes "?" like any other character the reply cannot carry, so
+    // that the reply arrives whole.
+    std::string reply = (target->*command)(text);
+    std::replace(reply.begin(), reply.end(), '\0', '?');
+    return QString::fromStdString(reply);
   } catch (const std::exception& e) {
     sendErrorReply(QDBusError::Failed, QString::fromStdString(e.what()));
   } catch (...) {

@@ -3,6 +3,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <algorithm>
 #include <vector>
 
 #include "platform/AutomationObjects.h"
@@ -74,6 +75,11 @@ QString AutomationServer::CreateObject(const QString& client) {
   Watch(client);
   emit ObjectCountChanged(ObjectCount());
   return path;
+}
+
+int AutomationServer::ObjectsHeldBy(const QString& client) const {
+  return static_cast<int>(std::count_if(objects_.begin(), objects_.end(),
+                                        [&](const auto& entry) { return entry.second->Holder() == client; }));
 }
 
 void AutomationServer::Discard(AutomationObject* object) {

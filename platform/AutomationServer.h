@@ -10,6 +10,7 @@
 // and the event RefreshData(i Ind), sent as a signal addressed only to the
 // object's advised sinks. An object belongs to the connection that created
 // it; a client that leaves the bus releases every object and sink it held.
+// One client holds at most kMaxObjectsPerClient objects at a time.
 //
 // Calls are served on the thread of the server (the GUI thread), one at a
 // time. Signals are sent without waiting, so a sink that cannot be reached
@@ -51,6 +52,12 @@ class AutomationServer : public QObject {
   void SetHook(AutoRefreshHook* hook) { hook_ = hook; }
 
   int ObjectCount() const { return static_cast<int>(objects_.size()); }
+
+  // One client connection holds at most this many objects at a time; the
+  // next creation fails with LimitsExceeded, so no client can fill the
+  // program's memory.
+  static constexpr int kMaxObjectsPerClient = 64;
+  int ObjectsHeldBy(const QString& client) const;
 
  signals:
   void ObjectCountChanged(int count);

@@ -1,5 +1,6 @@
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,6 +64,8 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 }
 
 DecodedDateTime DecodeDateTime(TDateTime dt) {
+  if (std::isnan(dt)) dt = 0;
+  dt = std::clamp(dt, kMinDateTime, kEndDateTime - 1 / kMSecsPerDay);
   const auto total = static_cast<int64_t>(std::llround(dt * kMSecsPerDay));
   const auto msPerDay = static_cast<int64_t>(kMSecsPerDay);
   int64_t days = total / msPerDay;

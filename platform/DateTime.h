@@ -17,6 +17,11 @@ struct DecodedDateTime {
 
 constexpr double kMSecsPerDay = 86400000.0;
 
+// The dates the system keeps: 01.01.0001 00:00 up to, not including,
+// 01.01.10000 (31.12.9999 is the last day).
+constexpr TDateTime kMinDateTime = -693593.0;
+constexpr TDateTime kEndDateTime = 2958466.0;
+
 // Civil date to days since 30.12.1899 (no check of the fields).
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec = 0);
@@ -24,7 +29,9 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 bool IsValidDate(int year, int month, int day);
 int DaysInMonth(int year, int month);
 
-// Decoded to the nearest millisecond; a time that rounds to 24:00 is the next day.
+// Decoded to the nearest millisecond; a time that rounds to 24:00 is the next
+// day. A value outside the dates the system keeps (a damaged file, an
+// overflowed sum) decodes as the nearest end of them, NaN as 30.12.1899.
 DecodedDateTime DecodeDateTime(TDateTime dt);
 
 // Whole days (the date part, rounded toward minus infinity).

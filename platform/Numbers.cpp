@@ -55,6 +55,32 @@ Decimal RoundedDecimal(double value, int precision) {
   return d;
 }
 
+// |value| to `precision` significant digits, the rest cut off.
+Decimal TruncatedDecimal(double value, int precision) {
+  Decimal d = ToDecimal(value, 18);
+  if (static_cast<std::size_t>(precision) < d.digits.size()) d.digits.resize(static_cast<std::size_t>(precision));
+  return d;
+}
+
+// Whether 0.digits x 10^exponent is beyond the largest double, so that it
+// would not read back.
+bool BeyondLargest(const Decimal& d) {
+  if (d.exponent < std::numeric_limits<double>::max_exponent10 + 1) return false;
+  const std::string text = "0." + d.digits + "e" + std::to_string(d.exponent);
+  double back = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
+  return res.ec == std::errc::result_out_of_range || std::isinf(back);
+}
+
+// What the formats write in place of a value that is no number: an infinity
+// is the largest double of its sign, NaN is 0. No text the program writes
+// ever reads "INF" or "NAN".
+double Writable(double value) {
+  if (std::isnan(value)) return 0;
+  if (std::isinf(value)) return std::copysign(std::numeric_limits<double>::max(), value);
+  return value;
+}
+
 }  // namespace
 
 char LocaleDecimalSeparator() {
@@ -79,10 +105,11 @@ char SystemDecimalSeparator() {
 void SetSystemDecimalSeparator(char separator) { g_separator.store(separator == '.' ? '.' : ','); }
 
 std::string FormatGeneral(double value, int precision, char separator) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  value = Writable(value);
   if (value == 0) return "0";
   Decimal d = RoundedDecimal(value, precision);
+  // Rounded up past the largest double, the text would not read back: it saturates.
+  if (BeyondLargest(d)) d = TruncatedDecimal(value, precision);
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   std::string out = value < 0 ? "-" : "";
   const int count = static_cast<int>(d.digits.size());
@@ -113,8 +140,7 @@ std::string FormatGeneral(double value, int precision, char separator) {
 }
 
 std::string FormatFixed(double value, int decimals, char separator) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  value = Writable(value);
   // 18 significant digits first (what an 80-bit real holds), then the tie rule.
   std::string digits;
   int exponent = 0;

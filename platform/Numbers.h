@@ -17,6 +17,10 @@ char LocaleDecimalSeparator();
 char SystemDecimalSeparator();
 void SetSystemDecimalSeparator(char separator);
 
+// Both formats write only numbers that read back: an infinity is written as
+// the largest double of its sign, NaN as 0, and a value whose rounded digits
+// would pass the largest double keeps its digits cut off instead.
+
 // General format with `precision` significant digits ("%1.12g" as the system
 // writes it): trailing zeros dropped, fixed notation from 0.00001 upward while
 // the integer digits fit the precision, else mantissa and "E" exponent; the

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,9 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A device that reports an error or hang-up wakes poll() at once; such
-// retries sleep this long so that they never spin a core.
-constexpr std::chrono::milliseconds kRetrySlice{5};
+// A failed device is opened again at most this often.
+constexpr std::chrono::seconds kReopenEvery{1};
+
+std::atomic<SerialStandIn*> gStandIn{nullptr};
 
 speed_t SpeedOf(int rate) {
   switch (rate) {
@@ -35,21 +37,27 @@ speed_t SpeedOf(int rate) {
   }
 }
 
-// Waits until `fd` is ready for `events` or the deadline passes. True when
-// it is ready; a device in error sleeps one slice and reports not ready.
-bool WaitReady(int fd, short events, Clock::time_point deadline) {
+enum class TWait { Ready, TimedOut, Broken };
+
+// Waits until `fd` is ready for `events` or the deadline passes. A device
+// that reports a hang-up or an error is broken, even when it also says it is
+// readable: a terminal whose far end closed reads as empty at once, and
+// bytes that it still held were read before the wait.
+TWait WaitReady(int fd, short events, Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  if (left.count() < 0) return false;
+  if (left.count() < 0) return TWait::TimedOut;
   pollfd p{fd, events, 0};
   const int n = ::poll(&p, 1, static_cast<int>(left.count()) + 1);
-  if (n > 0 && (p.revents & events) != 0) return true;
-  if (n > 0 || (n < 0 && errno != EINTR)) std::this_thread::sleep_for(kRetrySlice);
-  return false;
+  if (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return TWait::Broken;
+  if (n > 0 && (p.revents & events) != 0) return TWait::Ready;
+  return TWait::TimedOut;
 }
 
 bool TryLater(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
 
 }  // namespace
+
+void SetSerialStandIn(SerialStandIn* standIn) { gStandIn.store(standIn); }
 
 std::string ComDevice(int comNo) {
   if (comNo < 1 || comNo > 4) return "";
@@ -63,12 +71,29 @@ SerialPort::~SerialPort() { Close(); }
 
 bool SerialPort::Open(const std::string& device, int rate) {
   Close();
-  const speed_t speed = SpeedOf(rate);
-  if (device.empty() || speed == B0) return false;
+  if (device.empty() || SpeedOf(rate) == B0) return false;
+  if (SerialStandIn* standIn = gStandIn.load()) {
+    if (!standIn->Open(device, rate)) return false;
+    standIn_ = standIn;
+    lastError_ = 0;
+    return true;
+  }
+  const int fd = OpenDevice(device, rate);
+  if (fd < 0) return false;
+  fd_ = fd;
+  device_ = device;
+  rate_ = rate;
+  lastError_ = 0;
+  SetDtr(true);
+  SetRts(false);
+  return true;
+}
+
+int SerialPort::OpenDevice(const std::string& device, int rate) {
   const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     lastError_ = errno;
-    return false;
+    return -1;
   }
   termios tio{};
   // The flock keeps out every program of ours, root included; the terminal's
@@ -76,7 +101,7 @@ bool SerialPort::Open(const std::string& device, int rate) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::tcgetattr(fd, &tio) != 0) {
     lastError_ = errno;
     ::close(fd);
-    return false;
+    return -1;
   }
   ::ioctl(fd, TIOCEXCL);
   ::cfmakeraw(&tio);
@@ -85,24 +110,22 @@ bool SerialPort::Open(const std::string& device, int rate) {
   tio.c_iflag &= ~(IXON | IXOFF | IXANY);
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
-  ::cfsetispeed(&tio, speed);
-  ::cfsetospeed(&tio, speed);
+  ::cfsetispeed(&tio, SpeedOf(rate));
+  ::cfsetospeed(&tio, SpeedOf(rate));
   if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
     lastError_ = errno;
     ::ioctl(fd, TIOCNXCL);
     ::close(fd);
-    return false;
+    return -1;
   }
   // A freshly opened port starts with empty queues.
   ::tcflush(fd, TCIOFLUSH);
-  fd_ = fd;
-  lastError_ = 0;
-  SetDtr(true);
-  SetRts(false);
-  return true;
+  return fd;
 }
 
 void SerialPort::Close() {
+  standIn_ = nullptr;
+  failed_ = false;
   if (fd_ < 0) return;
   // The exclusive mode belongs to the terminal, not to this descriptor: it
   // is cleared so that the port can be opened again while others hold it.
@@ -112,21 +135,61 @@ void SerialPort::Close() {
   inPos_ = inLen_ = 0;
 }
 
+void SerialPort::Fail(int err) {
+  const std::string device = device_;
+  const int rate = rate_;
+  Close();
+  device_ = device;
+  rate_ = rate;
+  failed_ = true;
+  lastError_ = err;
+  nextReopen_ = Clock::now() + kReopenEvery;
+}
+
+bool SerialPort::Usable() {
+  if (!failed_) return fd_ >= 0;
+  if (Clock::now() < nextReopen_) return false;
+  nextReopen_ = Clock::now() + kReopenEvery;
+  const int fd = OpenDevice(device_, rate_);
+  if (fd < 0) return false;
+  fd_ = fd;
+  failed_ = false;
+  lastError_ = 0;
+  SetDtr(true);
+  SetRts(false);
+  return true;
+}
+
 bool SerialPort::WriteByte(uint8_t byte, int timeoutMs) {
-  if (fd_ < 0) return false;
+  if (standIn_ != nullptr) return standIn_->Write(byte);
+  // On a failed device the byte is lost at once, as on a line nobody hears.
+  if (!Usable()) return false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     const ssize_t n = ::write(fd_, &byte, 1);
     if (n == 1) return true;
-    if (n < 0 && !TryLater(errno)) lastError_ = errno;
+    if (n < 0 && !TryLater(errno)) {
+      Fail(errno);
+      return false;
+    }
     if (Clock::now() > deadline) return false;
-    WaitReady(fd_, POLLOUT, deadline);
+    if (WaitReady(fd_, POLLOUT, deadline) == TWait::Broken) {
+      Fail(EIO);
+      return false;
+    }
   }
 }
 
 int SerialPort::ReadByte(int timeoutMs) {
-  if (fd_ < 0) return -1;
+  if (standIn_ != nullptr) return standIn_->Read(timeoutMs);
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  // A failed device waits the time-out like a silent line, and never spins.
+  const auto silent = [&] {
+    std::this_thread::sleep_until(deadline);
+    return -1;
+  };
+  // A port that never opened fails at once, as an invalid handle does.
+  if (!Usable()) return failed_ ? silent() : -1;
   lastError_ = 0;
   if (inPos_ < inLen_) return in_[inPos_++];
   for (;;) {
@@ -136,9 +199,15 @@ int SerialPort::ReadByte(int timeoutMs) {
       inPos_ = 1;
       return in_[0];
     }
-    if (n < 0 && !TryLater(errno)) lastError_ = errno;
+    if (n < 0 && !TryLater(errno)) {
+      Fail(errno);
+      return silent();
+    }
     if (Clock::now() > deadline) return -1;
-    WaitReady(fd_, POLLIN, deadline);
+    if (WaitReady(fd_, POLLIN, deadline) == TWait::Broken) {
+      Fail(EIO);
+      return silent();
+    }
   }
 }
 

@@ -7,7 +7,14 @@
 // it sleeps in poll() until the byte comes or the time limit of the steady
 // clock ends. Reads take whatever the driver holds at once into a small
 // buffer, so a reply costs one system call rather than one per byte.
+//
+// A port whose device fails (the far end of a terminal closed, an adapter
+// unplugged: a hang-up or an I/O error) behaves like a silent line: a byte
+// written is lost at once, a read waits its time-out and gets nothing. The
+// device is opened again at most once a second, so the line comes back by
+// itself when the device does. A port that is not open fails every byte at once.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +23,20 @@ namespace platform {
 
 // The device of COMn (1..4); empty for any other number.
 std::string ComDevice(int comNo);
+
+// A stand-in for the devices, for tests and fuzzing that run the module
+// line without a terminal: while one is installed, every port that opens
+// opens on it and hands it its bytes. Its reads keep time on its own clock.
+class SerialStandIn {
+ public:
+  virtual ~SerialStandIn() = default;
+  virtual bool Open(const std::string& device, int rate) = 0;
+  virtual bool Write(uint8_t byte) = 0;
+  // The next byte, or -1 when none comes within timeoutMs.
+  virtual int Read(int timeoutMs) = 0;
+};
+// nullptr: the devices again. Installed before any port opens.
+void SetSerialStandIn(SerialStandIn* standIn);
 
 // Bytes waiting in the driver's queues, for the display of a failed read.
 struct ComQueues {
@@ -35,7 +56,8 @@ class SerialPort {
   // user, not a terminal, or the rate is not one of the standard ones.
   bool Open(const std::string& device, int rate);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  // Open until Close, also while its device has failed.
+  bool IsOpen() const { return fd_ >= 0 || failed_ || standIn_ != nullptr; }
 
   // One byte, retried until it is taken or more than timeoutMs have passed.
   bool WriteByte(uint8_t byte, int timeoutMs);
@@ -46,7 +68,8 @@ class SerialPort {
   void SetDtr(bool on);
   void SetRts(bool on);
 
-  // errno of the last failed read or write; 0 when it only timed out.
+  // errno of the last failed read or write, or of the device's failure; 0
+  // when it only timed out.
   int LastError() const { return lastError_; }
   ComQueues Queues() const;
 
@@ -56,8 +79,18 @@ class SerialPort {
 
  private:
   void SetModemLine(int line, bool on);
+  int OpenDevice(const std::string& device, int rate);
+  // The device failed: closed, waiting to be opened again.
+  void Fail(int err);
+  // Open, or opened again now that a second has passed since the last try.
+  bool Usable();
 
   int fd_ = -1;
+  SerialStandIn* standIn_ = nullptr;
+  std::string device_;
+  int rate_ = 0;
+  bool failed_ = false;
+  std::chrono::steady_clock::time_point nextReopen_{};
   int lastError_ = 0;
   std::array<uint8_t, 256> in_{};
   std::size_t inPos_ = 0;

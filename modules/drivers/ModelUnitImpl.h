@@ -221,7 +221,9 @@ template <class Unit>
 void TModelUnit<Unit>::FormatLine(int32_t position)
   requires unit_detail::BuildsLines<Unit>
 {
-  Unit::FormatLine(*Modules[static_cast<size_t>(position)], *this);
+  // Tested again in the body: clang 14 (the fuzz build) instantiates a
+  // member of an explicitly instantiated unit even when its constraint fails.
+  if constexpr (unit_detail::BuildsLines<Unit>) Unit::FormatLine(*Modules[static_cast<size_t>(position)], *this);
 }
 
 template <class Unit>

@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <limits>
 
 #include "modules/link/FrameCodec.h"
 #include "platform/Codec.h"
+#include "platform/Ticks.h"
 
 namespace {
 
 constexpr int kByteTimeoutMs = 300;
 constexpr int kRoutedTimeoutMs = 1000;
+// Routed polls that bring nothing follow each other at most this often: a
+// line without a medium (a server line) fails a poll at once.
+constexpr std::chrono::milliseconds kPollSlice{20};
 constexpr uint8_t kTextStart = 0x1F;
 constexpr uint8_t kTextEnd = 0x1A;
 constexpr size_t kTextMax = 160;
@@ -28,6 +32,11 @@ const char* const kNotSelected = "Не выбрана плата или COM-по
 bool IsRouted(int32_t link) { return link >= 1 && link <= 20; }
 
 std::string BytesOf(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+
+// An error counter stops at its largest value rather than overflowing.
+void CountError(int32_t& count) {
+  if (count < std::numeric_limits<int32_t>::max()) ++count;
+}
 
 }  // namespace
 
@@ -151,7 +160,7 @@ std::atomic<Ttp9171::TWaitHook> gWaitHook{nullptr};
 
 void Ttp9171::WaitMs(int32_t ms) {
   if (const TWaitHook hook = gWaitHook.load()) hook(ms);
-  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  else platform::TickSleep(std::chrono::milliseconds(ms));
 }
 
 void Ttp9171::SetWaitHook(TWaitHook hook) { gWaitHook = hook; }
@@ -182,7 +191,7 @@ int32_t Ttp9171::SendRoutedFrame(int32_t channel, int32_t link, uint32_t address
 
 int32_t Ttp9171::RecvFrame(int32_t channel) {
   const int result = frame::DecodeReply([&] { return ReadByte(channel); }, Buf.data(), RecvLen);
-  if (result != frame::kOk) ++ErrCount;
+  if (result != frame::kOk) CountError(ErrCount);
   return result;
 }
 
@@ -201,8 +210,9 @@ std::string Ttp9171::PollRouted(int32_t channel, int32_t link) {
 }
 
 int32_t Ttp9171::RecvRouted(int32_t channel, int32_t link) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = platform::TickNow();
   for (;;) {
+    const auto poll = platform::TickNow();
     const std::string text = PollRouted(channel, link);
     if (!text.empty()) {
       std::copy(text.begin(), text.end(), Buf.begin());
@@ -211,10 +221,12 @@ int32_t Ttp9171::RecvRouted(int32_t channel, int32_t link) {
       RecvLen = static_cast<int32_t>(text.size());
       return 0;
     }
-    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kRoutedTimeoutMs)) {
-      ++ErrCount;
+    const auto now = platform::TickNow();
+    if (now - start > std::chrono::milliseconds(kRoutedTimeoutMs)) {
+      CountError(ErrCount);
       return -1;
     }
+    if (now - poll < kPollSlice) platform::TickSleep(std::chrono::ceil<std::chrono::milliseconds>(poll + kPollSlice - now));
   }
 }
 

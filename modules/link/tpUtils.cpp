@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <mutex>
 
 #include "platform/Codec.h"
@@ -81,10 +80,12 @@ int32_t HexToInt(const std::string& utf8) {
   return static_cast<int32_t>(value);
 }
 
+// Read through, so that a FIFO or a device in place of the file is refused
+// at once rather than waited on.
 bool TextFileExists(const std::string& name) {
   if (name.empty()) return false;
-  std::ifstream f(platform::MapPath(name), std::ios::binary);
-  return f.is_open();
+  std::string bytes;
+  return platform::ReadFileWhole(platform::MapPath(name), bytes) == 0;
 }
 
 void CreateEmptyFile(const std::string& name) { platform::WriteFileWhole(platform::MapPath(name), ""); }

@@ -29,5 +29,10 @@ inline void SetI32At(std::string& bytes, std::size_t offset, int32_t v) {
   PutI32(field, v);
   bytes.replace(offset, 4, field);
 }
+inline void SetF64At(std::string& bytes, std::size_t offset, double v) {
+  std::string field;
+  PutF64(field, v);
+  bytes.replace(offset, 8, field);
+}
 
 }  // namespace enginetest

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "engine/FileNames.h"
 #include "engine/Scramble.h"
@@ -101,54 +103,92 @@ TEST(BinFiles, ConstantsStandAtTheirOffsetsAndComeBack) {
   EXPECT_EQ(D.KoefVsk[1].Value, expected.KoefVsk[1].Value);
 }
 
-TEST(BinFiles, ConstantsFileIsReadAsFarAsItGoes) {
+// A file of the older layout lacks the month-end flag and the viscometer
+// coefficients, which keep their values; a file of any other size is damaged.
+TEST(BinFiles, ConstantsFileOfEitherLayoutComesBackAndAnyOtherSizeIsDamaged) {
   struct Case {
     std::size_t Size;
+    bool Read;
     bool MonthEndAndVsk;
-    bool Line13Cst;
   };
-  for (const Case& c : {Case{12203, true, true}, Case{12154, false, true}, Case{12000, false, false}}) {
+  for (const Case& c : {Case{12203, true, true}, Case{12154, true, false}, Case{12000, false, false},
+                        Case{12204, false, false}, Case{0, false, false}}) {
     EngineFixture f;
     SetKnownConstants(f.engine->D);
     f.engine->SaveConst(qen::kQenConstBin);
-    f.env.write(kQen + "QenConst.bin", f.env.read(kQen + "QenConst.bin").substr(0, c.Size));
+    std::string bytes = f.env.read(kQen + "QenConst.bin");
+    bytes.resize(c.Size, '\0');
+    f.env.write(kQen + "QenConst.bin", bytes);
     f.Restart();
     TQenState& D = f.engine->D;
-    D.MonthEndEnabled = 0;
     f.engine->LoadConst(qen::kQenConstBin);
-    EXPECT_EQ(D.KoefTpr[0].Abc[0].Value[0], 101) << c.Size;
+    EXPECT_EQ(D.KoefTpr[0].Abc[0].Value[0], c.Read ? 101 : 0) << c.Size;
+    EXPECT_EQ(D.CstTpr[12].NumTpr, c.Read ? 613 : 13) << c.Size;
     EXPECT_EQ(D.MonthEndEnabled, c.MonthEndAndVsk ? 1 : 0) << c.Size;
     EXPECT_EQ(D.KoefVsk[0].Value[0], c.MonthEndAndVsk ? 7.5 : 0.0) << c.Size;
-    EXPECT_EQ(D.CstTpr[12].NumTpr, c.Line13Cst ? 613 : 13) << c.Size;
+    EXPECT_EQ(Exists(f, kQen + "QenConst.bin.20260115_100000"), !c.Read) << c.Size;
   }
 }
 
-TEST(BinFiles, ConstantsOutOfRangeAreKeptWithinTheirRanges) {
+// One value that is no number, or that its setter would refuse, makes the
+// whole file damaged: it is kept aside and named, none of it is used, and a
+// save writes a new file beside it.
+TEST(BinFiles, ConstantsOutOfTheirSettersRangesMakeTheFileDamaged) {
+  const double kNaN = std::nan("");
+  const double kInf = std::numeric_limits<double>::infinity();
   struct Case {
-    int Item;
-    int32_t InFile;
-    int32_t Kept;
+    const char* What;
+    std::function<void(std::string&)> Damage;
   };
+  const auto item = [](int i, int32_t v) { return [=](std::string& b) { enginetest::SetI32At(b, 4 * i, v); }; };
+  const auto real = [](std::size_t offset, double v) { return [=](std::string& b) { enginetest::SetF64At(b, offset, v); }; };
   const Case cases[] = {
-      {TCstSum::kCntTpr, 0, 1},      {TCstSum::kCntTpr, 40, 13},   {TCstSum::kKontrTpr, -3, 0},
-      {TCstSum::kKontrTpr, 20, 13},  {TCstSum::kRepHour, 30, 23},  {TCstSum::kRepHour, -1, 0},
-      {TCstSum::kCh2Len, 0, 1},      {TCstSum::kCh2Len, 25, 24},   {TCstSum::kSmnLen, 0, 8},
-      {TCstSum::kSmnLen, 10, 8},     {TCstSum::kSmnLen, 12, 12},   {TCstSum::kPollPeriod, 0, 2},
-      {TCstSum::kPollPeriod, 11, 10}, {TCstSum::kLeadDns, 5, 1},   {TCstSum::kLeadVsk, -1, 0},
-      {TCstSum::kSamples, 0, 0},  // not held to a range: the sampler guards its division
+      {"no lines", item(TCstSum::kCntTpr, 0)},
+      {"40 lines", item(TCstSum::kCntTpr, 40)},
+      {"control line 14", item(TCstSum::kKontrTpr, 14)},
+      {"report hour 24", item(TCstSum::kRepHour, 24)},
+      {"10-hour shifts", item(TCstSum::kSmnLen, 10)},
+      {"no samples per batch", item(TCstSum::kSamples, 0)},
+      {"poll period 11", item(TCstSum::kPollPeriod, 11)},
+      {"leading densitometer 5", item(TCstSum::kLeadDns, 5)},
+      {"station number -1", item(TCstSum::kStation, -1)},
+      {"next batch NaN", real(100, kNaN)},
+      {"current batch above 200000", real(108, 200001)},
+      {"pressure upper limit 11", real(116 + 8 * TAlarmCom::kPMax, 11)},
+      {"an unused station double infinite", real(116 + 8 * 17, kInf)},
+      {"densitometer coefficient infinite", real(486, -kInf)},
+      {"a calibration point NaN", real(LineAt(7) + 192 + 8 * 20, kNaN)},
+      {"line 13 maximum flow negative", real(LineAt(13) + 848, -1)},
+      {"line 2 meter kind 2", [](std::string& b) { enginetest::SetI32At(b, LineAt(2) + 872, 2); }},
+      {"quality-block K-factor 0", real(12122 + 16, 0)},
+      {"month-end flag 7", [](std::string& b) { b[12154] = 7; }},
+      {"viscometer coefficient NaN", real(12195, kNaN)},
+      {"every byte 0xFF", [](std::string& b) { b.assign(b.size(), '\xff'); }},
   };
   EngineFixture f;
   f.engine->SaveConst(qen::kQenConstBin);
   const std::string good = f.env.read(kQen + "QenConst.bin");
   for (const Case& c : cases) {
     std::string bytes = good;
-    enginetest::SetI32At(bytes, 4 * static_cast<std::size_t>(c.Item), c.InFile);
+    c.Damage(bytes);
     f.env.write(kQen + "QenConst.bin", bytes);
-    f.engine->LoadConst(qen::kQenConstBin);
-    EXPECT_EQ(f.engine->D.CstSum.Item[c.Item], c.Kept) << c.Item << " " << c.InFile;
+    f.Restart();
+    TQenCalcA& e = *f.engine;
+    e.LoadConst(qen::kQenConstBin);
+    EXPECT_EQ(e.D.CstSum.Item[TCstSum::kCntTpr], 13) << c.What;
+    EXPECT_EQ(e.D.CstPrb.Next, 20000) << c.What;
+    EXPECT_EQ(e.D.AlarmCom.Value[TAlarmCom::kPMax], 2.0) << c.What;
+    EXPECT_EQ(e.D.MinCount, 12) << c.What;
+    ASSERT_EQ(e.D.ListAlarm.Count(), 1) << c.What;
+    EXPECT_EQ(e.D.ListAlarm[0],
+              "Файл повреждён, сохранён как: c:\\Fel\\Qen\\QenConst.bin.20260115_100000  15.01.2026 10:00:00")
+        << c.What;
+    e.SaveConst(qen::kQenConstBin);
+    EXPECT_EQ(f.env.read(kQen + "QenConst.bin.20260115_100000"), bytes) << c.What;
+    std::filesystem::remove(f.env.path(kQen + "QenConst.bin.20260115_100000"));
   }
-  // The minute averaging count follows the poll period as kept, halves to even.
-  for (const auto& [poll, count] : {std::pair{0, 30}, std::pair{8, 8}, std::pair{11, 6}}) {
+  // Within the ranges, the minute averaging count follows the poll period, halves to even.
+  for (const auto& [poll, count] : {std::pair{8, 8}, std::pair{10, 6}, std::pair{2, 30}}) {
     std::string bytes = good;
     enginetest::SetI32At(bytes, 4 * TCstSum::kPollPeriod, poll);
     f.env.write(kQen + "QenConst.bin", bytes);
@@ -175,7 +215,7 @@ TEST(BinFiles, OlderLayoutIsImportedOnlyWhileTheConstantsFileIsMissing) {
   cst += parol + std::string(23, '\0');
   f.env.write("root/c/Feln/Const01.cst", cst);
   std::string alarm;
-  for (int i = 0; i < 20; ++i) PutF64(alarm, i + 0.5);
+  for (int i = 0; i < 20; ++i) PutF64(alarm, i % 10 + 0.5);
   for (int n = 1; n <= 3; ++n) {
     PutF64(alarm, 100 * n);
     PutF64(alarm, 10 * n);
@@ -201,7 +241,7 @@ TEST(BinFiles, OlderLayoutIsImportedOnlyWhileTheConstantsFileIsMissing) {
   EXPECT_EQ(e.D.CstTpr[2].NumTpr, 13);
   EXPECT_EQ(e.D.CstTpr[2].Diam, 103);
   EXPECT_EQ(e.D.CstTpr[3].NumTpr, 4);  // beyond the configured lines: as it was
-  EXPECT_EQ(e.D.AlarmCom.Value[19], 19.5);
+  EXPECT_EQ(e.D.AlarmCom.Value[19], 9.5);
   EXPECT_EQ(e.D.AlarmTpr[2].QMax, 300);
   EXPECT_EQ(e.D.AlarmTpr[3].QMax, 1900);
   EXPECT_EQ(e.D.KoefTpr[2].K[40], 3000 + 24 + 41 + 40);
@@ -209,11 +249,28 @@ TEST(BinFiles, OlderLayoutIsImportedOnlyWhileTheConstantsFileIsMissing) {
   EXPECT_EQ(e.GetCheckParol("old3"), 3);
   EXPECT_FALSE(Exists(f, kQen + "QenConst.bin"));
 
+  EXPECT_EQ(e.D.ListAlarm.Count(), 0);
+
+  // An older file whose values fail the checks is left out and named; the others are taken.
+  std::filesystem::remove(f.env.path(kQen + "QenConst.bin"));
+  for (int i = 0; i < 24 + 41 + 41; ++i) enginetest::SetF64At(koef, 8 * static_cast<std::size_t>(i), 0.5);
+  f.env.write("root/c/Feln/Koef01.cst", koef);
+  alarm.replace(8 * TAlarmCom::kPMax, 8, std::string(8, '\xff'));  // NaN
+  f.env.write("root/c/Feln/Alarm01.cst", alarm);
+  f.Restart();
+  f.engine->LoadConst(qen::kQenConstBin);
+  EXPECT_EQ(f.engine->D.CstSum.Item[TCstSum::kStation], 5);
+  EXPECT_EQ(f.engine->D.AlarmCom.Value[19], 40);
+  EXPECT_EQ(f.engine->D.KoefTpr[0].K[40], 0.5);
+  ASSERT_EQ(f.engine->D.ListAlarm.Count(), 1);
+  EXPECT_EQ(f.engine->D.ListAlarm[0], "Файл повреждён: c:\\Feln\\Alarm01.cst  15.01.2026 10:00:00");
+
   // Once the station's own file exists, the older files are not read again.
-  e.D.CstSum.Item[TCstSum::kStation] = 8;
-  e.SaveConst(qen::kQenConstBin);
-  e.LoadConst(qen::kQenConstBin);
-  EXPECT_EQ(item[TCstSum::kStation], 8);
+  TQenCalcA& e2 = *f.engine;
+  e2.D.CstSum.Item[TCstSum::kStation] = 8;
+  e2.SaveConst(qen::kQenConstBin);
+  e2.LoadConst(qen::kQenConstBin);
+  EXPECT_EQ(e2.D.CstSum.Item[TCstSum::kStation], 8);
 }
 
 TEST(BinFiles, PrintRecordsComeBackAll129OrThe81OfAnOlderFile) {
@@ -304,10 +361,15 @@ TEST(BinFiles, RingsOfAnotherLayoutAreKeptAsideAndReported) {
   EXPECT_EQ(f.engine->D.Ring(qen::kRangeSmn)[3].Time, 0);
   EXPECT_FALSE(Exists(f, kQen + "QenRepData.bin"));
   EXPECT_EQ(f.env.read(kQen + "QenRepData.bin.20260115_100000"), written);
-  ASSERT_EQ(f.engine->D.ListAlarm.Count(), 1);
+  // The sums file beside the rings goes aside with them.
+  ASSERT_EQ(f.engine->D.ListAlarm.Count(), 2);
   EXPECT_EQ(f.engine->D.ListAlarm[0],
             "Файл не соответствует конфигурации, сохранён как: c:\\Fel\\Qen\\QenRepData.bin.20260115_100000"
             "  15.01.2026 10:00:00");
+  EXPECT_EQ(f.engine->D.ListAlarm[1],
+            "Файл не соответствует конфигурации, сохранён как: c:\\Fel\\Qen\\QenRepData.sum.20260115_100000"
+            "  15.01.2026 10:00:00");
+  EXPECT_FALSE(Exists(f, kQen + "QenRepData.sum"));
   // A second refusal within the same second does not overwrite the first.
   f.env.write(kQen + "QenRepData.bin", written);
   f.engine->LoadRepData(qen::kQenRepDataBin);

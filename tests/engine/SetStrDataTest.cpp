@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
@@ -349,4 +350,44 @@ TEST(SetStrData, SaveAndLoadEveryFile) {
   EXPECT_EQ(e.SetStrData("CmdLoadAllCst"), "1");
   EXPECT_EQ(e.GetStrData("GetCstSum 12"), "12");
   EXPECT_EQ(e.D.ListAlarm.Lines().back().rfind("Повторный запуск комплекса! ", 0), 0u);
+}
+
+// Values near the largest double: the mean K-factor stays a number, a value
+// past the largest double is refused, and neither the replies, the sections
+// nor the text for the module line ever read "INF" or "NAN", even after a
+// cycle whose flows overflow.
+TEST(SetStrData, NoValueThatIsNoNumberLeavesTheEngine) {
+  for (const char sep : {',', '.'}) {
+    EngineFixture f(sep);
+    TQenCalcA& e = *f.engine;
+    const std::string s(1, sep);
+    for (const char* cmd : {"SetPointTpr 0 0 0 1", "SetPointTpr 0 0 1 1"}) EXPECT_EQ(e.SetStrData(cmd), "1") << cmd;
+    for (const char* cmd : {"SetPointTpr 0 1 0 1e308", "SetPointTpr 0 1 1 1e308"})
+      EXPECT_EQ(e.SetStrData(cmd), "1E308") << cmd;
+    EXPECT_EQ(e.SetStrData("UstKdTpr 0"), "1E308");
+    ASSERT_FALSE(f.sent.empty());
+    ASSERT_TRUE(f.sent.back().starts_with("FE1_KF="));
+    EXPECT_EQ(platform::ParseReal(f.sent.back().substr(7), sep), 1e308);
+    EXPECT_EQ(e.SetStrData("SetPointTpr 0 1 2 1e309"), "");
+    EXPECT_EQ(e.GetPointTpr(0, 1, 2), 0);
+    e.SetKoefDns(0, 0, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(e.GetKoefDns(0, 0), 0);
+
+    // A cycle on values at the ends of a double, then values that overflowed.
+    for (auto& k : e.D.KoefTpr) k.Abc[0].Value = {0, 1e300, 0, 0, 1e-300, 0};
+    f.Advance(5);
+    f.Cycle("FE1_N=1E308\r\nFE1_T=0.001\r\nFE2_N=1E308\r\nFE2_T=5\r\nTT=1E308\r\nPT=-1E308\r\n");
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    e.D.Mgn.Tpr[0].Value[TMgnDataTpr::kQv] = kInf;
+    e.D.Mgn.Sum.Value[TMgnDataSum::kM] = std::nan("");
+    e.D.Ring(qen::kRangeSmn)[1].Line[0].Value[TRepData::kV] = -kInf;
+    e.D.PrtOtch[64].Value[TPrtOtch::kM] = kInf;
+    e.D.KoefTpr[0].Abc[0].Value[TAbcRange::kA] = kInf;
+    e.UstKdTpr(0);
+    std::string out = e.StrAllData() + e.StrRepData() + e.StrPrtOtch() + e.GetNewStrMgnDataQen() +
+                      e.StrDataForSlich(1) + e.StrKoefTpr() + e.StrOtchet();
+    for (const std::string& text : f.sent) out += text;
+    for (const char* word : {"INF", "NAN", "inf", "nan"}) EXPECT_EQ(out.find(word), std::string::npos) << word;
+    EXPECT_NE(out.find("1" + s + "79769313486E308"), std::string::npos);
+  }
 }

@@ -4,6 +4,8 @@
 // F and then the line's volume, across a counter wrap and across a restart
 // with the baseline in Priem.bin or in the module's memory; and a K-factor
 // of the engine reaches the module, tpRk2h.cfg and the module's FLASH.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <filesystem>
@@ -12,10 +14,12 @@
 
 #include "engine/QenCalcA.h"
 #include "exchange/FelLam.h"
+#include "exchange/FlashSettings.h"
 #include "modules/drivers/ModelUnit.h"
 #include "platform/Numbers.h"
 #include "tests/exchange/LineFixture.h"
 #include "tests/support/CounterModule.h"
+#include "tests/support/FlashModule.h"
 
 namespace {
 
@@ -224,4 +228,48 @@ TEST_F(CounterLine, DividerToTheModuleAndItsFlash) {
 
   const size_t before = packets.size();
   EXPECT_TRUE(AwaitPackets([](const TPacket&) { return true; }, before + 1)) << "the line runs on";
+}
+
+// The same K-factor through the station's own FLASH service: without the
+// site's settings the FLASH write is refused with a line in the exchange
+// log; with them the changed divider lands in its three copies of the
+// module's FLASH cells, reached over the polling's own serial port, and the
+// channel is closed again.
+TEST_F(CounterLine, DividerIntoTheFlashCells) {
+  auto flash = std::make_shared<testsupport::FlashModule>(module);
+  emu.Attach(2, flash);
+  WriteCfg("tp9171.cfg", {"$320 1 10994000 4800"});
+  Mapping("0", {"FLASHRK2H=1", "[", "Rk2h 1", "FE1_KF=1 KF", "FE2_KF=2 KF", "]"});
+  Start();
+  const auto logged = [&](const std::string& text) {
+    std::lock_guard<std::recursive_mutex> lock(lam->Lock);
+    for (const std::string& line : lam->SendToLam.Lines())
+      if (line.starts_with(text)) return true;
+    return false;
+  };
+  ASSERT_TRUE(AwaitPackets(WithN, 1));
+  lam->ExecSet("CmdDataToSistem FE1_KF=1234,5");
+  ASSERT_TRUE(wait.Until([&] { return logged("Настройки FLASH не заданы: cfg\\tpFlash.cfg"); }));
+  EXPECT_EQ(flash->Writes(), 0);
+
+  WriteCfg(flash::kSettingsFile, {"TextMasks=1 2 3", "DividerMasks=$C3 $96 $69", "PassportCode=1234-567",
+                                  "SerialCode=12.34.56"});
+  ::chmod(env.path(std::string("cfg/") + flash::kSettingsFile).c_str(), 0600);
+  lam->ExecSet("CmdDataToSistem FE2_KF=20");
+  ASSERT_TRUE(wait.Until([&] { return flash->Writes() == 12 && lam->DividerPending == 0; }));
+  const uint8_t masks[] = {0xC3, 0x96, 0x69};
+  for (int copy = 0; copy < 3; ++copy) {
+    std::string bytes = flash->Cells(flash::DividerCell(2, copy), 4);
+    for (char& b : bytes) b = static_cast<char>(b ^ masks[copy]);
+    EXPECT_EQ(bytes, std::string("\x00\x0A\x00\x00", 4)) << "the half of 20, copy " << copy;
+    EXPECT_EQ(flash->Cells(flash::DividerCell(1, copy), 4), std::string(4, '\xFF')) << "divider 1 did not change";
+  }
+  EXPECT_FALSE(lam->ServiceOpen());
+  EXPECT_FALSE(lam->Pauze());
+  EXPECT_FALSE(lam->WorkerParked());
+  EXPECT_EQ(env.read("cfg/tpRk2h.cfg"), "Rk2h 1 1 23 2 7374.7253 1 1 0 0 1234.5 20\r\n");
+  const size_t before = packets.size();
+  EXPECT_TRUE(AwaitPackets(WithN, static_cast<size_t>(std::count_if(packets.begin(), packets.end(), WithN)) + 1))
+      << "the line runs on";
+  EXPECT_GT(packets.size(), before);
 }

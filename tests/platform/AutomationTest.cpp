@@ -217,6 +217,8 @@ TEST_F(Automation, CallsCarryWindows1251TextAndErrors) {
   } cases[] = {
       {client, "get Привет € 中 😀", "reply Get:Привет € ? ?"},
       {client, "get ", "reply Get:"},
+      // A NUL cannot travel on the bus: the reply carries "?" in its place, whole.
+      {client, "get WithNul", R"(reply List:\r\na?b\r\nEndList\r\n)"},
       {client, "set Код: 12", "reply Set:Код: 12"},
       {client, "set Throw Нет связи", "error org.freedesktop.DBus.Error.Failed Нет связи"},
       {client, "unadvise 99", "error org.freedesktop.DBus.Error.InvalidArgs The caller has no sink with this cookie"},
@@ -231,6 +233,21 @@ TEST_F(Automation, CallsCarryWindows1251TextAndErrors) {
     const std::string answer = c.who.Call(c.command);
     EXPECT_TRUE(answer.starts_with(c.answer)) << c.command << " -> " << answer;
   }
+}
+
+// No client can fill the program's memory with objects: one connection holds
+// at most 64 at a time; releasing one makes room, and others are not held back.
+TEST_F(Automation, OneClientHoldsAtMost64Objects) {
+  auto server = StartReady();
+  AutoClient greedy(kAutoQen), other(kAutoQen);
+  for (int n = 1; n <= 64; ++n) ASSERT_EQ(greedy.Call("create"), "object /AutoQen/" + std::to_string(n));
+  EXPECT_EQ(greedy.Call("create"),
+            "error org.freedesktop.DBus.Error.LimitsExceeded The client holds the most automation objects one client "
+            "may: 64");
+  EXPECT_EQ(other.Call("create"), "object /AutoQen/65");
+  EXPECT_EQ(greedy.Call("use /AutoQen/64"), "ok");
+  EXPECT_EQ(greedy.Call("release"), "ok");
+  EXPECT_EQ(greedy.Call("create"), "object /AutoQen/66");
 }
 
 TEST_F(Automation, EverySinkOfTheObjectHearsEachEvent) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/DateTime.h"
 
@@ -41,6 +43,20 @@ TEST(DateTime, TimeThatRoundsToMidnightIsTheNextDay) {
   EXPECT_EQ(d.month, 1);
   EXPECT_EQ(d.day, 1);
   EXPECT_EQ(d.hour, 0);
+}
+
+// A stamp from a damaged file decodes without undefined arithmetic, at the
+// nearest end of the dates kept.
+TEST(DateTime, ValuesBeyondTheDatesKeptDecodeAtTheirEnds) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {std::nan(""), "30.12.1899 00:00:00"},  {1e300, "31.12.9999 23:59:59"},
+      {-1e300, "01.01.0001 00:00:00"},        {std::numeric_limits<double>::infinity(), "31.12.9999 23:59:59"},
+      {kEndDateTime, "31.12.9999 23:59:59"},  {kMinDateTime, "01.01.0001 00:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss", c.v), c.text) << c.v;
 }
 
 TEST(DateTime, Formats) {

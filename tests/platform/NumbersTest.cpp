@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/Numbers.h"
@@ -62,6 +63,41 @@ TEST(Numbers, FixedFormats) {
   };
   for (const char sep : {',', '.'})
     for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.v, c.decimals, sep), WithSep(c.text, sep)) << c.v;
+}
+
+// What the formats write always reads back: values that are no number, and
+// values whose rounded digits would pass the largest double, saturate there.
+TEST(Numbers, FormatsWriteOnlyNumbersThatReadBack) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double v;
+    const char* g12;
+    const char* g15;
+  } cases[] = {
+      {kMax, "1,79769313486E308", "1,79769313486231E308"},
+      {-kMax, "-1,79769313486E308", "-1,79769313486231E308"},
+      {kInf, "1,79769313486E308", "1,79769313486231E308"},
+      {-kInf, "-1,79769313486E308", "-1,79769313486231E308"},
+      {std::nan(""), "0", "0"},
+      {1.7976931348623e308, "1,79769313486E308", "1,7976931348623E308"},
+      {9.99999999999999e307, "1E308", "9,99999999999999E307"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatG12(c.v, ','), c.g12) << c.v;
+    EXPECT_EQ(FormatG15(c.v, ','), c.g15) << c.v;
+  }
+  EXPECT_EQ(FormatFixed(std::nan(""), 3, '.'), "0.000");
+  EXPECT_EQ(FormatFixed(-kInf, 3, '.'), FormatFixed(-kMax, 3, '.'));
+  for (const double v : {kMax, -kMax, kInf, -kInf, std::nextafter(kMax, 0.0), 1e308, -1.5e308, 5e-324}) {
+    for (const int precision : {12, 15, 17}) {
+      const auto back = ParseReal(FormatGeneral(v, precision, ','), ',');
+      ASSERT_TRUE(back.has_value()) << v << " " << precision;
+      EXPECT_TRUE(std::isfinite(*back));
+    }
+    for (const int decimals : {0, 3})
+      EXPECT_TRUE(ParseReal(FormatFixed(v, decimals, ','), ',').has_value()) << v << " " << decimals;
+  }
 }
 
 TEST(Numbers, RoundHalfToEven) {

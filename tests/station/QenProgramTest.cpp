@@ -2,23 +2,31 @@
 // its own, autoclient programs as automation clients, and a dbus-daemon of
 // each test's own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/ListStream.h"
 #include "platform/AutomationClass.h"
 #include "platform/Registration.h"
 #include "platform/SingleInstance.h"
 #include "tests/support/AdvisedClient.h"
+#include "tests/support/AnalogModule.h"
 #include "tests/support/AutoClient.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ModuleEmulator.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TestEnv.h"
@@ -306,8 +314,10 @@ TEST_F(QenProgram, SecondCopyEndsAtOnceWhateverItsSwitches) {
     EXPECT_EQ(second->Wait(), 0);
     EXPECT_EQ(env.read("data/dbus-1/services/Qen.AutoQen.service"), "untouched");
   }
-  // No second window was made and destroyed: nothing has saved the constants yet.
-  EXPECT_FALSE(std::filesystem::exists(DataFile("QenConst.bin")));
+  // No second window was made and destroyed: no shutdown save has written
+  // the summary archive yet (what changes is saved as it changes, but the
+  // archive only by the cycle and at the end).
+  EXPECT_FALSE(std::filesystem::exists(env.root() + "/c/Fel/Qen/Otchet"));
   AutoClient client(kAutoQen);
   EXPECT_TRUE(client.Call("create").starts_with("object "));
   EXPECT_EQ(client.Call("get GetCntRepData"), kCntRepData);
@@ -369,3 +379,127 @@ TEST_F(QenProgram, WithoutItsBusNameOnlyAHandStartedCopyRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Item 0 of the system configuration in QenConst.bin, -1 while there is no whole file.
+int32_t StationNumberInFile(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  if (bytes.size() != 12203) return -1;
+  return static_cast<int32_t>(static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8 |
+                              static_cast<uint8_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+// CPU time, in seconds, that the threads of the process other than its main
+// (window) thread have used so far: the module line's worker among them.
+double WorkerCpuSeconds(pid_t pid) {
+  double ticks = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    if (task.path().filename() == std::to_string(pid)) continue;
+    std::ifstream stat(task.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    if (text.empty()) continue;
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+// Killed outright right after a change of the constants and an alarm line:
+// both are on disk already, and the next start says the last run ended
+// without its shutdown save.
+TEST_F(QenProgram, AKillRightAfterAChangeLosesNothing) {
+  {
+    auto qen = StartReady();
+    AutoClient client(kAutoQen);
+    ASSERT_TRUE(client.Call("create").starts_with("object "));
+    EXPECT_EQ(client.Call("set SetCstSum 0 77"), "reply 77");
+    // An all-data file in a folder that is a file: its alarm line.
+    EXPECT_EQ(client.Call(R"(set SetStrPathFile 4 c:\Fel\Qen\QenTekRepD.bin\)"),
+              R"(reply c:\Fel\Qen\QenTekRepD.bin\)");
+    EXPECT_EQ(client.Call("set SaveStrAllData"), "reply 1");
+    const std::string alarm = "записи в файл среза всех данных";
+    EXPECT_NE(client.Call("get GetListAlarm").find(alarm), std::string::npos);
+    ASSERT_TRUE(Await([&] {
+      const auto list = qen::ReadListStream(ReadFile(DataFile("QenAlarm.bin")));
+      return StationNumberInFile(DataFile("QenConst.bin")) == 77 && list && list->find(alarm) != std::string::npos;
+    }));
+    qen->Kill(SIGKILL);
+    EXPECT_EQ(qen->Wait(), 128 + SIGKILL);
+  }
+  ASSERT_TRUE(AwaitLastCopyEnded());
+  EXPECT_EQ(ReadBack("GetCstSum 0"), "reply 77");
+  const std::string alarms = ReadBack("GetListAlarm");
+  EXPECT_NE(alarms.find("записи в файл среза всех данных"), std::string::npos);
+  EXPECT_NE(alarms.find("Предыдущий сеанс завершён без сохранения данных!"), std::string::npos);
+}
+
+// FIFOs where the station's files and the line's configuration belong: the
+// start neither waits on them nor fails, the stored ones are kept aside and
+// named, and a signal ends the program at once.
+TEST_F(QenProgram, FifosInPlaceOfItsFilesHoldUpNeitherTheStartNorTheEnd) {
+  for (const std::string relative : {"root/c/Fel/Qen/QenMaster.cfg", "root/c/Fel/Qen/QenConst.bin",
+                                      "root/c/Fel/Qen/QenPathFile.txt", "root/c/Fel/Lam/CfgQen/tpCom.cfg",
+                                      "root/c/Fel/Lam/CfgQen/tpSistem.cfg"}) {
+    std::filesystem::create_directories(std::filesystem::path(env.path(relative)).parent_path());
+    ASSERT_EQ(::mkfifo(env.path(relative).c_str(), 0600), 0) << relative;
+  }
+  auto qen = StartReady();
+  AutoClient client(kAutoQen);
+  ASSERT_TRUE(client.Call("create").starts_with("object "));
+  const std::string alarms = client.Call("get GetListAlarm");
+  for (const char* name : {"QenConst.bin", "QenPathFile.txt"})
+    EXPECT_NE(alarms.find(std::string(R"(Файл не читается, сохранён как: c:\Fel\Qen\)") + name + "."),
+              std::string::npos)
+        << name;
+  const auto start = std::chrono::steady_clock::now();
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// The far end of the station's serial line goes away while it polls: the
+// line waits like a silent one instead of spinning a core, and the program
+// still ends at once.
+TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
+  {
+    // The shortest poll period, two seconds.
+    auto qen = StartReady();
+    AutoClient client(kAutoQen);
+    ASSERT_TRUE(client.Call("create").starts_with("object "));
+    EXPECT_EQ(client.Call("set SetCstSum 15 2"), "reply 2");
+    qen->Kill(SIGTERM);
+    EXPECT_EQ(qen->Wait(), 0);
+  }
+  auto emulator = std::make_unique<ModuleEmulator>();
+  auto module = AnalogModule::Make("Rp8a");
+  emulator->Attach(2, module);
+  ::setenv("QEN_COM1", emulator->Device().c_str(), 1);
+  env.write("root/c/Fel/Lam/CfgQen/tpCom.cfg", "1 4800\r\n");
+  env.write("root/c/Fel/Lam/CfgQen/tpRp8a.cfg", "Rp8a 1 1 23 2 2500 62.5 62.5 62.5\r\n");
+  auto qen = StartReady();
+  // The first poll cycle has read the module (its opening read nothing).
+  ASSERT_TRUE(Await([&] { return module->Reads() > 0; }));
+  emulator.reset();
+  const double cpu = WorkerCpuSeconds(qen->Pid());
+  // The next cycle, two seconds on, meets the closed line.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_LT(WorkerCpuSeconds(qen->Pid()) - cpu, 0.2);
+  // Within a second on an idle machine; a loaded one gets some slack, far
+  // below the seconds of a poll that retries every byte.
+  const auto start = std::chrono::steady_clock::now();
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+}

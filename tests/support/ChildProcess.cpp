@@ -41,6 +41,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, bool ownGroup) 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  // The program holds no other descriptor of the test: the far end of a
+  // terminal the test closes must be closed for the program too.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   if (ownGroup) {

@@ -3,7 +3,8 @@
 // switches, activation file, automation server and shut-down.
 //   QEN_FAKE_CLASS=Zelbo serves the comparison program's class (default Qen).
 //   GetStrData: "StartMode" answers how the copy was started, "Bulk <n>" a
-//     text of n bytes; anything else is echoed as "Get:<cmd>".
+//     text of n bytes, "WithNul" a list with a NUL in a line; anything else
+//     is echoed as "Get:<cmd>".
 //   SetStrData: "Fire <n>" hands code n to the window's hook; "Throw <text>"
 //     fails with that text; anything else is echoed as "Set:<cmd>".
 // Standard output: "ready" once the window exists and the server is on the
@@ -39,6 +40,10 @@ class FakeWindow : public platform::AutomationTarget {
 
   std::string GetStrData(const std::string& cmd) override {
     if (cmd == "StartMode") return ModeName(mode_);
+    if (cmd == "WithNul") {
+      static constexpr char kList[] = "List:\r\na\0b\r\nEndList\r\n";
+      return std::string(kList, sizeof kList - 1);
+    }
     if (cmd.starts_with("Bulk ")) {
       const int size = std::clamp(platform::ParseInt(cmd.substr(5)).value_or(0), 0, 1 << 20);
       return std::string(static_cast<std::size_t>(size), 'x');

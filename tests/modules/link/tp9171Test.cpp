@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "modules/link/tpCom.h"
@@ -497,4 +500,27 @@ TEST(Ttp9171, MediaThatCannotOpen) {
   board.Open(true);
   EXPECT_FALSE(board.IsOpen());
   EXPECT_EQ(board.GetErrorText(), "плата не установлена");
+}
+
+// A module routed over a line of the external board's server: the line
+// carries no bytes here, so every poll fails at once. The routed reply's
+// second is slept through, not spun, and the error counter stops at its
+// largest value.
+TEST(Ttp9171, RoutedWaitOnALineWithoutBytesSleepsAndCountsWithoutOverflow) {
+  Ttp9171 line;
+  line.SetLinkKind(0);
+  line.SrvAppId = 1;
+  line.LineOpen = true;
+  line.IsOpenFlag = true;
+  line.SetLink(5);
+  line.ErrCount = std::numeric_limits<int32_t>::max() - 1;
+  timespec cpu0{}, cpu1{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+  const long ms = ElapsedMs([&] { EXPECT_EQ(line.Identify(), "?"); });
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+  EXPECT_GE(ms, 1000);
+  EXPECT_LT(ms, 1500);
+  const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
+  EXPECT_LT(cpu, 0.2);
+  EXPECT_EQ(line.ErrCount, std::numeric_limits<int32_t>::max());
 }

@@ -1,0 +1,224 @@
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/landlock.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#ifdef __x86_64__
+#include <linux/audit.h>
+#endif
+
+namespace fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFolders[] = {"root", "data", "run", "home"};
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t colon = list.find(':', start);
+    const std::size_t end = colon == std::string::npos ? list.size() : colon;
+    if (end > start) parts.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The process writes nothing but below `folders` (and to /dev/null): false
+// when the kernel has no Landlock.
+bool RestrictWrites(const std::vector<std::string>& folders) {
+  const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  if (abi < 1) return false;
+  uint64_t handled = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+                     LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+                     LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
+                     LANDLOCK_ACCESS_FS_MAKE_SYM;
+  uint64_t fileRights = LANDLOCK_ACCESS_FS_WRITE_FILE;
+#ifdef LANDLOCK_ACCESS_FS_REFER
+  if (abi >= 2) handled |= LANDLOCK_ACCESS_FS_REFER;
+#endif
+#ifdef LANDLOCK_ACCESS_FS_TRUNCATE
+  if (abi >= 3) {
+    handled |= LANDLOCK_ACCESS_FS_TRUNCATE;
+    fileRights |= LANDLOCK_ACCESS_FS_TRUNCATE;
+  }
+#endif
+  landlock_ruleset_attr attr{};
+  attr.handled_access_fs = handled;
+  const int ruleset = static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+  if (ruleset < 0) return false;
+  const auto allow = [&](const std::string& path, uint64_t rights) {
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return;
+    landlock_path_beneath_attr beneath{};
+    beneath.allowed_access = rights;
+    beneath.parent_fd = fd;
+    ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0);
+    ::close(fd);
+  };
+  for (const std::string& folder : folders) allow(folder, handled);
+  allow("/dev/null", fileRights);
+  const bool restricted = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                          ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+  ::close(ruleset);
+  return restricted;
+}
+
+// ioperm and iopl fail with EPERM: whatever an input makes of the board
+// port interface, no byte reaches real hardware.
+void RefusePortIo() {
+#ifdef __x86_64__
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioperm, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_iopl, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    std::fprintf(stderr, "fuzz: cannot refuse port I/O\n");
+    std::abort();
+  }
+#endif
+}
+
+std::string MakeSandbox() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/qen-fuzz-XXXXXX";
+  if (::mkdtemp(tmpl.data()) == nullptr) {
+    std::perror("fuzz: mkdtemp");
+    std::abort();
+  }
+  const std::string dir = tmpl;
+  ::setenv("QEN_ROOT", (dir + "/root").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (dir + "/run").c_str(), 1);
+  ::setenv("HOME", (dir + "/home").c_str(), 1);
+  fs::current_path(dir);
+  RefusePortIo();
+  std::vector<std::string> writable = {dir};
+  if (const char* extra = std::getenv("QEN_FUZZ_WRITABLE")) {
+    for (const std::string& folder : Split(extra)) writable.push_back(folder);
+  }
+  if (!RestrictWrites(writable)) {
+    const char* unsandboxed = std::getenv("QEN_FUZZ_UNSANDBOXED");
+    if (unsandboxed == nullptr || std::string(unsandboxed) != "1") {
+      std::fprintf(stderr, "fuzz: this kernel offers no Landlock; set QEN_FUZZ_UNSANDBOXED=1 to run without it\n");
+      std::abort();
+    }
+  }
+  return dir;
+}
+
+}  // namespace
+
+const std::string& Sandbox() {
+  // Never destroyed: the exit handler below still needs it.
+  static const std::string* const dir = [] {
+    const auto* made = new std::string(MakeSandbox());
+    // The folder goes when the process ends normally; a crash leaves it for study.
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(Sandbox(), ec);
+    });
+    return made;
+  }();
+  return *dir;
+}
+
+void ClearSandbox() {
+  const std::string& dir = Sandbox();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
+  for (const char* sub : kFolders) fs::create_directories(dir + "/" + sub, ec);
+  fs::current_path(dir, ec);
+}
+
+void EnsureApplication() {
+  if (QCoreApplication::instance() != nullptr) return;
+  static int argc = 1;
+  static char name[] = "qen-fuzz";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+}
+
+void DrainEvents() { QCoreApplication::sendPostedEvents(); }
+
+std::vector<std::string> Parts(const uint8_t* data, std::size_t size, std::size_t count) {
+  std::vector<std::string> parts(count);
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < count && start <= in.size(); ++i) {
+    const std::size_t nul = i + 1 < count ? in.find('\0', start) : std::string_view::npos;
+    const std::size_t end = nul == std::string_view::npos ? in.size() : nul;
+    parts[i] = std::string(in.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+void Check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz: property broken: %s\n", what);
+  std::abort();
+}
+
+void CheckNoInfNan(std::string_view text, const char* what) {
+  for (const char* word : {"INF", "NAN", "inf", "nan"}) {
+    const std::size_t at = text.find(word);
+    if (at == std::string_view::npos) continue;
+    const std::size_t from = at < 60 ? 0 : at - 60;
+    std::fprintf(stderr, "fuzz: \"%s\" in: ...%.*s...\n", word, static_cast<int>(std::min<std::size_t>(120, text.size() - from)),
+                 text.data() + from);
+    Check(false, what);
+  }
+}
+
+TFakeLine::TFakeLine() {
+  platform::SetSerialStandIn(this);
+  platform::SetTickSource(this);
+}
+
+TFakeLine::~TFakeLine() {
+  platform::SetSerialStandIn(nullptr);
+  platform::SetTickSource(nullptr);
+}
+
+void TFakeLine::Play(std::string_view bytes) {
+  bytes_ = bytes;
+  pos_ = 0;
+}
+
+bool TFakeLine::Open(const std::string&, int) { return true; }
+bool TFakeLine::Write(uint8_t) { return true; }
+
+int TFakeLine::Read(int timeoutMs) {
+  if (pos_ < bytes_.size()) return static_cast<uint8_t>(bytes_[pos_++]);
+  elapsed_ += std::chrono::milliseconds(timeoutMs);
+  return -1;
+}
+
+platform::TickClock::time_point TFakeLine::Now() { return platform::TickClock::time_point{} + elapsed_; }
+
+void TFakeLine::Sleep(std::chrono::milliseconds span) { elapsed_ += span; }
+
+}  // namespace fuzz

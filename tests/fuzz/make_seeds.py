@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target (corpus/<target>/) from valid
+inputs of the kind the tests use. Run again after changing it; the fuzz runs
+add what they find to a copy in the build folder, never here."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def cp1251(text):
+    return text.encode("cp1251")
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def crlf(lines):
+    return "".join(line + "\r\n" for line in lines)
+
+
+# ---- commands: the first byte picks the decimal mark (0 ",", 1 "."), then one command a line.
+GETS = """GetAllData
+GetAllCstData
+GetAllMgnData
+GetRepDataTekOtch
+GetListAlarm
+GetListIzmen
+GetListPathFile
+GetCstSum
+GetCstSum 15
+GetAlarmCom 13
+GetCstTpr 0 1
+GetKoefTpr 0 1 2
+GetPointTpr 0 1 5
+GetKdTpr 0
+GetKoefDns 1 8
+GetMgnDataTpr 2 8
+GetMgnDataSum 5
+GetRepData 1 2 0 5
+GetRepDT 3 1
+GetTrendRepData 0 1 5
+GetPrtOtch 0 1 2 3
+GetCntRepData 2
+GetDataForSlich 1
+GetCstForSlich 1
+GetNewStrMgnDataQen
+GetCheckParol 12345
+GetCheckTrueParol 3 abc""".split("\n")
+SETS = [
+    "SetCstSum 0 42", "SetCstSum 1 4", "SetCstSum 12 12", "SetCstSum 15 2", "SetCstSum 25 2", "SetCstSum 26 1",
+    "SetAlarmCom 13 25,5", "SetAlarmCom 20 12", "SetCstTpr 0 0 77", "SetKoefTpr 0 1 2 0,125",
+    "SetPointTpr 0 0 0 1", "SetPointTpr 0 1 0 1e308", "SetPointTpr 0 1 1 1E308", "UstKdTpr 0", "UpdateAbc 0",
+    "SetKoefDns 0 2 0,00085", "SetKoefVsk 1 2 0,5", "SetRuchAbc 1 3,5", "SetCopyAbc 1 2 7", "ClearCopyAbc",
+    "SetKeyTpr 0 2 1", "SetValueKeyTpr 0 2 25", "SetMgnDataTpr 0 8 100", "SetMgnDataSum 0 20", "SetCstPrb 0 5000",
+    "SetMgnKontQen 6 1", "SetChangeParol 3 abc", "SetKodParol 3", "SetStrPathFile 2 c:\\Db\\",
+    "SetStrAliasPrt 0 Принтер 1", "SaveStrConst", "SaveStrRepData", "SaveStrKoefTpr 0", "SaveStrAllData",
+    "CmdSaveAllCst", "CmdLoadAllCst", "SaveConst c:\\Fel\\Qen\\Copy.bin", "LoadPathFile c:\\Fel\\Qen\\QenPathFile.txt",
+    "SetAllPointTpr 0 PointTpr:\r\n1\r\n1000\r\n2\r\n1001\r\n3\r\n1002\r\nEndPointTpr",
+    "AddAllPointTpr 1 PointTpr:\r\n5\r\n990\r\n6\r\n991\r\nEndPointTpr",
+    "SetAllKoefTpr 0 KoefTpr:\r\n0,1\r\n999,9\r\n1\r\n2\r\n1000\r\n0\r\nEndKoefTpr",
+    "SetAllCopyAbc CopyAbc:\r\n1\r\n2\r\n3\r\nEndCopyAbc",
+]
+write("commands", "gets-comma", b"\x00" + cp1251("\n".join(GETS)))
+write("commands", "gets-point", b"\x01" + cp1251("\n".join(GETS).replace(",", ".")))
+write("commands", "sets-comma", b"\x00" + cp1251("\n".join(SETS)))
+write("commands", "sets-point", b"\x01" + cp1251("\n".join(SETS).replace(",", ".")))
+write("commands", "calibration", b"\x00" + cp1251("\n".join(
+    ["SetPointTpr 0 0 %d %d" % (i, i + 1) for i in range(10)] +
+    ["SetPointTpr 0 1 %d 10%02d" % (i, i) for i in range(10)] + ["UpdateAbc 0", "GetCopyAbc", "UstKdTpr 0"])))
+
+# ---- packets: the first byte picks the decimal mark; NUL-separated packets,
+# each led by the minutes the clock moves on.
+PACKET = crlf(["15.01.2026 10:00:05", "TT=15", "PT=0.3", "PTIN=0.6", "FE1_N=600", "FE1_T=5", "FE2_N=500",
+               "FE2_T=5", "TT2=30", "FE3_N=1000", "FE3_T=5", "TT3=10", "PT3=2", "DT1_F=1000", "DTE1=20",
+               "VT1=17", "VD1=3", "VQ1=0.5", "LC=1", "AS_work=1", "UPS_bad=1", "BS13=0", "LSH=1", "QFT13=12.5",
+               "WATER_A=0.1"])
+write("packets", "one-cycle", b"\x01" + b"\x01" + cp1251(PACKET))
+write("packets", "hour-close", b"\x00" + b"\x00".join([b"\x01" + cp1251(PACKET)] + [b"\x3c" + cp1251(PACKET)] * 3))
+write("packets", "day-close", b"\x01" + b"\x00".join([b"\xf0" + cp1251(PACKET)] * 7))
+write("packets", "errors", b"\x01" + b"\x01" + cp1251(crlf(["15.01.2026 10:00:05", "TT=err", "FE1_N=Err 5",
+                                                          "FE1_T=5 6 7", "DT1_F=0", "VT1=1E308"])))
+
+
+# ---- binfiles: the first byte picks the file (EngineTargets.cpp), then its bytes.
+def file_seed(index, name, data):
+    write("binfiles", name, bytes([index]) + data)
+
+
+def stream(text):
+    body = bytes(b ^ 0x5A for b in cp1251(text))  # any bytes: the scrambled text is read as it stands
+    if all(b < 128 for b in body) and len(body) < 256:
+        return b"\x01\x06" + bytes([len(body)]) + body + b"\x00"
+    return b"\x01\x14" + struct.pack("<i", len(body.decode("cp1251").encode("utf-8"))) + \
+        body.decode("cp1251").encode("utf-8") + b"\x00"
+
+
+consts = bytearray(12203)
+items = [1, 13, 1, 1, 1, 1, 1, 0, 0, 0, 0, 2, 8, 720, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0]
+struct.pack_into("<25i", consts, 0, *items)
+struct.pack_into("<2d", consts, 100, 20000, 20000)
+struct.pack_into("<20d", consts, 116, 1, 1, 0.5, 5, 5, 3, 1, 100, 10, 900, 800, 40, 10, 30, 0, 2, 0.3, 0, 0, 40)
+for n in range(13):
+    at = 630 + 884 * n
+    struct.pack_into("<6d", consts, at, 0.1, 999.9, 1, 2, 1000, 0)
+    struct.pack_into("<2d", consts, at + 848, 1900, 1900)
+    struct.pack_into("<5i", consts, at + 864, n + 1, 250, 0, 0, 0)
+struct.pack_into("<4d", consts, 12122, 40, 10, 10, 0.01)
+file_seed(0, "const", bytes(consts))
+file_seed(0, "const-older", bytes(consts[:12154]))
+file_seed(1, "otchet", b"".join(struct.pack("<12d", 46037.4 + k / 24, 46037.4, 20, 0.3, 10, 850, 850, 6, 6, 5.1,
+                                            6, 5.1) for k in range(129)))
+file_seed(2, "repdata", b"".join(struct.pack("<d", 46037.0 - s / 24) + b"".join(
+    struct.pack("<16d", *([20.0, 0.3, 10, 850, 850, 100, 85, 2, 2, 1.7, 3600, 5] + [0.0] * 4)) for _ in range(14))
+    for s in range(187)))
+file_seed(3, "tekrepd", b"".join(struct.pack("<d", 46037.41) + b"\x00" * (14 * 128) for _ in range(6)))
+file_seed(4, "madeimpprb", struct.pack("<diHHH", 7, 1, 2026, 1, 15))
+file_seed(5, "extcnst", struct.pack("<ii", 2, 1))
+file_seed(6, "izmen", stream(crlf(["Номер СИКН:  1.   42.   Код: 3  15.01.2026 09:00:00"])))
+file_seed(7, "alarm", stream(crlf(["Повторный запуск комплекса!   15.01.2026 09:00:00", "Err 1"])))
+file_seed(8, "pathfile", cp1251(crlf(["c:\\Fel\\Lam\\CfgQen\\", "c:\\Fel\\Qen\\Trend\\Arhiv\\", "c:\\Db\\",
+                                       "c:\\Fel\\Qen\\Otchet\\Arhiv\\", ""])))
+file_seed(9, "aliasprt", cp1251(crlf(["Принтер 1", "Printer 2"])))
+file_seed(10, "izmen-text", cp1251(crlf(["Старое изменение"])))
+file_seed(11, "alarm-text", cp1251(crlf(["Старая тревога"])))
+file_seed(12, "master", b"12345\r\n")
+file_seed(13, "runflag", b"")
+file_seed(14, "closesums", b"".join(struct.pack("<id", n, 46037.0) + struct.pack("<d", 46037.0) +
+                                    b"\x00" * (14 * 128) for n in (2, 1, -1, 0)))
+
+# ---- linkcfg: tpCom.cfg, tp9171.cfg, tp8363.cfg, tp<model>.cfg of the 25
+# models in the table's order, then the line's bytes, NUL-separated.
+MODELS = ["Rp2a", "Rp2c", "Rp2h", "Rp2u", "Rp2j", "Rk2a", "Rk2f", "Rk2h", "Rk2j", "Rk2m", "Rp3a", "Rp3h", "Rp6a",
+          "Rp6h", "Rp8a", "Rp8j", "Rp8h", "Rs2a", "Rz2c", "Rw4a", "Rw4j", "Rw9a", "Rw9h", "Rw9m", "Rw9n"]
+
+
+def line_cfg(files, line=b""):
+    parts = [cp1251(files.get(name, "")) for name in ["tpCom.cfg", "tp9171.cfg", "tp8363.cfg"]]
+    parts += [cp1251(files.get("tp%s.cfg" % m, "")) for m in MODELS]
+    return b"\x00".join(parts) + b"\x00" + line
+
+
+# The standard line of LineTargets.cpp: one module of every model (two of Rp8a) on COM1.
+STANDARD = {
+    "tpCom.cfg": "1 4800",
+    "tpRp2a.cfg": "Rp2a 1 1 23 1 100.0 4",
+    "tpRp2c.cfg": "Rp2c 1 1 21 1 100 100 200 100 4",
+    "tpRp2h.cfg": "Rp2h 1 1 23 1 16 100 4 4096",
+    "tpRp2u.cfg": "Rp2u 1 1 1 100 100 100 50 70 0.000000 4",
+    "tpRp2j.cfg": "Rp2j 1 1 1 100 100 62.5 0 0.5 0 4",
+    "tpRk2a.cfg": "Rk2a 1 1 21 2 7374.2978 1 1 0 0",
+    "tpRk2f.cfg": "Rk2f 1 1 23 4 7374.7253",
+    "tpRk2h.cfg": "Rk2h 1 1 23 3 7374.7253 1 2 1 0 2.0000 131072",
+    "tpRk2j.cfg": "Rk2j 1 1 23 5 8000 1 1 0 0 0 0",
+    "tpRk2m.cfg": "Rk2m 1 1 23 4 7374.7253 1 1 0 0 2 2",
+    "tpRp3a.cfg": "Rp3a 1 1 1 100.0 1 80.0 80.0 80.0 80.0 0.0 0.0 0.0 0.0 25.0 K",
+    "tpRp3h.cfg": "Rp3h 1 1 1 80 80 80 80 80 80 0 0 0 0 50 0 25.0   k ",
+    "tpRp6a.cfg": "Rp6a 1 1 23 1 2500",
+    "tpRp6h.cfg": "Rp6h 1 1 1 80 80 80 80 80 40 0 0 0 0 0 -1000",
+    "tpRp8a.cfg": "Rp8a 1 1 23 2 2500 62.5 62.5 62.5\r\nRp8a 2 1 23 3 2500 62.5 62.5 62.5",
+    "tpRp8j.cfg": "Rp8j 1 1 23 4 62.5 62.5 62.5 62.5 62.5 62.5 0 0 0 0 0 0",
+    "tpRp8h.cfg": "Rp8h 1 1 23 5 99.854 99.854",
+    "tpRs2a.cfg": "Rs2a 1 1 23 6",
+    "tpRz2c.cfg": "Rz2c 1 1 23 5 99.9",
+    "tpRw4a.cfg": "Rw4a 1 1 23 10 0 5",
+    "tpRw4j.cfg": "Rw4j 1 1 23 9 0 5",
+    "tpRw9a.cfg": "Rw9a 1 1 23 8 7374.611 100 20 0",
+    "tpRw9h.cfg": "Rw9h 1 1 23 8 4000 100 5 2",
+    "tpRw9m.cfg": "Rw9m 1 1 12 4000",
+    "tpRw9n.cfg": "Rw9n 1 1 8 12000 50 2",
+}
+STANDARD = {name: text + "\r\n" for name, text in STANDARD.items()}
+write("linkcfg", "standard", line_cfg(STANDARD))
+write("linkcfg", "boards", line_cfg({"tp9171.cfg": crlf(["$300 1 10994000 4800", "$310 2 10994000 9600"]),
+                                     "tpRp8a.cfg": crlf(["Rp8a 1 1 5 2 2500 62.5 62.5 62.5"])}))
+write("linkcfg", "server-lines", line_cfg({"tp8363.cfg": crlf(["1 9600", "2 4800"]),
+                                           "tpRp8a.cfg": crlf(["Rp8a 1 1 2 2 2500 62.5 62.5 62.5"])}))
+write("linkcfg", "bad-number", line_cfg({"tpCom.cfg": crlf(["1 x"]), "tpRp6a.cfg": crlf(["Rp6a 1 1 23 1 abc"])}))
+
+
+# ---- serialbytes: what the line answers, for the standard line of LineTargets.cpp.
+def frame(status, payload):
+    """A reply frame: AA 55, then LEN STATUS payload SUM each as two characters, then 0A."""
+    body = bytes([len(payload) + 1, status]) + payload
+    body += bytes([sum(body) & 0xFF])
+    return b"\xaa\x55" + b"".join(bytes([0x30 | (b >> 4), 0x30 | (b & 0x0F)]) for b in body) + b"\x0a"
+
+
+IDENTITIES = b"".join(frame(0x08, name.encode()) for name in [
+    "Rp2a", "Rp2c", "Rp2h", "Rp2u", "Rp2j", "Rk2a", "Rk2f", "Rk2h", "Rk2j", "Rk2m", "Rp3a", "Rp3h", "Rp6a", "Rp6h",
+    "Rp8a", "Rp8a", "Rp8j", "Rp8h", "Rs2a", "Rz2c", "Rw4a", "Rw4j", "Rw9a", "Rw9h", "Rw9m", "Rw9n"])
+COUNTS = struct.pack("<6I", 0x400000, 0x200000, 0x100000, 0x80000, 0x40000, 0x20000)
+write("serialbytes", "identities", IDENTITIES)
+write("serialbytes", "counts", IDENTITIES + b"".join(frame(0x08, COUNTS) for _ in range(10)))
+write("serialbytes", "offline", frame(0x00, b"Rp6a") + frame(0x08, b""))
+write("serialbytes", "text", b"\x1f\x1f\x1fHELLO4\x1a" + frame(0x08, b"Rp6a"))
+write("serialbytes", "noise", bytes(range(256)))
+
+# ---- mapping: tpSistem.cfg, the answer lines, the engine's output text.
+SISTEM = crlf(["MINTIME=500", "FLASHRK2H=0", "Rs2a 3", "[", "Rp8a 1", "T1=1 Ix 4 20 0 100", "T2=1 Ix 4 20",
+               "T3=1 Ix @", "T7=1 Rsh", "]", "[", "Rp6a 2", "U1=1 Ux 20 4 0 100", "U4=1 Ux", "]", "[", "Rk2a 1",
+               "HN=1 HN", "N=9 N", "F=1 F", "]", "[", "Rk2j 1", "Q1=1 Q", "Z1=1 QZ", "]", "[", "Rw4a 1", "I=1 I",
+               "R=1 R", "]", "[", "Rz2c 1", "TT PT", "]", "[", "Rs2a 3", "LC=1 1", "FINAL=1 2", "]"])
+ANSWERS = crlf(["Rp8a     1    12.000   2.000  30.000  62.500 0  0 ", "Rp6a 2  30.000   2.000  12.000",
+                "Rk2a 1 $0000012C $00000FA0 50.00000 1 0 300 2.00000 1 1 150.0000 10794.00000 0 0 1 0",
+                "Rk2j 1 $00000001 $00000002 0.05000  $00000003 $00000004 1 1  150.0000  10794.00000 0 0 0 0 "
+                "150.0000 $0 $0 tauA1=  1.2345 Q1=  3.4567 QZ1=  7.1234", "Rw4a 1 12.500 6", "Rp8a 3 Err 4"])
+OUTPUTS = crlf(["LC=1", "FINAL=0", "TT=15.5", "PT=0.3", "I=12"])
+write("mapping", "answers-and-outputs", cp1251(SISTEM) + b"\x00" + cp1251(ANSWERS) + b"\x00" + cp1251(OUTPUTS))
+write("mapping", "comma", cp1251(SISTEM.replace("0 100", "0,5 100,5")) + b"\x00" + cp1251(ANSWERS) + b"\x00")
+
+# ---- requests: request lines, then the line's bytes.
+REQUESTS = crlf(["get Rp8a 1", "get rp8a 2", "get Rk2h 1 mem1", "get Rk2m 1 flash 0123", "set Rp8a 1 5",
+                 "set Rp2h 1 3", "set Rk2a 1 1 0 1 0 1", "set Rk2h 1 1 1 1.5 2,5", "set Rs2a 1 $FF 0 1 2",
+                 "set Rz2c 1 1 1.5 2.5 3 4 5 6 7 8", "set Rw4a 1 1 12.5", "set Rw9a 1 1000 2000 500 3",
+                 "set Rw9n 1 50.5 2", "get"])
+write("requests", "all-verbs", cp1251(REQUESTS) + b"\x00" + IDENTITIES)
+
+# ---- numbers: the first byte picks the mark and the words, then a text (and
+# from byte 1 on the bits of a double).
+for i, text in enumerate(["123,456", "-1.5e-7", "1E308", "1,79769313486231E308", "  42  ", "$7FFFFFFF",
+                          "0,0000099", "err", "a b  c;d;;e", "1.5;2.5;3.5"]):
+    write("numbers", "text-%d" % i, bytes([i * 37 % 256]) + text.encode())
+write("numbers", "largest", b"\x00" + struct.pack("<d", 1.7976931348623157e308))
+write("numbers", "tiny", b"\x01" + struct.pack("<d", 5e-324))
+
+# ---- codec: texts in Windows-1251 and drive paths.
+for i, text in enumerate([b"c:\\Fel\\Qen\\QenConst.bin", b"C:\\FEL\\..\\..\\..\\etc", b".\\smplcfg\\tpCom.cfg",
+                          cp1251("d:\\Конфиг\\Тренды\\"), bytes(range(256)), b"/abs/path", b"c:"]):
+    write("codec", "text-%d" % i, text)

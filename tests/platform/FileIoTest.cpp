@@ -1,0 +1,95 @@
+// Whole-file writes keep what the file was (its mode, a link in its place)
+// and nothing but regular files is read or written, without ever waiting.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/FileIo.h"
+#include "tests/support/TestEnv.h"
+
+using namespace platform;
+using testsupport::TestEnv;
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st{};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(FileIo, AWriteKeepsTheModeOfTheFileItReplaces) {
+  TestEnv env;
+  const mode_t old = ::umask(022);
+  struct Case {
+    const char* Name;
+    mode_t Before;  // 0: no file yet
+    mode_t NewMode;
+    mode_t After;
+  };
+  for (const Case& c : {Case{"kept600", 0600, kNewFileShared, 0600}, Case{"kept640", 0640, kNewFileOwnerOnly, 0640},
+                        Case{"kept755", 0755, kNewFileShared, 0755}, Case{"newShared", 0, kNewFileShared, 0644},
+                        Case{"newOwner", 0, kNewFileOwnerOnly, 0600}}) {
+    const std::string p = env.path(c.Name);
+    if (c.Before != 0) {
+      env.write(c.Name, "old");
+      ASSERT_EQ(::chmod(p.c_str(), c.Before), 0);
+    }
+    ASSERT_EQ(WriteFileWhole(p, "new", c.NewMode), 0) << c.Name;
+    EXPECT_EQ(ModeOf(p), c.After) << c.Name;
+    EXPECT_EQ(env.read(c.Name), "new") << c.Name;
+  }
+  ::umask(old);
+}
+
+TEST(FileIo, AWriteGoesThroughSymbolicLinksToTheirTarget) {
+  TestEnv env;
+  namespace fs = std::filesystem;
+  fs::create_directories(env.path("real"));
+  env.write("real/target", "old");
+  ASSERT_EQ(::chmod(env.path("real/target").c_str(), 0600), 0);
+  fs::create_symlink("real/target", env.path("relative"));     // relative to the link's folder
+  fs::create_symlink(env.path("relative"), env.path("chain"));  // a link to a link
+  fs::create_symlink("real/later", env.path("dangling"));
+
+  ASSERT_EQ(WriteFileWhole(env.path("chain"), "through"), 0);
+  EXPECT_TRUE(fs::is_symlink(env.path("chain")));
+  EXPECT_TRUE(fs::is_symlink(env.path("relative")));
+  EXPECT_EQ(env.read("real/target"), "through");
+  EXPECT_EQ(ModeOf(env.path("real/target")), 0600u);
+
+  ASSERT_EQ(WriteFileWhole(env.path("dangling"), "made"), 0);
+  EXPECT_TRUE(fs::is_symlink(env.path("dangling")));
+  EXPECT_EQ(env.read("real/later"), "made");
+}
+
+// A FIFO without a writer or reader, a device or a folder in place of a file
+// is refused at once and left as it is.
+TEST(FileIo, OnlyRegularFilesAreReadOrWrittenAndNothingWaits) {
+  TestEnv env;
+  const std::string fifo = env.path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directories(env.path("folder"));
+  struct Case {
+    std::string Path;
+    int Error;
+  };
+  for (const Case& c : {Case{fifo, EINVAL}, Case{"/dev/null", EINVAL}, Case{env.path("folder"), EISDIR}}) {
+    std::string bytes = "stale";
+    EXPECT_EQ(ReadFileWhole(c.Path, bytes), c.Error) << c.Path;
+    EXPECT_EQ(bytes, "") << c.Path;
+    EXPECT_TRUE(PathPresent(c.Path)) << c.Path;
+  }
+  for (const Case& c : {Case{fifo, EINVAL}, Case{env.path("folder"), EISDIR}})
+    EXPECT_EQ(WriteFileWhole(c.Path, "x"), c.Error) << c.Path;
+  EXPECT_EQ(AppendToFile(fifo, "x"), ENXIO);
+  EXPECT_EQ(AppendToFile(env.path("folder"), "x"), EISDIR);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_FALSE(PathPresent(env.path("nothing")));
+}
