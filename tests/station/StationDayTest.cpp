@@ -57,8 +57,8 @@ constexpr double kDayEnd = 34 * kHour;
 constexpr double kKillAt = 17 * kHour + 5 * 60;
 // The station programs serve before 09:00, ahead of the day.
 constexpr double kStartedBy = 9 * kHour;
-// The hours of a day and a few more.
-constexpr int kHourSlots = 30;
+// The hours of a day and those that close while the records are read.
+constexpr int kHourSlots = 48;
 
 // ---- What the station's files say -------------------------------------------------------------
 
@@ -297,19 +297,20 @@ class TStationRun {
   std::string Get(const std::string& cmd) { return Reply(client_->Call("get " + cmd)); }
   std::string Set(const std::string& cmd) { return Reply(client_->Call("set " + cmd)); }
 
-  // Slot blocks of a report range for a report line: date, time and eleven
-  // values each, by slot.
+  // The records of a report range for a report line: date, time and eleven
+  // values each, by their time stamp, slot 0 (the open period) left out.
+  // The hour ring has no range block: its slots are read one by one, and a
+  // record that moved on to the next slot meanwhile is read once.
   struct TSlot {
     std::string Date, Time;
     std::vector<double> Values;
   };
-  std::map<int, TSlot> Range(int line, int range) {
+  std::map<std::string, TSlot> Range(int line, int range) {
     const std::string l = std::to_string(line), r = std::to_string(range);
-    // The hour ring has no range block: its slots one by one.
     std::string reply;
     if (range != 7) reply = Get("GetRepData " + l + " " + r);
-    for (int slot = 0; range == 7 && slot < kHourSlots; ++slot) reply += Get("GetRepData " + l + " 7 " + std::to_string(slot));
-    std::map<int, TSlot> slots;
+    for (int slot = 1; range == 7 && slot < kHourSlots; ++slot) reply += Get("GetRepData " + l + " 7 " + std::to_string(slot));
+    std::map<std::string, TSlot> records;
     std::istringstream in(reply);
     const std::regex head("RepData_Prbr\\d+_Razd\\d+_Page(\\d+):");
     std::smatch m;
@@ -322,12 +323,13 @@ class TStationRun {
     while (in) {
       const std::string h = next();
       if (!std::regex_match(h, m, head)) continue;
-      TSlot& slot = slots[std::stoi(m[1])];
-      slot.Date = next();
-      slot.Time = next();
-      for (int c = 0; c < 11; ++c) slot.Values.push_back(Number(next()));
+      TSlot record;
+      record.Date = next();
+      record.Time = next();
+      for (int c = 0; c < 11; ++c) record.Values.push_back(Number(next()));
+      if (m[1] != "0") records[record.Date.substr(6) + record.Date.substr(3, 2) + record.Date.substr(0, 2) + record.Time] = record;
     }
-    return slots;
+    return records;
   }
 
   // The alarm lines seen so far.
@@ -441,7 +443,20 @@ class StationDay : public testing::Test {
       s->CollectAlarms();
       ASSERT_EQ(s->Get("GetRepDT 4 1").substr(0, 10), "15.03.2024") << "the report day has not closed";
     }
-    for (int n = 0; n <= day.Lines(); ++n) days[n] = steady.Range(n, 4).at(1).Values;
+    // The records as the day left them, before later ones push them on.
+    for (int n = 0; n <= day.Lines(); ++n) {
+      for (int range : {4, 7, 2, 3}) records[{n, range}] = steady.Range(n, range);
+      days[n] = DayOf(records[{n, 4}]);
+      killedDays[n] = DayOf(killed.Range(n, 4));
+    }
+  }
+
+  // The day record of a day ring: the one closed at 10:00 of 15.03.
+  static std::vector<double> DayOf(const std::map<std::string, TStationRun::TSlot>& ring) {
+    for (const auto& [stamp, record] : ring)
+      if (record.Date == "15.03.2024" && record.Time.starts_with("10:")) return record.Values;
+    ADD_FAILURE() << "no day closed at 10:00 of 15.03.2024";
+    return std::vector<double>(11, 0.0);
   }
 
   // The undisturbed station's day as the scenario defines it, line by line
@@ -478,9 +493,9 @@ class StationDay : public testing::Test {
         SCOPED_TRACE(std::string(p.what) + " of report line " + std::to_string(n));
         TTotals sum;
         size_t count = 0;
-        for (const auto& [slot, s] : steady.Range(n, p.range)) {
+        for (const auto& [stamp, s] : records[{n, p.range}]) {
           const double at = SecondsOf(s);
-          if (slot == 0 || at <= kDayStart + 1800 || at > kDayEnd + 1800) continue;
+          if (at <= kDayStart + 1800 || at > kDayEnd + 1800) continue;
           ++count;
           sum.V += s.Values.at(7);
           sum.V20 += s.Values.at(8);
@@ -535,7 +550,7 @@ class StationDay : public testing::Test {
     ASSERT_FALSE(base.empty());
     EXPECT_TRUE(std::regex_match(base.front(), std::regex(R"(14\.03\.2024, 10:0\d, 0(, 0\.00){8}, 0)"))) << base.front();
     std::string shiftLine;
-    for (const auto& [slot, shift] : steady.Range(0, 3)) {
+    for (const auto& [stamp, shift] : records[{0, 3}]) {
       if (shift.Date != "14.03.2024" || !shift.Time.starts_with("18:0")) continue;
       shiftLine = "14.03.2024, " + shift.Time.substr(0, 5) + ", 1";
       for (int c : {7, 8, 9, 3, 4, 2, 0, 1}) shiftLine += ", " + platform::FormatFixed(shift.Values.at(c), 2, '.');
@@ -561,7 +576,7 @@ class StationDay : public testing::Test {
       candidates[n].push_back(0);
       for (size_t back = 1; back <= 3 && back < reads.size(); ++back)
         candidates[n].push_back(static_cast<double>(reads[reads.size() - back].Pulses - reads[reads.size() - back - 1].Pulses));
-      missing[n] = (days[n].at(7) - killed.Range(n, 4).at(1).Values.at(7)) * day.K(n);
+      missing[n] = (days[n].at(7) - killedDays[n].at(7)) * day.K(n);
     }
     std::optional<size_t> lost;
     for (size_t c = 0; c < candidates[1].size() && !lost; ++c) {
@@ -581,7 +596,7 @@ class StationDay : public testing::Test {
     double station = 0;
     for (int n = 1; n <= day.Lines(); ++n)
       if (n != day.ControlLine()) station += candidates[n].at(*lost) / day.K(n);
-    ExpectNear(killed.Range(0, 4).at(1).Values.at(7), days[0].at(7) - station, "station V after the kill");
+    ExpectNear(killedDays[0].at(7), days[0].at(7) - station, "station V after the kill");
   }
 
   double SecondsOf(const TStationRun::TSlot& s) const {
@@ -598,7 +613,11 @@ class StationDay : public testing::Test {
   TStationRun steady{env.path("steady"), plan};
   TStationRun killed{env.path("killed"), plan};
   std::optional<double> killedAt;
-  std::map<int, std::vector<double>> days;  // the day record of each report line
+  // By report line: the undisturbed station's records of each range, its
+  // day record and the killed station's.
+  std::map<std::pair<int, int>, std::map<std::string, TStationRun::TSlot>> records;
+  std::map<int, std::vector<double>> days;
+  std::map<int, std::vector<double>> killedDays;
 };
 
 }  // namespace
