@@ -29,7 +29,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/OilFactors.h"
 #include "platform/AutomationClass.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
@@ -137,6 +136,20 @@ double Scaled(const TMapped& m, double x) {
   return G12(y1 + (std::max(x, x1) - x1) / (x2 - x1) * (y2 - y1));
 }
 
+// The oil's correction factors for temperature and pressure, as the
+// metering standard writes them (density at 20 °C in kg/m³, °C, MPa), in
+// the extended precision the station computes them in. Written out here so
+// that the expected day does not lean on the station's own code.
+long double Ctl(long double rho20, long double t) {
+  const long double beta = 613.9723L / (rho20 * rho20), dt = t - 20;
+  return std::exp(-beta * dt * (1 + 0.8L * beta * dt));
+}
+long double Cpl(long double rho20, long double t, long double p) {
+  const long double r = 1e6L / (rho20 * rho20);
+  const long double f = std::exp(-1.6208L + 0.00021592L * t + 0.87096L * r + 0.0042092L * t * r);
+  return 1 / (1 - f * (10 * p) * 0.0001L);
+}
+
 class TDayPlan {
  public:
   TDayPlan(const Scenario& plan, const std::vector<std::string>& sistem, const std::vector<std::string>& constants)
@@ -188,8 +201,8 @@ class TDayPlan {
     double rho = dt * (1 + (k(5) + k(6) * bar) * bar) + (k(7) + k(8) * bar) * bar;
     rho = std::clamp(rho, Constant(constants_, "SetAlarmCom 10"), Constant(constants_, "SetAlarmCom 9"));
     const double s = std::clamp(rho, 600.0, 1000.0);
-    double r = s / static_cast<double>(CalcCpl(s, t, p) * CalcCtl(s, t));
-    for (int i = 0; i < 4; ++i) r = s / static_cast<double>(CalcCpl(r, t, p) * CalcCtl(r, t));
+    double r = s / static_cast<double>(Cpl(s, t, p) * Ctl(s, t));
+    for (int i = 0; i < 4; ++i) r = s / static_cast<double>(Cpl(r, t, p) * Ctl(r, t));
     return r;
   }
 
@@ -213,7 +226,7 @@ class TDayPlan {
       const double tb = Rounded(Steady(t, from, to), 3);
       const double pb = Scaled(scale, Rounded(Steady(i, from, to), 3));
       const double v = static_cast<double>(batches[b].Pulses()) / K(line);
-      const long double factor = CalcCpl(rho20, tb, pb) * CalcCtl(rho20, tb);
+      const long double factor = Cpl(rho20, tb, pb) * Ctl(rho20, tb);
       sum.V += v;
       sum.V20 += static_cast<double>(factor * v);
       sum.M += static_cast<double>(v * (rho20 * factor) / 1000);
@@ -531,6 +544,50 @@ class StationDay : public testing::Test {
     }
   }
 
+  // The hours line 3's serial line was silent counted nothing; the hour it
+  // answered again brought what its counter module had counted meanwhile,
+  // so that those hours hold every pulse that ran. An hour closes in the
+  // first poll cycle of the next, which a busy machine may delay.
+  void ExpectTheSilentLineLostNoPulses() {
+    const auto silent = std::find_if(plan.Faults.begin(), plan.Faults.end(),
+                                     [](const TFault& f) { return f.What == TFault::Silent; });
+    ASSERT_NE(silent, plan.Faults.end());
+    const int line = 3;
+    const std::vector<TBatch>& batches = plan.Batches.at(day.Signal("FE3_N", "pulses"));
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_EQ(batches[0].Runs.size(), 1u);
+    const double flow = batches[0].Runs[0].From / day.K(line);  // m³ a second
+    const double late = 900;
+    std::vector<double> hours;
+    for (const auto& [stamp, h] : records[{line, 7}]) {
+      const double at = SecondsOf(h);
+      if (at > silent->From + 1800 && at <= silent->To + kHour + 1800) hours.push_back(h.Values.at(7));
+    }
+    ASSERT_EQ(hours.size(), static_cast<size_t>((silent->To - silent->From) / kHour) + 1);
+    EXPECT_LT(hours.front(), flow * late) << "the first silent hour";
+    double sum = 0;
+    for (double v : hours) sum += v;
+    EXPECT_NEAR(sum, flow * (silent->To + kHour - silent->From), flow * late);
+  }
+
+  // No value of either station had to be entered by hand: no manual key is
+  // set.
+  void ExpectNoManualValue() {
+    for (TStationRun* s : {&steady, &killed}) {
+      for (const char* keys : {"GetKeySum", "GetKeyBkk", "GetKeyTpr", "GetKeyDns", "GetKeyVsk"}) {
+        std::istringstream in(s->Get(keys));
+        size_t read = 0;
+        for (std::string l; std::getline(in, l);) {
+          if (!l.empty() && l.back() == '\r') l.pop_back();
+          if (l.ends_with(':') || l.starts_with("End")) continue;
+          EXPECT_EQ(l, "0") << keys;
+          ++read;
+        }
+        EXPECT_GT(read, 0u) << keys;
+      }
+    }
+  }
+
   // The report files of the day, with their first lines. The day's database
   // file begins with the report cycle closed as the day began, when nothing
   // flowed, and holds the line of its first shift, closed at 18:00.
@@ -634,6 +691,8 @@ TEST_F(StationDay, AReportDayOnAnEmulatedStation) {
   ExpectTheDayAsDefined();
   ExpectThePartsAddUp();
   ExpectTheLinkAlarms();
+  ExpectTheSilentLineLostNoPulses();
+  ExpectNoManualValue();
   ExpectTheReportFiles();
   ExpectTheKillCostAtMostACycle();
 }
