@@ -500,10 +500,11 @@ TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
   // The next cycle, two seconds on, meets the closed line.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_LT(WorkerCpuSeconds(qen->Pid()) - cpu, 0.2);
-  // The closed line adds under a second to the end the program takes
-  // without it (a poll that retries every byte adds several).
+  // The closed line adds about 0.6 s to the end the program takes without
+  // it on an idle machine, up to twice that on a loaded one; a poll that
+  // retries every byte added seven.
   const auto start = std::chrono::steady_clock::now();
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, plainEnd + std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, plainEnd + std::chrono::seconds(2));
 }

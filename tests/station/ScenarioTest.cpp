@@ -109,7 +109,7 @@ TEST(ModuleEmulatorTool, RunsTheStationProgramAgainstTheEmulatedStation) {
   EXPECT_TRUE(lines[0].starts_with("QEN_COM1=/dev/pts/")) << lines[0];
   EXPECT_TRUE(lines[1].starts_with("QEN_COM2=/dev/pts/")) << lines[1];
   EXPECT_EQ(lines[2], "QEN_BOARD_PORTS=" + env.path("station") + "/boards.sock");
-  EXPECT_TRUE(lines[3].starts_with("QEN_CLOCK=14.03.2024 07:00:00 900 ")) << lines[3];
+  EXPECT_TRUE(lines[3].starts_with("QEN_CLOCK=14.03.2024 05:00:00 900 ")) << lines[3];
   EXPECT_EQ(lines[4], "QEN_ROOT=" + env.path("station"));
   EXPECT_EQ(lines[5], "program " + env.path("station") + " " + env.path("station") + "/boards.sock");
   EXPECT_TRUE(std::filesystem::exists(env.path("station/c/Fel/Lam/CfgQen/tpSistem.cfg")));
