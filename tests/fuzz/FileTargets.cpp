@@ -31,6 +31,15 @@ platform::TStringList Block(const std::string& command, const std::string& cp125
   return list;
 }
 
+// A cell that reads as one of the file's column lines: the file format has
+// no escape for it, so a table holding one cannot read back as it was.
+bool HoldsMarker(const TSlichTable& table) {
+  for (int c = 1; c < TSlichTable::kCols; ++c)
+    for (int r = 1; r < TSlichTable::kRows; ++r)
+      if (platform::UpperCase(table.Cell(c, r)).find("SLICHTABLE") != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 int Wave(const uint8_t* data, std::size_t size) {
@@ -115,6 +124,7 @@ int Tables(const uint8_t* data, std::size_t size) {
   Check(reread.LoadFromFile(again) == 0, "a written table is not read");
   TSlichTable back;
   back.LoadLines(reread);
+  if (HoldsMarker(table)) return 0;
   for (int c = 1; c < TSlichTable::kCols; ++c)
     for (int r = 1; r < TSlichTable::kRows; ++r)
       if (table.HoldsResult(c)) Check(back.Cell(c, r) == table.Cell(c, r), "a saved table reads back other cells");
