@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Ticks.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
 #define QEN_HAVE_IOPERM 1
@@ -47,8 +49,12 @@ class TNullPorts final : public PortIo {
  public:
   uint8_t PortIn(uint16_t) override { return 0xFF; }
   void PortOut(uint16_t, uint8_t) override {}
-  // Nothing will ever change.
-  void Pause(Clock::time_point until) override { std::this_thread::sleep_until(until); }
+  // Nothing will ever change: the wait lasts to its end, on the module
+  // line's clock (a stand-in's too), and always moves that clock on.
+  void Pause(Clock::time_point until) override {
+    using std::chrono::milliseconds;
+    TickSleep(std::max(milliseconds(1), std::chrono::ceil<milliseconds>(until - TickNow())));
+  }
 };
 
 #ifdef QEN_HAVE_IOPERM
