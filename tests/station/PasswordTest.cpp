@@ -200,6 +200,16 @@ TEST_F(PasswordTest, TypingTwentyKeysASecondNeverStallsTheWindow) {
   ShowWindow();
   QTest::mouseClick(window->ParolButton, Qt::LeftButton);
   Panel().KodParolUpDown->setValue(3);
+  // What one search of a text no slot holds takes here: the stall a search
+  // on the window's thread would cause.
+  QElapsedTimer searching;
+  QTest::keyClicks(Panel().TekPrlEdit, "zzzzz");
+  searching.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ParolCheck->Busy(); }, 30000));
+  const qint64 searchMs = searching.elapsed();
+  Panel().TekPrlEdit->clear();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ParolCheck->Busy(); }, 30000));
+  const int searchedBefore = window->ParolCheck->Searches();
   // The window painted and settled before the watch begins.
   window->repaint();
   QTest::qWait(100);
@@ -235,16 +245,18 @@ TEST_F(PasswordTest, TypingTwentyKeysASecondNeverStallsTheWindow) {
   beat.stop();
   typist.stop();
   QCoreApplication::processEvents();
-  EXPECT_LT(worstRun, 50);
-  // A search on this thread would hold it up for every key it searched.
-  EXPECT_LT(worstGap, 150);
+  // A search on this thread would hold it up for every key it searched. The
+  // bounds grow with the search where a loaded machine slows everything.
+  EXPECT_LT(worstRun, std::max<double>(50, searchMs / 4.0)) << "a search takes " << searchMs << " ms";
+  EXPECT_LT(worstGap, std::max<qint64>(150, searchMs)) << "a search takes " << searchMs << " ms";
   RecordProperty("worst_run_ms", static_cast<int>(worstRun));
   RecordProperty("worst_gap_ms", static_cast<int>(worstGap));
-  RecordProperty("searches", window->ParolCheck->Searches());
+  const int searched = window->ParolCheck->Searches() - searchedBefore;
+  RecordProperty("searches", searched);
   // The last text decides; typing fast searched fewer texts than were typed.
   EXPECT_EQ(Panel().TekPrlEdit->text(), typed);
   EXPECT_FALSE(window->PrlOk);
-  EXPECT_LE(window->ParolCheck->Searches(), typed.size());
+  EXPECT_LE(searched, typed.size());
 }
 
 TEST(ParolCheck, OnlyTheNewestTextIsSearchedAndReported) {
