@@ -3,10 +3,12 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -33,43 +35,95 @@ Decimal ToDecimal(double value, int digits) {
   return d;
 }
 
-// |value| to `precision` significant digits as the fixed format rounds:
-// 18 significant digits first (what an 80-bit real holds), then a tie away
-// from zero. A carry out of the first digit raises the exponent.
-Decimal RoundedDecimal(double value, int precision) {
-  Decimal d = ToDecimal(value, 18);
-  const auto keep = static_cast<std::size_t>(precision);
-  if (keep >= d.digits.size()) return d;
-  const bool up = d.digits[keep] >= '5';
-  d.digits.resize(keep);
-  if (!up) return d;
-  std::size_t i = keep;
-  while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
-  if (i > 0) {
-    ++d.digits[i - 1];
-  } else {
-    d.digits.insert(d.digits.begin(), '1');
-    d.digits.pop_back();
-    ++d.exponent;
+// The digits of a general-format text: at most 18 of them, no trailing zero,
+// value = 0.d1d2d3... x 10^exponent.
+struct GeneralDigits {
+  char digits[20];
+  int count = 0;
+  int exponent = 0;
+};
+
+// The rule of the general format, done exactly: |value| to 18 significant
+// digits (what an 80-bit real holds), then to `precision` with a tie away
+// from zero; a carry out of the first digit raises the exponent. Rounded up
+// past the largest double the text would not read back, so then the digits
+// beyond `precision` are cut off instead.
+GeneralDigits ExactGeneralDigits(double value, int precision) {
+  const Decimal d18 = ToDecimal(value, 18);
+  const auto keep = std::min(static_cast<std::size_t>(precision), d18.digits.size());
+  std::string digits = d18.digits.substr(0, keep);
+  int exponent = d18.exponent;
+  if (keep < d18.digits.size() && d18.digits[keep] >= '5') {
+    std::size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i > 0) {
+      ++digits[i - 1];
+    } else {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    }
+    if (exponent >= std::numeric_limits<double>::max_exponent10 + 1) {
+      const std::string text = "0." + digits + "e" + std::to_string(exponent);
+      double back = 0;
+      const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
+      if (res.ec == std::errc::result_out_of_range || std::isinf(back)) {
+        digits = d18.digits.substr(0, keep);
+        exponent = d18.exponent;
+      }
+    }
   }
-  return d;
+  GeneralDigits g;
+  g.count = static_cast<int>(digits.size());
+  g.exponent = exponent;
+  digits.copy(g.digits, digits.size());
+  return g;
 }
 
-// |value| to `precision` significant digits, the rest cut off.
-Decimal TruncatedDecimal(double value, int precision) {
-  Decimal d = ToDecimal(value, 18);
-  if (static_cast<std::size_t>(precision) < d.digits.size()) d.digits.resize(static_cast<std::size_t>(precision));
-  return d;
-}
+constexpr uint64_t kPow10[] = {1ull,           10ull,           100ull,           1000ull,           10000ull,
+                               100000ull,      1000000ull,      10000000ull,      100000000ull,      1000000000ull,
+                               10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+                               100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+                               1000000000000000000ull};
 
-// Whether 0.digits x 10^exponent is beyond the largest double, so that it
-// would not read back.
-bool BeyondLargest(const Decimal& d) {
-  if (d.exponent < std::numeric_limits<double>::max_exponent10 + 1) return false;
-  const std::string text = "0." + d.digits + "e" + std::to_string(d.exponent);
-  double back = 0;
-  const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
-  return res.ec == std::errc::result_out_of_range || std::isinf(back);
+// The same digits the fast way, from the shortest digits that read back as
+// |value| (S). S lies within 112 units of the 18th digit of the 18-digit
+// rounding (D), so both round alike unless a tie of the `precision`-digit
+// rounding lies between them: when S is that near a tie, or the bound does
+// not hold (subnormals, values that may saturate), the exact rule decides.
+// With at most `precision` digits, S itself is the answer: D then differs
+// from it only beyond the 15th digit.
+bool FastGeneralDigits(double magnitude, int precision, GeneralDigits& g) {
+  constexpr uint64_t kNearTie = 1000;  // in units of the 18th digit
+  if (precision > 15 || magnitude < std::numeric_limits<double>::min() || magnitude >= 1e308) return false;
+  char buf[32];
+  const char* end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
+  uint64_t mantissa = 0;
+  int count = 0;
+  const char* p = buf;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0'), ++count;
+  int exponent10 = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent10);
+  g.exponent = exponent10 + 1;
+  if (count > precision) {
+    const int cut = count - precision;
+    const uint64_t tail = mantissa % kPow10[cut];
+    const uint64_t half = 5 * kPow10[cut - 1];
+    const uint64_t distance = (tail > half ? tail - half : half - tail) * kPow10[18 - count];
+    if (distance <= kNearTie) return false;
+    mantissa = mantissa / kPow10[cut] + (tail > half ? 1 : 0);
+    count = precision;
+    if (mantissa == kPow10[precision]) {
+      mantissa = 1;
+      count = 1;
+      ++g.exponent;
+    }
+  }
+  while (mantissa % 10 == 0 && count > 1) mantissa /= 10, --count;
+  g.count = count;
+  for (int i = count - 1; i >= 0; --i, mantissa /= 10) g.digits[i] = static_cast<char>('0' + mantissa % 10);
+  return true;
 }
 
 // What the formats write in place of a value that is no number: an infinity
@@ -104,39 +158,52 @@ char SystemDecimalSeparator() {
 
 void SetSystemDecimalSeparator(char separator) { g_separator.store(separator == '.' ? '.' : ','); }
 
-std::string FormatGeneral(double value, int precision, char separator) {
+char* WriteGeneral(char* at, double value, int precision, char separator) {
   value = Writable(value);
-  if (value == 0) return "0";
-  Decimal d = RoundedDecimal(value, precision);
-  // Rounded up past the largest double, the text would not read back: it saturates.
-  if (BeyondLargest(d)) d = TruncatedDecimal(value, precision);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  std::string out = value < 0 ? "-" : "";
-  const int count = static_cast<int>(d.digits.size());
-  if (d.exponent > precision || d.exponent < -4) {
-    out += d.digits[0];
-    if (count > 1) {
-      out += separator;
-      out.append(d.digits, 1);
-    }
-    out += 'E';
-    out += std::to_string(d.exponent - 1);
-  } else if (d.exponent <= 0) {
-    out += '0';
-    out += separator;
-    out.append(static_cast<std::size_t>(-d.exponent), '0');
-    out += d.digits;
-  } else {
-    if (count <= d.exponent) {
-      out += d.digits;
-      out.append(static_cast<std::size_t>(d.exponent - count), '0');
-    } else {
-      out.append(d.digits, 0, static_cast<std::size_t>(d.exponent));
-      out += separator;
-      out.append(d.digits, static_cast<std::size_t>(d.exponent));
-    }
+  if (value == 0) {
+    *at = '0';
+    return at + 1;
   }
-  return out;
+  GeneralDigits d;
+  if (!FastGeneralDigits(std::fabs(value), precision, d)) d = ExactGeneralDigits(value, precision);
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+  if (value < 0) *at++ = '-';
+  const auto digits = [&](int from, int to) {
+    std::memcpy(at, d.digits + from, static_cast<std::size_t>(to - from));
+    at += to - from;
+  };
+  if (d.exponent > precision || d.exponent < -4) {
+    *at++ = d.digits[0];
+    if (d.count > 1) {
+      *at++ = separator;
+      digits(1, d.count);
+    }
+    *at++ = 'E';
+    at = std::to_chars(at, at + 8, d.exponent - 1).ptr;
+  } else if (d.exponent <= 0) {
+    *at++ = '0';
+    *at++ = separator;
+    at = std::fill_n(at, -d.exponent, '0');
+    digits(0, d.count);
+  } else if (d.count <= d.exponent) {
+    digits(0, d.count);
+    at = std::fill_n(at, d.exponent - d.count, '0');
+  } else {
+    digits(0, d.exponent);
+    *at++ = separator;
+    digits(d.exponent, d.count);
+  }
+  return at;
+}
+
+void AppendGeneral(std::string& out, double value, int precision, char separator) {
+  char buf[kGeneralChars];
+  out.append(buf, WriteGeneral(buf, value, precision, separator));
+}
+
+std::string FormatGeneral(double value, int precision, char separator) {
+  char buf[kGeneralChars];
+  return std::string(buf, WriteGeneral(buf, value, precision, separator));
 }
 
 std::string FormatFixed(double value, int decimals, char separator) {
