@@ -4,6 +4,7 @@
 // A block whose indexes are out of range is left out whole.
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/QenCalcA.h"
 #include "engine/SectionLines.h"
@@ -178,9 +179,11 @@ class TRepWriter {
 
   template <class F>
   void Block(const std::string& name, F content) {
-    AppendLine(out, name + ":");
+    out += name;
+    out += ":\r\n";
     content();
-    AppendLine(out, "End" + name);
+    out += "End";
+    AppendLine(out, name);
   }
 
  private:
@@ -197,19 +200,41 @@ class TRepWriter {
     return In(table, 0, 2) && In(page, 0, Shape(table).Pages - 1) && In(line, 0, Shape(table).Lines - 1);
   }
 
-  // A slot's date and time; a stamp before 2000 (an empty slot) shows 01.01.2000 00:00:00.
+  // A slot's date and time; a stamp before 2000 (an empty slot) shows
+  // 01.01.2000 00:00:00. Every report line repeats the stamps of its slots:
+  // each is written once per text and copied after that.
   void SlotStamp(int range, int slot) {
-    static const TDateTime kEarliest = platform::EncodeDate(2000, 1, 1);
-    const TDateTime t = std::max(e.GetRepDT(range, slot), kEarliest);
-    AppendLine(out, platform::FormatDate(t));
-    AppendLine(out, platform::FormatTime(t));
+    std::vector<TStamp>& stamps = stamps_[static_cast<std::size_t>(range)];
+    if (stamps.empty()) {
+      static const TDateTime kEarliest = platform::EncodeDate(2000, 1, 1);
+      stamps.resize(static_cast<std::size_t>(Slots(range)));
+      for (int s = 0; s < Slots(range); ++s) {
+        const TDateTime t = std::max(e.GetRepDT(range, s), kEarliest);
+        std::string lines;
+        AppendLine(lines, platform::FormatDate(t));
+        AppendLine(lines, platform::FormatTime(t));
+        lines.copy(stamps[static_cast<std::size_t>(s)].data(), kStampChars);
+      }
+    }
+    out.append(stamps[static_cast<std::size_t>(slot)].data(), kStampChars);
   }
 
-  void Real(double v) { AppendLine(out, platform::FormatG12(v, e.D.DecSep)); }
+  void Real(double v) {
+    char line[platform::kGeneralChars + 2];
+    char* end = platform::WriteGeneral(line, v, 12, e.D.DecSep);
+    *end++ = '\r';
+    *end++ = '\n';
+    out.append(line, end);
+  }
+
+  // "dd.mm.yyyy" and "hh:nn:ss" with their line ends.
+  static constexpr std::size_t kStampChars = 22;
+  using TStamp = std::array<char, kStampChars>;
 
   const TQenCalcA& e;
   std::string& out;
   const int N;
+  std::array<std::vector<TStamp>, qen::kRangeCount> stamps_;
 };
 
 // The text one writer call makes.
@@ -221,11 +246,32 @@ std::string Written(const TQenCalcA& e, F write) {
   return out;
 }
 
+void Otchet(TRepWriter& w) {
+  w.OtchGroups(false);
+  w.PrtOtch({0, 1, 2});
+  w.Page(0, qen::kRangeMes, 0);
+}
+
 }  // namespace
 
 std::string TQenCalcA::StrRepData() const {
-  return Written(*this, [](TRepWriter& w) { w.RepData(); });
+  std::string out;
+  out.reserve(RepDataSizeBound());
+  AppendRepData(out);
+  return out;
 }
+
+std::size_t TQenCalcA::RepDataSizeBound() const {
+  // Header and end lines of a block are at most 40 characters each, a date
+  // or a time 12, a value 21 ("-1,23456789012E-100" and its line end).
+  constexpr std::size_t kBlock = 2 * 40, kSlot = kBlock + 2 * 12 + kChannels * 21;
+  std::size_t slotCount = 0;
+  for (int range = 0; range <= kLastListedRange; ++range) slotCount += D.Ring(range).size();
+  const auto lines = static_cast<std::size_t>(GetCntTpr()) + 1;
+  return kBlock + lines * (kBlock + (kLastListedRange + 1) * kBlock + slotCount * kSlot);
+}
+
+void TQenCalcA::AppendRepData(std::string& out) const { TRepWriter(*this, out).RepData(); }
 
 std::string TQenCalcA::StrRepDataLine(int Line) const {
   return Written(*this, [&](TRepWriter& w) { w.RepLine(Line); });
@@ -263,6 +309,8 @@ std::string TQenCalcA::StrRepDataTekOtch() const {
   return Written(*this, [](TRepWriter& w) { w.TekOtch(); });
 }
 
+void TQenCalcA::AppendRepDataTekOtch(std::string& out) const { TRepWriter(*this, out).TekOtch(); }
+
 std::string TQenCalcA::StrPrtOtch() const {
   return Written(*this, [](TRepWriter& w) { w.PrtOtch({0, 1, 2}); });
 }
@@ -283,12 +331,11 @@ std::string TQenCalcA::StrPrtOtchValue(int Table, int Page, int Line, int Value)
   return Written(*this, [&](TRepWriter& w) { w.PrtValue(Table, Page, Line, Value); });
 }
 
-std::string TQenCalcA::StrOtchet() const {
-  return Written(*this, [](TRepWriter& w) {
-    w.OtchGroups(false);
-    w.PrtOtch({0, 1, 2});
-    w.Page(0, qen::kRangeMes, 0);
-  });
+std::string TQenCalcA::StrOtchet() const { return Written(*this, Otchet); }
+
+void TQenCalcA::AppendOtchet(std::string& out) const {
+  TRepWriter w(*this, out);
+  Otchet(w);
 }
 
 std::string TQenCalcA::StrPrmNames() const {

@@ -4,12 +4,14 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -80,49 +82,71 @@ GeneralDigits ExactGeneralDigits(double value, int precision) {
   return g;
 }
 
-constexpr uint64_t kPow10[] = {1ull,           10ull,           100ull,           1000ull,           10000ull,
-                               100000ull,      1000000ull,      10000000ull,      100000000ull,      1000000000ull,
-                               10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
-                               100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+constexpr uint64_t kPow10[] = {1ull,
+                               10ull,
+                               100ull,
+                               1000ull,
+                               10000ull,
+                               100000ull,
+                               1000000ull,
+                               10000000ull,
+                               100000000ull,
+                               1000000000ull,
+                               10000000000ull,
+                               100000000000ull,
+                               1000000000000ull,
+                               10000000000000ull,
+                               100000000000000ull,
+                               1000000000000000ull,
+                               10000000000000000ull,
+                               100000000000000000ull,
                                1000000000000000000ull};
 
-// The same digits the fast way, from the shortest digits that read back as
-// |value| (S). S lies within 112 units of the 18th digit of the 18-digit
-// rounding (D), so both round alike unless a tie of the `precision`-digit
-// rounding lies between them: when S is that near a tie, or the bound does
-// not hold (subnormals, values that may saturate), the exact rule decides.
-// With at most `precision` digits, S itself is the answer: D then differs
-// from it only beyond the 15th digit.
-bool FastGeneralDigits(double magnitude, int precision, GeneralDigits& g) {
-  constexpr uint64_t kNearTie = 1000;  // in units of the 18th digit
-  if (precision > 15 || magnitude < std::numeric_limits<double>::min() || magnitude >= 1e308) return false;
-  char buf[32];
-  const char* end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
-  uint64_t mantissa = 0;
-  int count = 0;
-  const char* p = buf;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0'), ++count;
-  int exponent10 = 0;
-  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent10);
-  g.exponent = exponent10 + 1;
-  if (count > precision) {
-    const int cut = count - precision;
-    const uint64_t tail = mantissa % kPow10[cut];
-    const uint64_t half = 5 * kPow10[cut - 1];
-    const uint64_t distance = (tail > half ? tail - half : half - tail) * kPow10[18 - count];
-    if (distance <= kNearTie) return false;
-    mantissa = mantissa / kPow10[cut] + (tail > half ? 1 : 0);
-    count = precision;
-    if (mantissa == kPow10[precision]) {
-      mantissa = 1;
-      count = 1;
-      ++g.exponent;
+constexpr auto kPow5 = [] {
+  std::array<uint64_t, 24> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+
+// The same digits straight from the binary form, for the magnitudes of
+// fixed notation (1e-5 up to 1e17): mantissa x 2^e x 10^s, with 10^s = 5^s
+// x 2^s, is a 128-bit integer shifted by a power of two, so the 18-digit
+// integer and its remainder come out exact, rounded half to even as a
+// correct conversion rounds. Then the tie away from zero at `precision`.
+template <int kPrecision>
+bool FixedRangeDigits(double magnitude, GeneralDigits& g) {
+  using u128 = unsigned __int128;
+  if (!(magnitude >= 1e-5 && magnitude < 1e17)) return false;
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const uint64_t mantissa = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+  const int e2 = static_cast<int>(bits >> 52) - 1075;  // magnitude = mantissa x 2^e2
+  // 10^k <= magnitude < 10^(k+1) for k this or the next one.
+  int k = ((e2 + 52) * 78913) >> 18;  // floor((e2 + 52) log10 2)
+  uint64_t d18 = 0;
+  for (;; ++k) {
+    const int scale = 17 - k;  // 1..23 in this range
+    const u128 scaled = static_cast<u128>(mantissa) * kPow5[scale];
+    const int shift = e2 + scale;
+    u128 whole = shift >= 0 ? scaled << shift : scaled >> -shift;
+    if (whole >= kPow10[18]) continue;
+    if (shift < 0) {
+      const u128 rest = scaled & ((static_cast<u128>(1) << -shift) - 1);
+      const u128 half = static_cast<u128>(1) << (-shift - 1);
+      if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
     }
+    d18 = static_cast<uint64_t>(whole);
+    break;
   }
-  while (mantissa % 10 == 0 && count > 1) mantissa /= 10, --count;
-  g.count = count;
-  for (int i = count - 1; i >= 0; --i, mantissa /= 10) g.digits[i] = static_cast<char>('0' + mantissa % 10);
+  if (d18 == kPow10[18]) d18 = kPow10[17], ++k;
+  constexpr int keep = std::min(kPrecision, 18);
+  uint64_t head = d18 / kPow10[18 - keep];
+  if constexpr (keep < 18)
+    if (d18 % kPow10[18 - keep] >= 5 * kPow10[17 - keep]) ++head;
+  if (head == kPow10[keep]) head = kPow10[keep - 1], ++k;
+  g.exponent = k + 1;
+  g.count = static_cast<int>(std::to_chars(g.digits, g.digits + sizeof g.digits, head).ptr - g.digits);
   return true;
 }
 
@@ -165,7 +189,11 @@ char* WriteGeneral(char* at, double value, int precision, char separator) {
     return at + 1;
   }
   GeneralDigits d;
-  if (!FastGeneralDigits(std::fabs(value), precision, d)) d = ExactGeneralDigits(value, precision);
+  // The precisions the program writes, each with its own constants.
+  const auto fixedRange = [&]<int... kP>(std::integer_sequence<int, kP...>) {
+    return ((precision == kP && FixedRangeDigits<kP>(std::fabs(value), d)) || ...);
+  };
+  if (!fixedRange(std::integer_sequence<int, 5, 12, 15>{})) d = ExactGeneralDigits(value, precision);
   while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   if (value < 0) *at++ = '-';
   const auto digits = [&](int from, int to) {
