@@ -504,6 +504,11 @@ class TQenCalcA : public QObject {
     if (Run) UpdateAbc(Line);
   }
 
+  // The metering of one cycle on the values as they stand: densitometers,
+  // viscometers, lines, station sums, sampler and minute averages (the
+  // cycle's step between reading the packet and rolling the periods).
+  void Meter();
+
   // The station's data. The window and automation clients go through the typed
   // accessors and text commands; tests may set up and inspect it directly.
   TQenState D;
