@@ -119,7 +119,7 @@ const bool kPollCyclesRegistered = [] {
     for (const int modules : {1, 8, 32, 224})
       benchmark::RegisterBenchmark("BM_PollCycle", BM_PollCycle)
           ->Args({modules, baud})
-          ->Iterations(baud == 4800 && modules == 224 ? 1 : baud == 115200 ? 20 : 3)
+          ->Iterations(baud == 4800 && modules == 224 ? 1 : baud == 115200 && modules < 224 ? 20 : 3)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
   return true;
