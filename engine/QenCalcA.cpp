@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "platform/Numbers.h"
+#include "platform/StationClock.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ TQenCalcA::TQenCalcA(QObject* Owner, std::function<TDateTime()> clock)
   D.DecNow.Fields = D.DecPrev.Fields = platform::DecodeDateTime(now);
   Timer1 = new QTimer(this);
   connect(Timer1, &QTimer::timeout, this, [this] { TimerStep(); });
-  Timer1->start(1000);
+  // A second of the station's time (platform/StationClock.h).
+  Timer1->start(platform::StationClock().RealMs(1000));
   D.ArhDate = now;
 }
 

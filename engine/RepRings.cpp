@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Numbers.h"
+
 namespace qen {
 
 namespace {
@@ -157,6 +159,10 @@ void Accumulate(TRepSlot& dst, const TRepSlot& src, const TAccumulate& how) {
       *how.MeanFlow = ((*how.MeanFlow * before / 60 + how.Flow * y / 60) * 60) / (before + y);
   }
   At(st, V::kDt) += At(src.Line[kStation], V::kDt);
+  // Sums of huge values may overflow: a record stays a record of numbers
+  // (the largest double, not an infinity), so that it is saved and read back.
+  for (int n = 0; n <= how.CntTpr; ++n)
+    for (double& v : dst.Line[n].Value) v = platform::Writable(v);
 }
 
 namespace {

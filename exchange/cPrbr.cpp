@@ -12,6 +12,7 @@
 #include "modules/link/tpUtils.h"
 #include "platform/Numbers.h"
 #include "platform/PostEvent.h"
+#include "platform/StationClock.h"
 
 namespace cPrbr {
 
@@ -232,7 +233,9 @@ void TcPrbr::TimerTick() {
   }
 }
 
-int32_t TcPrbr::TimerInterval() const { return std::max(FMinTime, kMinPollMs); }
+// MinTime is a period of the station's time, which may run faster than real
+// time (platform/StationClock.h).
+int32_t TcPrbr::TimerInterval() const { return platform::StationClock().RealMs(std::max(FMinTime, kMinPollMs)); }
 
 void TcPrbr::StartTimer() {
   StopTimer();

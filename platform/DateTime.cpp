@@ -1,9 +1,10 @@
 #include "platform/DateTime.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+
+#include "platform/StationClock.h"
 
 namespace platform {
 namespace {
@@ -118,13 +119,7 @@ std::time_t ToTimeT(TDateTime dt) {
   return std::mktime(&local);
 }
 
-TDateTime Now() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(now);
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  return FromTimeT(t) + static_cast<double>(ms) / kMSecsPerDay;
-}
+TDateTime Now() { return StationClock().Now(); }
 
 std::string FormatDateTime(const std::string& format, TDateTime dt) {
   const DecodedDateTime d = DecodeDateTime(dt);

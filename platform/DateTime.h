@@ -39,7 +39,8 @@ TDateTime DateOf(TDateTime dt);
 // 1 = Sunday .. 7 = Saturday.
 int DayOfWeek(TDateTime dt);
 
-// Local time of the machine.
+// The station's time: the machine's local time unless QEN_CLOCK sets
+// another clock (StationClock.h).
 TDateTime Now();
 TDateTime FromTimeT(std::time_t t);
 std::time_t ToTimeT(TDateTime dt);

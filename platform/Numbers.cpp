@@ -150,16 +150,14 @@ bool FixedRangeDigits(double magnitude, GeneralDigits& g) {
   return true;
 }
 
-// What the formats write in place of a value that is no number: an infinity
-// is the largest double of its sign, NaN is 0. No text the program writes
-// ever reads "INF" or "NAN".
+}  // namespace
+
+// No text the program writes ever reads "INF" or "NAN".
 double Writable(double value) {
   if (std::isnan(value)) return 0;
   if (std::isinf(value)) return std::copysign(std::numeric_limits<double>::max(), value);
   return value;
 }
-
-}  // namespace
 
 char LocaleDecimalSeparator() {
   locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));

@@ -22,6 +22,10 @@ void SetSystemDecimalSeparator(char separator);
 // the largest double of its sign, NaN as 0, and a value whose rounded digits
 // would pass the largest double keeps its digits cut off instead.
 
+// A value as the formats take it: an infinity becomes the largest double of
+// its sign, NaN becomes 0; every other value stays as it is.
+double Writable(double value);
+
 // General format with `precision` significant digits ("%1.12g" as the system
 // writes it): trailing zeros dropped, fixed notation from 0.00001 upward while
 // the integer digits fit the precision, else mantissa and "E" exponent; the

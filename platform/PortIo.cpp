@@ -1,12 +1,18 @@
 #include "platform/PortIo.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
+
+#include "platform/Ticks.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -43,8 +49,12 @@ class TNullPorts final : public PortIo {
  public:
   uint8_t PortIn(uint16_t) override { return 0xFF; }
   void PortOut(uint16_t, uint8_t) override {}
-  // Nothing will ever change.
-  void Pause(Clock::time_point until) override { std::this_thread::sleep_until(until); }
+  // Nothing will ever change: the wait lasts to its end, on the module
+  // line's clock (a stand-in's too), and always moves that clock on.
+  void Pause(Clock::time_point until) override {
+    using std::chrono::milliseconds;
+    TickSleep(std::max(milliseconds(1), std::chrono::ceil<milliseconds>(until - TickNow())));
+  }
 };
 
 #ifdef QEN_HAVE_IOPERM
@@ -92,7 +102,95 @@ class TDevPorts final : public PortIo {
   int fd_;
 };
 
+// The boards of an emulated station, over its socket. The link drives the
+// boards from one thread at a time; the lock keeps a message whole anyway.
+class TRemotePorts final : public PortIo {
+ public:
+  explicit TRemotePorts(int fd) : fd_(fd) {}
+  ~TRemotePorts() override { ::close(fd_); }
+  TRemotePorts(const TRemotePorts&) = delete;
+  TRemotePorts& operator=(const TRemotePorts&) = delete;
+
+  uint8_t PortIn(uint16_t port) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const char message[] = {remoteports::kIn, static_cast<char>(port & 0xFF), static_cast<char>(port >> 8)};
+    uint8_t value = 0xFF;
+    if (!Send(message, sizeof message) || !Receive(value)) value = 0xFF;
+    return value;
+  }
+
+  void PortOut(uint16_t port, uint8_t value) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const char message[] = {remoteports::kOut, static_cast<char>(port & 0xFF), static_cast<char>(port >> 8),
+                            static_cast<char>(value)};
+    Send(message, sizeof message);
+  }
+
+  void Pause(Clock::time_point until) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
+    const auto us = static_cast<uint32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
+    const char message[] = {remoteports::kPause, static_cast<char>(us & 0xFF), static_cast<char>((us >> 8) & 0xFF),
+                            static_cast<char>((us >> 16) & 0xFF), static_cast<char>(us >> 24)};
+    uint8_t done = 0;
+    if (Send(message, sizeof message) && Receive(done)) return;
+    lock.unlock();
+    std::this_thread::sleep_until(until);
+  }
+
+ private:
+  // False once the other side has gone; it does not come back.
+  bool Send(const char* bytes, size_t n) {
+    while (!gone_ && n > 0) {
+      const ssize_t sent = ::send(fd_, bytes, n, MSG_NOSIGNAL);
+      if (sent > 0) {
+        bytes += sent;
+        n -= static_cast<size_t>(sent);
+      } else if (sent < 0 && errno == EINTR) {
+        continue;
+      } else {
+        gone_ = true;
+      }
+    }
+    return !gone_;
+  }
+  bool Receive(uint8_t& b) {
+    while (!gone_) {
+      const ssize_t got = ::recv(fd_, &b, 1, 0);
+      if (got == 1) return true;
+      if (got < 0 && errno == EINTR) continue;
+      gone_ = true;
+    }
+    return false;
+  }
+
+  int fd_;
+  std::mutex mutex_;
+  bool gone_ = false;
+};
+
 }  // namespace
+
+std::shared_ptr<PortIo> RemoteBoardPorts(const std::string& path, std::string& refused) {
+  refused.clear();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int error = 0;
+  if (fd < 0) {
+    error = errno;
+  } else if (path.size() >= sizeof address.sun_path) {
+    error = ENAMETOOLONG;
+  } else {
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+      return std::make_shared<TRemotePorts>(fd);
+    error = errno;
+  }
+  if (fd >= 0) ::close(fd);
+  refused = "нет связи с эмулятором плат связи " + path + " (" + std::strerror(error) + ")";
+  return NullPorts();
+}
 
 std::shared_ptr<PortIo> NullPorts() {
   static const std::shared_ptr<PortIo> none = std::make_shared<TNullPorts>();
@@ -100,6 +198,8 @@ std::shared_ptr<PortIo> NullPorts() {
 }
 
 std::shared_ptr<PortIo> OpenBoardPorts(std::string& refused) {
+  const char* emulated = std::getenv("QEN_BOARD_PORTS");
+  if (emulated != nullptr && *emulated != 0) return RemoteBoardPorts(emulated, refused);
   refused.clear();
   int error = ENOSYS;
 #ifdef QEN_HAVE_IOPERM

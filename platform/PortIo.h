@@ -33,6 +33,26 @@ std::shared_ptr<PortIo> NullPorts();
 // machine, through ioperm, or /dev/port where ioperm is missing; both need
 // the capability CAP_SYS_RAWIO. When access is refused the result is
 // NullPorts() and `refused` says why (empty when access was granted).
+// With the setting QEN_BOARD_PORTS the boards are those of an emulated
+// station instead (RemoteBoardPorts of that path).
 std::shared_ptr<PortIo> OpenBoardPorts(std::string& refused);
+
+// Boards simulated by another program, an aid for commissioning against an
+// emulated station: the ports are reached over the Unix stream socket at
+// `path`. Each access is one message, a byte of its kind and its fields:
+//   'I' port (2 bytes, low first)        answered by the byte read
+//   'O' port (2 bytes) value (1 byte)    not answered
+//   'P' wait (4 bytes, microseconds)     answered by one byte once the boards
+//                                        may show something new, at the latest
+//                                        when the wait is over
+// Once the other program has gone every read gives $FF, as where no board
+// sits. When the socket cannot be reached the result is NullPorts() and
+// `refused` says why.
+namespace remoteports {
+constexpr char kIn = 'I';
+constexpr char kOut = 'O';
+constexpr char kPause = 'P';
+}  // namespace remoteports
+std::shared_ptr<PortIo> RemoteBoardPorts(const std::string& path, std::string& refused);
 
 }  // namespace platform

@@ -93,6 +93,12 @@ int32_t TtpRkbase::ReadCounters(int32_t cmd, TCounterChannel& channel) {
   const auto dT = static_cast<int32_t>(time - static_cast<uint32_t>(channel.TimeCount));
   channel.Pulses = static_cast<int32_t>(pulses);
   channel.TimeCount = static_cast<int32_t>(time);
+  if (!channel.Counted) {
+    channel.Counted = true;
+    channel.Frequency = kNoFrequency;
+    QuartzEstimate = 0;
+    return result;
+  }
 
   if (dT == 0 || dP == 0) {
     channel.Frequency = 0;

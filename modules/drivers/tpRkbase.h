@@ -17,6 +17,9 @@
 
 class TtpRkbase : public TtpRxxx {
  public:
+  // The frequency of a channel that has no earlier reading to compare with.
+  static constexpr double kNoFrequency = -1;
+
   // Status 0, then kHz kept within 1000..32000 (TickPeriod = 4000 / kHz),
   // else status 9.
   void SetQuartz(double kHz);
@@ -58,10 +61,15 @@ class TtpRkbase : public TtpRxxx {
     int32_t Pulses = 0;
     int32_t TimeCount = 0;
     double Frequency = 0;
+    bool Counted = false;  // a read has given the counters
   };
   // Command `cmd` reads the channel's pulse counter and time-base counter;
   // the frequency comes from their change since the last read (wrapping
-  // 32-bit differences), and the quartz estimate from this channel.
+  // 32-bit differences), and the quartz estimate from this channel. The
+  // first read has no earlier one: the counters run since the module
+  // started and its time base passes its top every 2^32 ticks (under 40
+  // minutes), so they give no frequency (kNoFrequency, which the answer
+  // mapping replaces by its own pulses over their interval).
   int32_t ReadCounters(int32_t cmd, TCounterChannel& channel);
 
   // One exchange: command `cmd` with `count` payload bytes and a reply of at

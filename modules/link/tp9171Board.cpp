@@ -15,7 +15,8 @@
 // them identification, which tells the generations apart at each opening.
 //
 // Every handshake waits at most 300 ms (the older board's reset 600 ms and
-// its rate acknowledgement at most 600 ms) on the steady clock; between two
+// its rate acknowledgement at most 600 ms) on the module line's clock
+// (platform/Ticks.h: the steady clock, or a stand-in's); between two
 // looks at the board the port access pauses (platform::PortIo::Pause), so a
 // byte is taken as soon as the board has it without spinning a core.
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "modules/link/tp9171.h"
 #include "modules/link/tpUtils.h"
 #include "platform/Codec.h"
+#include "platform/Ticks.h"
 
 namespace {
 
@@ -69,10 +71,10 @@ std::shared_ptr<platform::PortIo> gPorts;
 // the port access pauses between attempts.
 template <class Attempt>
 auto Retry(platform::PortIo& io, Clock::duration limit, Attempt attempt) -> decltype(attempt()) {
-  const auto deadline = Clock::now() + limit;
+  const auto deadline = platform::TickNow() + limit;
   for (;;) {
     if (auto result = attempt()) return result;
-    if (Clock::now() > deadline) return std::nullopt;
+    if (platform::TickNow() > deadline) return std::nullopt;
     io.Pause(deadline);
   }
 }
@@ -385,10 +387,10 @@ int32_t Ttp9171::BoardGetByte(int32_t c) {
 }
 
 int32_t Ttp9171::BoardReadByte(int32_t channel) {
-  const auto deadline = Clock::now() + kByteTimeout;
+  const auto deadline = platform::TickNow() + kByteTimeout;
   int32_t b;
   while ((b = BoardGetByte(channel - 1)) < 0) {
-    if (Clock::now() > deadline) return -1;
+    if (platform::TickNow() > deadline) return -1;
     ports_->Pause(deadline);
   }
   if (b != 0) {

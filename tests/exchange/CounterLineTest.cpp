@@ -147,6 +147,10 @@ TEST_F(CounterLine, PulsesReachTheEngineAcrossAWrapAndARestart) {
       EXPECT_EQ(p.at("FE1_N"), "50") << i;
       EXPECT_NEAR(Number(p.at("FE1_T")), kTicksPerRead * 4000 / 7374.7253 / 1e6, 1e-5) << i;
       EXPECT_NEAR(Number(p.at("FE1_F")), 250, 0.01) << i;
+    } else {
+      // The driver's first read after the restart has no earlier counts to
+      // compare with: the frequency is the pulses over their interval.
+      EXPECT_NEAR(Number(p.at("FE1_F")), Number(p.at("FE1_N")) / Number(p.at("FE1_T")), 1e-6) << i;
     }
     wrapped = wrapped || Count(p) < Count(packets[i - 1]);
   }

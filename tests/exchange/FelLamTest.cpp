@@ -296,9 +296,14 @@ TEST_F(FelLam, ReInitAndAdapterStopFromAHandlerUnderTheLock) {
   int asked = 0;
   lam->OnAllDataFromLam = [&](QObject*) {
     if (asked++ != 0) return;
-    // The next cycle's worker blocks on the lock with its first line.
+    // The next cycle's worker blocks on the lock with its first line, an
+    // answer or, on a slow machine, the module's failure.
     lam->TimerTick();
-    while (!lam->sGet().starts_with("Rp8a     1")) std::this_thread::sleep_for(1ms);
+    auto firstLine = [&] {
+      const std::string line = lam->sGet();
+      return line.starts_with("Rp8a     1") || line.starts_with("Rp8a 1 Err");
+    };
+    while (!firstLine()) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(lam->ExecSet("CmdReInit Rp8a 2"), "1");
     EXPECT_EQ(lam->ExecSet("Adapter_Stop"), "1");

@@ -193,7 +193,9 @@ void CheckNoInfNan(std::string_view text, const char* what) {
   }
 }
 
-TFakeLine::TFakeLine() {
+TFakeLine::TFakeLine() { Install(); }
+
+void TFakeLine::Install() {
   platform::SetSerialStandIn(this);
   platform::SetTickSource(this);
 }
@@ -204,6 +206,7 @@ TFakeLine::~TFakeLine() {
 }
 
 void TFakeLine::Play(std::string_view bytes) {
+  Install();
   bytes_ = bytes;
   pos_ = 0;
 }

@@ -54,7 +54,10 @@ class TFakeLine : public platform::SerialStandIn, public platform::TickSource {
   // Installs itself as the ports' device and the line's clock.
   TFakeLine();
   ~TFakeLine() override;
+  // Installs itself again (the targets of one process each have a line)
+  // and plays `bytes` from the start.
   void Play(std::string_view bytes);
+  void Install();
 
   bool Open(const std::string& device, int rate) override;
   bool Write(uint8_t byte) override;

@@ -2,23 +2,14 @@
 // engine's output text through the output mapping, as the front end does
 // them after a data cycle and for "CmdDataToSistem".
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "exchange/FelLam.h"
 #include "modules/link/tpUtils.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
+#include "tests/fuzz/FelLamProbe.h"
 #include "tests/fuzz/Targets.h"
-
-// One mapping pass over given answer lines (the front end's friend).
-struct TFelLamProbe {
-  static void Map(TFelLam& lam, const std::string& answers) {
-    std::lock_guard<std::recursive_mutex> lock(lam.Lock);
-    lam.LastCycleLines.SetText(answers);
-    lam.MapAnswers();
-  }
-};
 
 namespace fuzz {
 

@@ -37,6 +37,25 @@ int Requests(const uint8_t* data, std::size_t size);
 int Numbers(const uint8_t* data, std::size_t size);
 // The Windows-1251 codec and the path mapping.
 int Codec(const uint8_t* data, std::size_t size);
+// A WAV file of the alarm sounds: its chunks and its duration, from a
+// stream and from a file.
+int Wave(const uint8_t* data, std::size_t size);
+// Zelbo's result table (.tbl) and the blocks of constants and data that
+// measure into it, through the column edits, the save and the load.
+int Tables(const uint8_t* data, std::size_t size);
+// The ports of a PC link board returning the input's bytes to the board
+// routines: opening, rates, bytes, frames, messages and the board's name.
+int Board(const uint8_t* data, std::size_t size);
+// The counter modules: answer lines, Priem.bin and the tpRk2h.cfg edits in
+// the front end; Q-factor blocks, period reports and memory blocks on the
+// module side.
+int Counters(const uint8_t* data, std::size_t size);
+// The temperature models' site files and thermocouple conversion, and the
+// discrete and output models' configuration, readouts and display digits.
+int Models(const uint8_t* data, std::size_t size);
+// Requests from the board lines with tpLineSet.cfg, and the module FLASH
+// service: tpFlash.cfg, cell replies and designation texts.
+int Service(const uint8_t* data, std::size_t size);
 
 struct TTarget {
   const char* Name;
@@ -47,6 +66,8 @@ inline constexpr TTarget kTargets[] = {
     {"commands", Commands},   {"packets", Packets},   {"binfiles", BinFiles},
     {"linkcfg", LinkCfg},     {"serialbytes", SerialBytes}, {"mapping", Mapping},
     {"requests", Requests},   {"numbers", Numbers},   {"codec", Codec},
+    {"wave", Wave},           {"tables", Tables},     {"board", Board},
+    {"counters", Counters},   {"models", Models},     {"service", Service},
 };
 
 }  // namespace fuzz

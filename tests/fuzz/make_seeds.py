@@ -232,3 +232,135 @@ write("numbers", "tiny", b"\x01" + struct.pack("<d", 5e-324))
 for i, text in enumerate([b"c:\\Fel\\Qen\\QenConst.bin", b"C:\\FEL\\..\\..\\..\\etc", b".\\smplcfg\\tpCom.cfg",
                           cp1251("d:\\Конфиг\\Тренды\\"), bytes(range(256)), b"/abs/path", b"c:"]):
     write("codec", "text-%d" % i, text)
+
+# ---- wave: WAV files of the alarm sounds.
+def riff(*chunks):
+    body = b"WAVE" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def chunk(ident, data):
+    return ident + struct.pack("<I", len(data)) + data + (b"\x00" if len(data) % 2 else b"")
+
+
+FMT = struct.pack("<HHIIHH", 1, 1, 8000, 8000, 1, 8)  # PCM, mono, 8000 bytes a second
+write("wave", "plain", riff(chunk(b"fmt ", FMT), chunk(b"data", bytes(16000))))
+write("wave", "list-odd", riff(chunk(b"fmt ", FMT), chunk(b"LIST", b"INFOx"), chunk(b"data", bytes(801))))
+write("wave", "data-first", riff(chunk(b"data", bytes(12000)), chunk(b"fmt ", FMT)))
+write("wave", "cut-short", riff(chunk(b"fmt ", FMT), chunk(b"data", bytes(16000)))[:2000])
+
+# ---- tables: a .tbl file, the constants block, the data block, then the polls
+# a result takes and the column edits (bytes: < $80 delete, < $C0 undo, else sort).
+TBL = ["Таблица сличения", "1", "15.01.2026 10:00:00", "15.01.2026 12:00:00", "2"]
+for c, rows in ((1, ["1", "0,812", "850,5", "20,1", "20,3", "0,3", "0,31", "300", "301", "100", "101", "1100",
+                     "1101", "1100,5", "0,05"]), (2, ["2"] + ["1,5"] * 14)):
+    TBL += ["SlichTable_Col%d:" % c] + rows + ["EndSlichTable_Col%d" % c]
+TBL += ["EndSlichTable"]
+CST = crlf(["CstForSlich:", "12", "2", "350", "EndCstForSlich"])
+DATA = crlf(["DataForSlich:", "5,2", "850,1", "20,1", "20,4", "0,3", "0,35", "300", "301,5", "100", "101", "1100",
+             "1101", "EndDataForSlich"])
+write("tables", "measure", cp1251(crlf(TBL)) + b"\x00" + cp1251(CST) + b"\x00" + cp1251(DATA) + b"\x00\x01\x05\x90\xc0")
+write("tables", "points", cp1251(crlf(TBL)) + b"\x00\x00" + cp1251(DATA.replace(",", ".")) + b"\x00\x02")
+
+
+# ---- board: the setup byte (BoardTarget.cpp), then what the ports give.
+def older_status(s3, s2, s1, s0):
+    """One look at an older board's status: ports 3, 2, 1, 0 in their high nibbles."""
+    return bytes([s3 << 4, s2 << 4, s1 << 4, s0 << 4])
+
+
+def older_session(reply):
+    ports = b"\xff" * 5 * 5  # no newer controller answers its identification
+    ports += older_status(0, 0, 0, 0) * 4  # the four lines ready
+    ports += older_status(0, 0, 0, 0) * 2  # reset of line 0: ready before and after
+    ports += older_status(0, 0, 0, 0) + older_status(0, 0, 0, 8)  # rate: ready, acknowledged
+    command = 8
+    for _ in range(10):  # the identification frame written, commands 6 and 4 in turn
+        command = 4 if command == 6 else 6
+        ports += older_status(0, 0, 0, command)
+    for b in reply:
+        command = 5 if command == 7 else 7
+        ports += older_status(b >> 4, b & 15, 0, command)
+    return ports
+
+
+def newer_session(reply):
+    nothing = b"\x80" * 5
+    ports = nothing + b"\x00" * 3 + nothing + b"\x00" * 6 + b"\x00\xab"
+    ports += b"".join(b"\x00" + bytes([c]) for c in b"L9171N") + b"\x00\x0a"
+    ports += b"\x00" * 4 + b"\x00" * 10  # the rate, then the identification frame
+    return ports + b"".join(b"\x00" + bytes([b]) for b in reply)
+
+
+write("board", "older", b"\x01" + older_session(frame(0x08, b"Rp6a")))
+write("board", "older-adapter", b"\x03" + older_session(frame(0x08, b"Rk2h") + b"\x00" * 40))
+write("board", "newer", b"\x00" + newer_session(frame(0x08, b"Rp6a")))
+write("board", "newer-routed", b"\xf0" + newer_session(frame(0x08, bytes([7, 0]) + b"Rp6a1")))
+
+# ---- counters: the first byte (CounterTargets.cpp), then NUL-separated parts.
+RK2H_SISTEM = crlf(["FLAGRK2A=1", "[", "Rk2h 1", "FE1_N=1 N 2", "FE1_T=1 T", "FE1_F=1 F 300 400 0 100", "FE2_N=2 N @",
+                    "FE2_F=2 F", "H1=1 HN", "E2=2 HT", "Q=1 QT", "K2=2 KF", "QF=2 QF", "FR1=1 FR", "RL2=2 RL",
+                    "EMC2=2 EMC", "]", "[", "Rk2h 2", "KF1=1 KF", "]"])
+
+
+def rk2h_answer(n, count1, edge1, count2=10, edge2=20):
+    return ("Rk2h %d $%08X $%08X    0.50000  $%08X $%08X 1 0   250.0000  7374.12345       1    0     1 0    "
+            "0.0000  $00000007  $00000008 ???????????????? ????????????????" % (n, count1, edge1, count2, edge2))
+
+
+PRIEM = struct.pack("<IIIIdd", 100, 10, 5000, 20, 46037.41, 46037.41) * 2
+RK2H_CFG = crlf([";Настройка модулей типа ЛАМ-Rk2h", " Rk2h    1    5   22    2   7374.7253     1    1     1     1  2.0000 65535.9999   ",
+                 "Rk2h 2 5 22 3 7374.7253 1 1 1 1 2 2"])
+cycles = [crlf([rk2h_answer(1, 100 + 300 * k, 5000 + 600000 * k), rk2h_answer(2, 7 * k, 9 * k)]) for k in range(3)]
+write("counters", "front-end", b"\x04" + b"\x00".join(
+    [cp1251(RK2H_SISTEM), PRIEM, cp1251(RK2H_CFG)] + [cp1251(c) for c in cycles] + [b"KF2=1234,5\r\nKF1=3\r\nFR1=1"]))
+write("counters", "memory-mode", b"\x0a" + b"\x00".join(
+    [cp1251(RK2H_SISTEM.replace("FLAGRK2A=1", "FLAGRK2A=2")), b"", b""] + [cp1251(c.replace(",", ".")) for c in cycles]
+    + [b""]))
+
+
+def q_block(counts):
+    return b"\\xy" + b"".join(struct.pack("<I", c)[:3] for c in counts)
+
+
+RK2F_OLD = b"Rk2f 1 $00000064 $00001388    0.54239  $00000000 $00000000"
+RK2F_HEAD = b"Rk2f 1 $000003E8 $0001C138    0.54239  $00000000 $00000000"
+RK2F_TAIL = b" 1 0  15084.0000     7374,72530       1 1    0.0000"
+COUNTER_IDS = b"".join(frame(0x08, name.encode()) for name in ["Rk2a", "Rk2f", "Rk2h", "Rk2j", "Rk2m"])
+write("counters", "module-side", b"\x29" + b"\x00".join(
+    [b" " + q_block([0, 1000, 2100, 3000, 4200]), RK2F_OLD, RK2F_HEAD, RK2F_TAIL,
+     COUNTER_IDS + b"".join(frame(0x08, COUNTS) for _ in range(20))]))
+
+# ---- models: the first byte picks the temperature site files (0), the
+# thermocouples (1) or the discrete and output models (2); NUL-separated parts.
+G1 = crlf(["2", "1", "2"] + ["%d" % (s + 1) for s in range(32)] + ["%d ;x" % (s + 40) for s in range(32)])
+CORR = crlf(["; поправки", "1 0.05", "2 -0,1", "40 0.2", "120 1"])
+write("models", "site-files", b"\x00" + cp1251(G1) + b"\x00" + cp1251(CORR) + b"\x00\x00" + IDENTITIES)
+for i, tc in enumerate(["K", "a-2", " l ", "S", "XX"]):
+    write("models", "thermocouple-%d" % i, b"\x01" + tc.encode() + b"\x00" +
+          struct.pack("<9d", 4.096, 20, 1400, -5.0, -30, 1400, 60.0, 1e6, 1400))
+write("models", "discrete", b"\x02" + struct.pack("<6d", 12.25, -99.9, 999.9, 0.05, 1e300, -0.04) + b"\x00" +
+      cp1251(crlf(["Rs2a 1 1 23 6", "Rs2a 2 1 23 7"])) + b"\x00" + cp1251(crlf(["Rz2c 1 1 23 5 99.9"])) + b"\x00" +
+      cp1251(crlf(["Rw9a 1 1 23 8 7374.611 100 20 0"])) + b"\x00" +
+      b"".join(frame(0x08, name.encode()) for name in ["Rs2a", "Rs2a", "Rz2c", "Rw9a"]) +
+      b"".join(frame(0x08, COUNTS[:4]) for _ in range(12)))
+
+# ---- service: tpFlash.cfg, designation texts, tpLineSet.cfg, the line's bytes.
+FLASH_CFG = crlf(["; настройки сервиса", "TextMasks=$A5 $5A $3C", "DividerMasks=$C3 $96 $69", "PassportCode=1234-567",
+                  "SerialCode=12.34.56", "LinePrefix=ABC", "DesignationPrefix=XYZ-", "Rtd=ABCDEFGH 1001",
+                  "ShortDigit=3", "Short=19 1019", "Long=7191 1026", "Model=71911 1"])
+DESIGNATIONS = crlf(["ABCDEFGH", "ABC3190", "ABC71910", "71911x02", "Rp6a", "1", "Pt100", "50П"])
+
+
+def text_message(text):
+    body = text.encode("cp1251")
+    return b"\x1f\x1f" + body + bytes([0x30 | (sum(body) & 15)]) + b"\x1a"
+
+
+cell_replies = b"".join(frame(0x08, bytes([v])) for v in [3] * 3 + [2] * 3)
+write("service", "requests-and-cells", cp1251(FLASH_CFG) + b"\x00" + cp1251(DESIGNATIONS) + b"\x00" +
+      cp1251(crlf(["; линии", "5 6", "21"])) + b"\x00" +
+      frame(0x08, b"\x00") + text_message("get Rp6a 1") + text_message("set Rs2a 1 $FF 0 1 2") +
+      frame(0x08, b"Rk2h") + cell_replies)
+write("service", "no-settings", b"\x00" + cp1251(DESIGNATIONS) + b"\x00\x00" + b"\x00".join(frame(0x08, b"\x05")
+                                                                                       for _ in range(8)))

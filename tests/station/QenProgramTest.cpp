@@ -473,14 +473,18 @@ TEST_F(QenProgram, FifosInPlaceOfItsFilesHoldUpNeitherTheStartNorTheEnd) {
 // line waits like a silent one instead of spinning a core, and the program
 // still ends at once.
 TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
+  // How long the program takes to end with no line, on this machine now.
+  std::chrono::steady_clock::duration plainEnd{};
   {
     // The shortest poll period, two seconds.
     auto qen = StartReady();
     AutoClient client(kAutoQen);
     ASSERT_TRUE(client.Call("create").starts_with("object "));
     EXPECT_EQ(client.Call("set SetCstSum 15 2"), "reply 2");
+    const auto start = std::chrono::steady_clock::now();
     qen->Kill(SIGTERM);
     EXPECT_EQ(qen->Wait(), 0);
+    plainEnd = std::chrono::steady_clock::now() - start;
   }
   auto emulator = std::make_unique<ModuleEmulator>();
   auto module = AnalogModule::Make("Rp8a");
@@ -496,10 +500,11 @@ TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
   // The next cycle, two seconds on, meets the closed line.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_LT(WorkerCpuSeconds(qen->Pid()) - cpu, 0.2);
-  // Within a second on an idle machine; a loaded one gets some slack, far
-  // below the seconds of a poll that retries every byte.
+  // The closed line adds about 0.6 s to the end the program takes without
+  // it on an idle machine, up to twice that on a loaded one; a poll that
+  // retries every byte added seven.
   const auto start = std::chrono::steady_clock::now();
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, plainEnd + std::chrono::seconds(2));
 }

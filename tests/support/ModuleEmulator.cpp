@@ -389,7 +389,7 @@ void ModuleEmulator::Dispatch(uint8_t cmdByte, const std::string& payload) {
   if (module) {
     if (auto answer = module->Answer(cmd, payload)) reply = Frame{module->Status(), *answer};
   }
-  if (reply) Reply(reply->status, reply->payload);
+  if (reply) Reply(reply->status, reply->payload, module.get());
 }
 
 // Called with mutex_ held: the hub's answer to a routed frame or a poll.
@@ -424,8 +424,9 @@ std::optional<ModuleEmulator::Frame> ModuleEmulator::Hub(int cmd, const std::str
   return std::nullopt;
 }
 
-void ModuleEmulator::Reply(uint8_t status, const std::string& payload) {
+void ModuleEmulator::Reply(uint8_t status, const std::string& payload, EmulatedModule* module) {
   std::string frame = EncodeReply(status, payload);
+  if (module != nullptr) frame = module->OnTheWire(std::move(frame));
   std::function<std::string(const std::string&)> filter;
   int rate = 0;
   {

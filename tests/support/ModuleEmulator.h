@@ -47,6 +47,9 @@ class EmulatedModule {
   virtual uint8_t Status() const { return kStatusOnLine; }
   // Reply payload for the command and its payload; nullopt: no reply.
   virtual std::optional<std::string> Answer(int cmd, const std::string& payload) = 0;
+  // The encoded reply frame to the last Answer as it goes on the line; a
+  // module with a fault garbles it.
+  virtual std::string OnTheWire(std::string frame) { return frame; }
 };
 
 // A module given by its identification (the reply to command 7), its status
@@ -131,7 +134,7 @@ class ModuleEmulator {
   };
   void Dispatch(uint8_t cmdByte, const std::string& payload);
   std::optional<Frame> Hub(int cmd, const std::string& payload);
-  void Reply(uint8_t status, const std::string& payload);
+  void Reply(uint8_t status, const std::string& payload, EmulatedModule* module = nullptr);
   void Log(const std::string& line);
 
   std::shared_ptr<ByteLine> line_;

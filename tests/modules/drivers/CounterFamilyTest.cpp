@@ -30,6 +30,7 @@ TEST_F(CounterFamilies, Rk2aAnswerLineFromTheModuleReplies) {
   EXPECT_EQ(module->Restarts(), 1) << "a new event measurement after opening";
   EXPECT_EQ(module->OutputWrites(), std::vector<std::string>{Bytes({0xFF, 0xFF, 0x7F, 0xBF})});
 
+  // The first read has no earlier counts to compare with: no frequency.
   tpRk2a.ReportLines(sink);
   // Both pairs: 1000 pulses + 300/600 before the first event − 150/600
   // after the second; 1 000 000 ticks between the events. 1000 pulses in
@@ -39,7 +40,7 @@ TEST_F(CounterFamilies, Rk2aAnswerLineFromTheModuleReplies) {
   tpRk2a.ReportLines(sink);
   EXPECT_EQ(sink.Lines, (std::vector<std::string>{
                             " Rk2a    1   $00000064  $00001388    0.54242     1 0    999.000     0.000000"
-                            "      1 0 36871.4890       0.00000       1    0     1     0",
+                            "      1 0   -1.0000       0.00000       1    0     1     0",
                             " Rk2a    1   $0000044C  $001C330A    0.54242     1 1   1000.250     0.542425"
                             "      1 0 1000.2715    7372.29600       1    0     1     0",
                         }));
@@ -86,6 +87,25 @@ TEST_F(CounterFamilies, FrequencyAndQuartzEstimate) {
     EXPECT_EQ(static_cast<uint32_t>(m.GetPulses()), c.p1);
     EXPECT_EQ(static_cast<uint32_t>(m.GetTimeCount()), c.t1);
   }
+}
+
+// The first read after opening has nothing to compare with: counts since
+// the module started (its time base wraps in under 40 minutes) are no
+// frequency, and none is given; the next read gives the frequency.
+TEST_F(CounterFamilies, FirstReadGivesNoFrequency) {
+  auto h = AttachCounter("Rk2h", 3);
+  h->SetCounts(1, 1000, 0xF0000000, 1000, 1843692);
+  h->SetCounts(2, 70, 0x10, 1000, 1843692);
+  TtpRk2h& m = Load(tpRk2h, kRk2hLine);
+  m.ReadFrequency1();
+  m.ReadFrequency2();
+  EXPECT_EQ(m.GetFrequency1(), TtpRkbase::kNoFrequency);
+  EXPECT_EQ(m.GetFrequency2(), TtpRkbase::kNoFrequency);
+  EXPECT_EQ(m.GetQuartzEstimate(), 0);
+  m.ReadFrequency1();
+  m.ReadFrequency2();
+  EXPECT_NEAR(m.GetFrequency1(), 1000, 0.001);
+  EXPECT_NEAR(m.GetFrequency2(), 1000, 0.001);
 }
 
 // The order of the event pairs follows the status bytes read in turn; the

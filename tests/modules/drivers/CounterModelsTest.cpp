@@ -153,8 +153,8 @@ TEST_F(CounterModels, Rk2hAnswerLineWithBothBlocks) {
   tpRk2h.ReportLines(sink);
   ASSERT_EQ(sink.Lines.size(), 1u);
   EXPECT_EQ(sink.Lines[0],
-            "Rk2h 1 $0001A2B3 $00000000    0.54239  $00000000 $12345678 0 1     0.0000     0.00000       1    0     "
-            "1 0    0.0000  $DEADBEEF  $00000007 ABCDEFGHIJKLMNOP ????????????????");
+            "Rk2h 1 $0001A2B3 $00000000    0.54239  $00000000 $12345678 0 1    -1.0000     0.00000       1    0     "
+            "1 0   -1.0000  $DEADBEEF  $00000007 ABCDEFGHIJKLMNOP ????????????????");
 
   // Any failed read, of the counters or of a block, fails the whole line: a
   // block that was not read is no baseline.
@@ -202,8 +202,8 @@ TEST_F(CounterModels, DataFileWithoutHeader) {
   ASSERT_TRUE(tpRk2h.WriteDat());
   ASSERT_TRUE(tpRk2a.WriteDat());
   EXPECT_EQ(DataFile("tpRk2h.dat"),
-            "\r\nRk2h 1 $00000000 $00000000    0.54239  $00000000 $00000000 0 0     0.0000     0.00000       1    0  "
-            "   1 0    0.0000  $00000000  $00000000\r\n Rk2h     2  Err 4\r\n");
+            "\r\nRk2h 1 $00000000 $00000000    0.54239  $00000000 $00000000 0 0    -1.0000     0.00000       1    0  "
+            "   1 0   -1.0000  $00000000  $00000000\r\n Rk2h     2  Err 4\r\n");
   const std::string rk2a = DataFile("tpRk2a.dat");
   EXPECT_EQ(rk2a.substr(0, 25), "\r\n Rk2a    1   $00000001 ");
   EXPECT_EQ(rk2a.substr(rk2a.size() - 22), "\r\n Rk2a     2  Err 4\r\n");

@@ -16,6 +16,7 @@
 #include "modules/link/tp9171.h"
 #include "modules/link/tpUtils.h"
 #include "platform/PortIo.h"
+#include "tests/support/BoardPortServer.h"
 #include "tests/support/BoardSimulator.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
@@ -422,4 +423,35 @@ void OpenBoardWithoutTheCapability() {
 // In a child that gives the capability up.
 TEST(BoardPorts, RefusedWithoutTheCapability) {
   EXPECT_EXIT(OpenBoardWithoutTheCapability(), testing::ExitedWithCode(0), "CAP_SYS_RAWIO.*плата не установлена");
+}
+
+// The boards of an emulated station in another program, reached over its
+// socket: frames pass as over the boards themselves, and once that program
+// has gone the board reads as missing and its waits end on time.
+TEST_F(BoardLink, BoardsOfAnEmulatedStationOverItsSocket) {
+  SimulatedBoard& board = sim->AddBoard(0x308, BoardGeneration::Newer);
+  ModuleEmulator emu(board.Channel(1).DeviceEnd());
+  emu.Attach(4, std::make_shared<ScriptedModule>("Rp8h"));
+  const std::string path = env.path("boards.sock");
+  auto server = std::make_unique<testsupport::BoardPortServer>(path, sim);
+  ::setenv("QEN_BOARD_PORTS", path.c_str(), 1);
+  std::string refused = "unset";
+  auto remote = platform::OpenBoardPorts(refused);
+  ::unsetenv("QEN_BOARD_PORTS");
+  EXPECT_EQ(refused, "");
+  tp9171::SetPortAccess(remote);
+  auto link = OpenLink(0x308);
+  ASSERT_TRUE(link->IsOpen()) << link->GetErrorText();
+  link->SetAddress(4);
+  EXPECT_EQ(link->Identify(), "Rp8h");
+
+  server.reset();
+  EXPECT_EQ(remote->PortIn(0x308), 0xFF);
+  const long waited = ElapsedMs([&] { remote->Pause(platform::PortIo::Clock::now() + 50ms); });
+  EXPECT_GE(waited, 49);
+  EXPECT_LT(waited, 1000);
+  link->Open(false);
+
+  platform::RemoteBoardPorts(path, refused);
+  EXPECT_NE(refused.find("нет связи с эмулятором плат связи " + path), std::string::npos) << refused;
 }
