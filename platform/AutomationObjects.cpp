@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/AutomationServer.h"
+#include "platform/BusText.h"
 #include "platform/Codec.h"
 
 namespace platform {
@@ -61,12 +62,9 @@ QString AutomationObject::Serve(const QString& cmd, std::string (AutomationTarge
     // The commands are Windows-1251 texts: what that code page lacks
     // arrives as "?".
     const std::string text = FromCp1251(ToCp1251(cmd.toStdString()));
-    // A bus string ends at a NUL: one in a reply (a stored list may hold
-    // one) becomes "?" like any other character the reply cannot carry, so
-    // that the reply arrives whole.
-    std::string reply = (target->*command)(text);
-    std::replace(reply.begin(), reply.end(), '\0', '?');
-    return QString::fromStdString(reply);
+    // A NUL in a reply (a stored list may hold one) becomes "?" like any
+    // other character the reply cannot carry, so that the reply arrives whole.
+    return BusText((target->*command)(text));
   } catch (const std::exception& e) {
     sendErrorReply(QDBusError::Failed, QString::fromStdString(e.what()));
   } catch (...) {

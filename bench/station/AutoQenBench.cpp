@@ -1,6 +1,6 @@
 // The station program as automation clients meet it, each figure beside its
 // floor on the same private bus: a small GetStrData and GetAllData of a full
-// station (13 lines, every ring at its most slots) against the echo service
+// station (13 lines, every ring full at the program's sizes) against the echo service
 // of bench/support returning the same bytes; and the start-up to the first
 // answered call with the peak memory, of a new and of a full station,
 // against the echo service's own.
@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "bench/support/AutomationRig.h"
@@ -28,14 +29,15 @@ TAutomationRig& Rig() {
 }
 
 // Qen's files: a new station has none, a full one is saved by an engine of
-// this process first.
+// this process first, its rings at the sizes the program builds (rings of
+// other sizes would not fit, and the program would set them aside).
 class TStationRig {
  public:
   explicit TStationRig(bool full) {
     std::filesystem::remove_all(rig_.Env().root() + "/c");
     if (full) {
       TQenCalcA engine;
-      FillStation(engine, qen::kMaxRingSlots);
+      FillRings(engine);
       engine.SaveAllCst();
     }
   }
@@ -45,7 +47,7 @@ class TStationRig {
     qen_ = rig_.Start({QEN_PROGRAM_PATH}, QString::fromStdString(platform::kAutoQen.BusName()));
     if (qen_ == nullptr) return false;
     object = rig_.CreateObject(platform::kAutoQen);
-    return !object.path.isEmpty();
+    return !object.path.isEmpty() && NoneSetAside();
   }
   void StopQen() {
     if (qen_ == nullptr) return;
@@ -58,6 +60,14 @@ class TStationRig {
   TAutomationRig& Rig() { return rig_; }
 
  private:
+  // The program renames a stored file it does not take to "name.yyyymmdd_hhnnss".
+  bool NoneSetAside() const {
+    const std::regex setAside(R"(.*\.\d{8}_\d{6})");
+    for (const auto& f : std::filesystem::recursive_directory_iterator(rig_.Env().root()))
+      if (std::regex_match(f.path().filename().string(), setAside)) return false;
+    return true;
+  }
+
   TAutomationRig& rig_ = ::Rig();
   std::unique_ptr<ChildProcess> qen_;
 };
@@ -68,7 +78,7 @@ void RoundTrip(benchmark::State& state, bool full, const char* command) {
   TAutomationRig& rig = station.Rig();
   TCallee qen;
   auto echoProgram = rig.StartEcho(kEchoName);
-  if (!station.StartQen(qen) || echoProgram == nullptr) return state.SkipWithError("Qen or the echo did not start");
+  if (!station.StartQen(qen) || echoProgram == nullptr) return state.SkipWithError("Qen or the echo did not start, or Qen set its files aside");
   const QDBusMessage call = rig.GetStrDataCall(qen, QString::fromLatin1(command));
   const QString reply = rig.Call(call);
   QDBusMessage hold = QDBusMessage::createMethodCall(kEchoName, QStringLiteral("/Echo"), QStringLiteral("bench.IEcho"),
@@ -99,7 +109,7 @@ void BM_QenStartUp(benchmark::State& state) {
   for (auto _ : state) {
     TCallee qen;
     if (!station.StartQen(qen) || rig.Call(rig.GetStrDataCall(qen, QStringLiteral("GetCntRepData"))).isEmpty()) {
-      state.SkipWithError("no reply");
+      state.SkipWithError("no reply, or Qen set its files aside");
       break;
     }
     state.PauseTiming();
