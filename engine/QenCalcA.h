@@ -177,7 +177,15 @@ class TQenCalcA : public QObject {
   double GetRepData(int Line, int Range, int Slot, int Channel) const;
   TDateTime GetRepDT(int Range, int Slot) const;
   // Channel 0..10 of one record; 0 for any other channel.
-  static double GetRepChannel(const TRepData& Rep, int Channel);
+  static double GetRepChannel(const TRepData& Rep, int Channel) {
+    return Channel >= 0 && Channel <= TRepData::kWorkTime ? Rep.Value[static_cast<std::size_t>(Channel)] : 0;
+  }
+  // The same as GetRepData reads it from a record of range `Range` (0..7).
+  static double GetRepValue(const TRepData& Rep, int Range, int Channel) {
+    const double v = GetRepChannel(Rep, Channel);
+    // Working time is kept in seconds; the periods from report cycles up show it in hours.
+    return Channel == TRepData::kWorkTime && Range >= qen::kRangeCh2 ? v / 3600 : v;
+  }
   // Print-report tables: 0 shifts (pages 0..6 x lines 0..6), 1 report cycles
   // of the day (pages 0..1 x 0..15), 2 hours (pages 0..1 x 0..23); values
   // 0..9 (t, P, viscosity, density, density at 20 C, V, V20, M, V and M of

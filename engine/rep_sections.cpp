@@ -4,6 +4,8 @@
 // A block whose indexes are out of range is left out whole.
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <string_view>
 #include <vector>
 
 #include "engine/QenCalcA.h"
@@ -71,16 +73,30 @@ class TRepWriter {
   }
 
   // The slot block; with labels, the parameter names in place of its lines.
+  // The blocks of values are most of the all-data text: each is written in
+  // a buffer of its own and appended at once.
   void Page(int line, int range, int slot, bool labels = false) {
     if (!PageInRange(line, range, slot)) return;
-    Block(PageName(line, range, slot), [&] {
-      if (labels) {
+    char nameText[kPageNameChars];
+    const std::string_view name(nameText, PageName(nameText, line, range, slot));
+    if (labels) {
+      Block(std::string(name), [&] {
         for (const char* label : kRepLabels) AppendLine(out, label);
-        return;
-      }
-      SlotStamp(range, slot);
-      for (int c = 0; c < kChannels; ++c) Real(e.GetRepData(line, range, slot, c));
-    });
+      });
+      return;
+    }
+    char page[2 * kPageNameChars + 8 + kStampChars + kChannels * (platform::kGeneralChars + 2)];
+    char* at = Put(page, name);
+    at = Put(at, ":\r\n");
+    at = Put(at, Stamp(range, slot));
+    // Lines past the most the engine keeps read as the last, as in GetRepData.
+    const auto record = static_cast<std::size_t>(std::min(line, qen::kMaxTpr));
+    const TRepData& rep = e.D.Ring(range)[static_cast<std::size_t>(slot)].Line[record];
+    for (int c = 0; c < kChannels; ++c) at = Real(at, TQenCalcA::GetRepValue(rep, range, c));
+    at = Put(at, "End");
+    at = Put(at, name);
+    at = Put(at, "\r\n");
+    out.append(page, at);
   }
 
   void RepValue(int line, int range, int slot, int channel) {
@@ -192,9 +208,17 @@ class TRepWriter {
   bool PageInRange(int line, int range, int slot) const {
     return IsRepLine(line) && In(range, 0, qen::kRangeCount - 1) && In(slot, 0, Slots(range) - 1);
   }
-  static std::string PageName(int line, int range, int slot) {
-    return "RepData_Prbr" + Num(line) + "_Razd" + Num(range) + "_Page" + Num(slot);
+  // "RepData_Prbr<line>_Razd<range>_Page<slot>" at `at`; its length.
+  static constexpr std::size_t kPageNameChars = 64;
+  static std::size_t PageName(char* at, int line, int range, int slot) {
+    char* const start = at;
+    at = PutNum(Put(at, "RepData_Prbr"), line);
+    at = PutNum(Put(at, "_Razd"), range);
+    at = PutNum(Put(at, "_Page"), slot);
+    return static_cast<std::size_t>(at - start);
   }
+  static char* PutNum(char* at, int v) { return std::to_chars(at, at + 11, v).ptr; }
+  static char* Put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
   static const TPrtShape& Shape(int table) { return kPrtTables[static_cast<std::size_t>(table)]; }
   static bool PrtLineInRange(int table, int page, int line) {
     return In(table, 0, 2) && In(page, 0, Shape(table).Pages - 1) && In(line, 0, Shape(table).Lines - 1);
@@ -203,7 +227,9 @@ class TRepWriter {
   // A slot's date and time; a stamp before 2000 (an empty slot) shows
   // 01.01.2000 00:00:00. Every report line repeats the stamps of its slots:
   // each is written once per text and copied after that.
-  void SlotStamp(int range, int slot) {
+  void SlotStamp(int range, int slot) { out += Stamp(range, slot); }
+
+  std::string_view Stamp(int range, int slot) {
     std::vector<TStamp>& stamps = stamps_[static_cast<std::size_t>(range)];
     if (stamps.empty()) {
       static const TDateTime kEarliest = platform::EncodeDate(2000, 1, 1);
@@ -216,15 +242,19 @@ class TRepWriter {
         lines.copy(stamps[static_cast<std::size_t>(s)].data(), kStampChars);
       }
     }
-    out.append(stamps[static_cast<std::size_t>(slot)].data(), kStampChars);
+    return {stamps[static_cast<std::size_t>(slot)].data(), kStampChars};
   }
 
   void Real(double v) {
     char line[platform::kGeneralChars + 2];
-    char* end = platform::WriteGeneral(line, v, 12, e.D.DecSep);
-    *end++ = '\r';
-    *end++ = '\n';
-    out.append(line, end);
+    out.append(line, Real(line, v));
+  }
+  // The value's line at `at`; its end.
+  char* Real(char* at, double v) const {
+    at = platform::WriteGeneral(at, v, 12, e.D.DecSep);
+    *at++ = '\r';
+    *at++ = '\n';
+    return at;
   }
 
   // "dd.mm.yyyy" and "hh:nn:ss" with their line ends.

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "platform/AutomationServer.h"
-#include "platform/BusText.h"
 #include "platform/Codec.h"
 
 namespace platform {
@@ -62,9 +61,12 @@ QString AutomationObject::Serve(const QString& cmd, std::string (AutomationTarge
     // The commands are Windows-1251 texts: what that code page lacks
     // arrives as "?".
     const std::string text = FromCp1251(ToCp1251(cmd.toStdString()));
-    // A NUL in a reply (a stored list may hold one) becomes "?" like any
-    // other character the reply cannot carry, so that the reply arrives whole.
-    return BusText((target->*command)(text));
+    // A bus string ends at a NUL: one in a reply (a stored list may hold
+    // one) becomes "?" like any other character the reply cannot carry, so
+    // that the reply arrives whole.
+    std::string reply = (target->*command)(text);
+    if (reply.find('\0') != std::string::npos) std::replace(reply.begin(), reply.end(), '\0', '?');
+    return QString::fromStdString(reply);
   } catch (const std::exception& e) {
     sendErrorReply(QDBusError::Failed, QString::fromStdString(e.what()));
   } catch (...) {

@@ -109,6 +109,33 @@ constexpr auto kPow5 = [] {
   return p;
 }();
 
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The kCount digits of `value` (below 10^kCount), leading zeros included.
+// Eight digits at a time in 32 bits, so that the parts do not wait on each
+// other, two at a time from a table.
+template <int kCount>
+void WriteDigits(char* at, uint64_t value) {
+  if constexpr (kCount > 8) {
+    WriteDigits<kCount - 8>(at, value / kPow10[8]);
+    WriteDigits<8>(at + kCount - 8, value % kPow10[8]);
+  } else {
+    auto v = static_cast<uint32_t>(value);
+    for (int i = kCount; i >= 2; i -= 2) {
+      std::memcpy(at + i - 2, kDigitPairs.data() + 2 * (v % 100), 2);
+      v /= 100;
+    }
+    if constexpr (kCount % 2 != 0) at[0] = static_cast<char>('0' + v);
+  }
+}
+
 // The same digits straight from the binary form, for the magnitudes of
 // fixed notation (1e-5 up to 1e17): mantissa x 2^e x 10^s, with 10^s = 5^s
 // x 2^s, is a 128-bit integer shifted by a power of two, so the 18-digit
@@ -146,7 +173,8 @@ bool FixedRangeDigits(double magnitude, GeneralDigits& g) {
     if (d18 % kPow10[18 - keep] >= 5 * kPow10[17 - keep]) ++head;
   if (head == kPow10[keep]) head = kPow10[keep - 1], ++k;
   g.exponent = k + 1;
-  g.count = static_cast<int>(std::to_chars(g.digits, g.digits + sizeof g.digits, head).ptr - g.digits);
+  g.count = keep;
+  WriteDigits<keep>(g.digits, head);
   return true;
 }
 
