@@ -30,14 +30,15 @@ TAutomationRig& Rig() {
 
 // Qen's files: a new station has none, a full one is saved by an engine of
 // this process first, its rings at the sizes the program builds (rings of
-// other sizes would not fit, and the program would set them aside).
+// other sizes would not fit, and the program would set them aside) and
+// stamped up to now.
 class TStationRig {
  public:
   explicit TStationRig(bool full) {
     std::filesystem::remove_all(rig_.Env().root() + "/c");
     if (full) {
       TQenCalcA engine;
-      FillRings(engine);
+      FillRings(engine, platform::Now());
       engine.SaveAllCst();
     }
   }

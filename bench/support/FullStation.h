@@ -6,12 +6,14 @@
 #include "platform/DateTime.h"
 
 // Every slot of every ring, at the sizes in force, and every print record
-// holding values.
-inline void FillRings(TQenCalcA& e) {
+// holding values; the slots an hour apart back from `newest`. (A station
+// program started on rings whose newest slots are long past closes the
+// periods owed since, and so starts on empty slots.)
+inline void FillRings(TQenCalcA& e, TDateTime newest = platform::EncodeDateTime(2026, 1, 15, 10, 0, 3)) {
   for (int range = 0; range < qen::kRangeCount; ++range) {
     int k = 0;
     for (TRepSlot& slot : e.D.Ring(range)) {
-      slot.Time = platform::EncodeDateTime(2026, 1, 15, 10, 0, 3) - ++k / 24.0;
+      slot.Time = newest - ++k / 24.0;
       for (int line = 0; line <= qen::kMaxTpr; ++line)
         for (int v = 0; v < TRepData::kCount; ++v) slot.Line[line].Value[v] = 1000.0 / (v + 3) + line + k;
     }
