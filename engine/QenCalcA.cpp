@@ -178,16 +178,20 @@ void TQenCalcA::customEvent(QEvent* event) {
   if (data != nullptr && data->Param == kCalcDataParam) RunCycle(data->Packet);
 }
 
-void TQenCalcA::RunCycle(const std::string& packet) {
-  D.ListInput.SetText(packet);
-  D.ListRecieve = D.ListInput;
-  ReadNamedValues();
+void TQenCalcA::Meter() {
   CalcDns();
   CalcVsk();
   CalcTpr();
   CalcSum();
   CalcPrb();
   CalcMinData();
+}
+
+void TQenCalcA::RunCycle(const std::string& packet) {
+  D.ListInput.SetText(packet);
+  D.ListRecieve = D.ListInput;
+  ReadNamedValues();
+  Meter();
   RollPeriods();
   CheckAlarms();
   if (D.PeriodClosed > qen::kClosedNone || D.MinuteClosed) WriteReportFiles();

@@ -177,7 +177,15 @@ class TQenCalcA : public QObject {
   double GetRepData(int Line, int Range, int Slot, int Channel) const;
   TDateTime GetRepDT(int Range, int Slot) const;
   // Channel 0..10 of one record; 0 for any other channel.
-  static double GetRepChannel(const TRepData& Rep, int Channel);
+  static double GetRepChannel(const TRepData& Rep, int Channel) {
+    return Channel >= 0 && Channel <= TRepData::kWorkTime ? Rep.Value[static_cast<std::size_t>(Channel)] : 0;
+  }
+  // The same as GetRepData reads it from a record of range `Range` (0..7).
+  static double GetRepValue(const TRepData& Rep, int Range, int Channel) {
+    const double v = GetRepChannel(Rep, Channel);
+    // Working time is kept in seconds; the periods from report cycles up show it in hours.
+    return Channel == TRepData::kWorkTime && Range >= qen::kRangeCh2 ? v / 3600 : v;
+  }
   // Print-report tables: 0 shifts (pages 0..6 x lines 0..6), 1 report cycles
   // of the day (pages 0..1 x 0..15), 2 hours (pages 0..1 x 0..23); values
   // 0..9 (t, P, viscosity, density, density at 20 C, V, V20, M, V and M of
@@ -266,6 +274,8 @@ class TQenCalcA : public QObject {
   std::string StrSection(TSection Section) const;
   std::string StrSectionBlock(TSection Section, int Index) const;
   std::string StrSectionValue(TSection Section, int A, int B = -1, int C = -1) const;
+  // The whole section appended to `out`: composite sections are built in one text.
+  void AppendSection(TSection Section, std::string& out) const;
   std::string StrCstSum() const { return StrSection(TSection::CstSum); }
   std::string StrAlarmCom() const { return StrSection(TSection::AlarmCom); }
   std::string StrKdTpr() const { return StrSection(TSection::KdTpr); }
@@ -311,6 +321,7 @@ class TQenCalcA : public QObject {
   std::string StrAllCstData() const { return StrSection(TSection::AllCstData); }
   // The month-end flag and the viscometer coefficients with 15 digits.
   std::string StrAllVskConst() const;
+  void AppendAllVskConst(std::string& out) const;
   // The text lists, measured data, keys, manual values, station states, line
   // alarm states and the station's latest periods.
   std::string StrAllMgnData() const { return StrSection(TSection::AllMgnData); }
@@ -325,6 +336,9 @@ class TQenCalcA : public QObject {
   // "RepData:" with the blocks of lines 0..N, each with ranges 0..6, each with
   // all its slots; the hour ring (7) only by slot and by value.
   std::string StrRepData() const;
+  void AppendRepData(std::string& out) const;
+  // No "RepData:" text is longer: the texts that hold it are reserved once.
+  std::size_t RepDataSizeBound() const;
   std::string StrRepDataLine(int Line) const;
   std::string StrRepDataRange(int Line, int Range) const;
   // The block of one slot: date, time and the 11 channels.
@@ -340,6 +354,7 @@ class TQenCalcA : public QObject {
   std::string StrTrendRepData(int Line, int Range, int Channel) const;
   // The station's last two report cycles, shifts and days.
   std::string StrRepDataTekOtch() const;
+  void AppendRepDataTekOtch(std::string& out) const;
   // Print-report tables: 0 shifts (pages 0..6, page 3 left out of the table
   // block), 1 report cycles of the day and 2 hours (pages 0..1). A line
   // holds its start and end ("dd.mm.yy", "hh:nn") and values 0..9.
@@ -351,6 +366,7 @@ class TQenCalcA : public QObject {
   // The summary report: the last closed report cycle, shift and day of every
   // line and the station, the print-report tables and the open month.
   std::string StrOtchet() const;
+  void AppendOtchet(std::string& out) const;
   // The column labels of the summary report in place of its values, and the
   // print-report tables of shifts and report cycles.
   std::string StrPrmNames() const;
@@ -495,6 +511,11 @@ class TQenCalcA : public QObject {
   void RecalcAbc(int Line, bool Run) {
     if (Run) UpdateAbc(Line);
   }
+
+  // The metering of one cycle on the values as they stand: densitometers,
+  // viscometers, lines, station sums, sampler and minute averages (the
+  // cycle's step between reading the packet and rolling the periods).
+  void Meter();
 
   // The station's data. The window and automation clients go through the typed
   // accessors and text commands; tests may set up and inspect it directly.

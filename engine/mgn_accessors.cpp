@@ -411,16 +411,10 @@ const TRepSlot& TQenCalcA::RepSlot(int Range, int Slot) const {
 double TQenCalcA::GetRepData(int Line, int Range, int Slot, int Channel) const {
   Range = std::clamp(Range, 0, qen::kRangeCount - 1);
   Channel = std::clamp(Channel, 0, kRepChannels - 1);
-  const double v = GetRepChannel(RepSlot(Range, Slot).Line[std::clamp(Line, 0, LineCount())], Channel);
-  // Working time is kept in seconds; the periods from report cycles up show it in hours.
-  return Channel == TRepData::kWorkTime && Range >= qen::kRangeCh2 ? v / 3600 : v;
+  return GetRepValue(RepSlot(Range, Slot).Line[std::clamp(Line, 0, LineCount())], Range, Channel);
 }
 
 TDateTime TQenCalcA::GetRepDT(int Range, int Slot) const { return RepSlot(Range, Slot).Time; }
-
-double TQenCalcA::GetRepChannel(const TRepData& Rep, int Channel) {
-  return In(Channel, 0, kRepChannels - 1) ? Rep.Value[Channel] : 0;
-}
 
 int TQenCalcA::PrtOtchIndex(int Table, int Page, int Line) {
   switch (Table) {

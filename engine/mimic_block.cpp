@@ -129,7 +129,7 @@ constexpr TIndexedLine kTprLines[] = {
 void AppendValue(std::string& out, std::string key, TKind kind, double v, char sep) {
   switch (kind) {
     case TKind::kInt: key += std::to_string(static_cast<long long>(v)); break;
-    case TKind::kReal: key += platform::FormatG12(v, sep); break;
+    case TKind::kReal: platform::AppendG12(key, v, sep); break;
     case TKind::kAlarm: key += v != 0 ? "=1" : "=0"; break;
   }
   AppendLine(out, key);

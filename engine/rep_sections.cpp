@@ -4,6 +4,9 @@
 // A block whose indexes are out of range is left out whole.
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <string_view>
+#include <vector>
 
 #include "engine/QenCalcA.h"
 #include "engine/SectionLines.h"
@@ -70,16 +73,30 @@ class TRepWriter {
   }
 
   // The slot block; with labels, the parameter names in place of its lines.
+  // The blocks of values are most of the all-data text: each is written in
+  // a buffer of its own and appended at once.
   void Page(int line, int range, int slot, bool labels = false) {
     if (!PageInRange(line, range, slot)) return;
-    Block(PageName(line, range, slot), [&] {
-      if (labels) {
+    char nameText[kPageNameChars];
+    const std::string_view name(nameText, PageName(nameText, line, range, slot));
+    if (labels) {
+      Block(std::string(name), [&] {
         for (const char* label : kRepLabels) AppendLine(out, label);
-        return;
-      }
-      SlotStamp(range, slot);
-      for (int c = 0; c < kChannels; ++c) Real(e.GetRepData(line, range, slot, c));
-    });
+      });
+      return;
+    }
+    char page[2 * kPageNameChars + 8 + kStampChars + kChannels * (platform::kGeneralChars + 2)];
+    char* at = Put(page, name);
+    at = Put(at, ":\r\n");
+    at = Put(at, Stamp(range, slot));
+    // Lines past the most the engine keeps read as the last, as in GetRepData.
+    const auto record = static_cast<std::size_t>(std::min(line, qen::kMaxTpr));
+    const TRepData& rep = e.D.Ring(range)[static_cast<std::size_t>(slot)].Line[record];
+    for (int c = 0; c < kChannels; ++c) at = Real(at, TQenCalcA::GetRepValue(rep, range, c));
+    at = Put(at, "End");
+    at = Put(at, name);
+    at = Put(at, "\r\n");
+    out.append(page, at);
   }
 
   void RepValue(int line, int range, int slot, int channel) {
@@ -178,9 +195,11 @@ class TRepWriter {
 
   template <class F>
   void Block(const std::string& name, F content) {
-    AppendLine(out, name + ":");
+    out += name;
+    out += ":\r\n";
     content();
-    AppendLine(out, "End" + name);
+    out += "End";
+    AppendLine(out, name);
   }
 
  private:
@@ -189,27 +208,63 @@ class TRepWriter {
   bool PageInRange(int line, int range, int slot) const {
     return IsRepLine(line) && In(range, 0, qen::kRangeCount - 1) && In(slot, 0, Slots(range) - 1);
   }
-  static std::string PageName(int line, int range, int slot) {
-    return "RepData_Prbr" + Num(line) + "_Razd" + Num(range) + "_Page" + Num(slot);
+  // "RepData_Prbr<line>_Razd<range>_Page<slot>" at `at`; its length.
+  static constexpr std::size_t kPageNameChars = 64;
+  static std::size_t PageName(char* at, int line, int range, int slot) {
+    char* const start = at;
+    at = PutNum(Put(at, "RepData_Prbr"), line);
+    at = PutNum(Put(at, "_Razd"), range);
+    at = PutNum(Put(at, "_Page"), slot);
+    return static_cast<std::size_t>(at - start);
   }
+  static char* PutNum(char* at, int v) { return std::to_chars(at, at + 11, v).ptr; }
+  static char* Put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
   static const TPrtShape& Shape(int table) { return kPrtTables[static_cast<std::size_t>(table)]; }
   static bool PrtLineInRange(int table, int page, int line) {
     return In(table, 0, 2) && In(page, 0, Shape(table).Pages - 1) && In(line, 0, Shape(table).Lines - 1);
   }
 
-  // A slot's date and time; a stamp before 2000 (an empty slot) shows 01.01.2000 00:00:00.
-  void SlotStamp(int range, int slot) {
-    static const TDateTime kEarliest = platform::EncodeDate(2000, 1, 1);
-    const TDateTime t = std::max(e.GetRepDT(range, slot), kEarliest);
-    AppendLine(out, platform::FormatDate(t));
-    AppendLine(out, platform::FormatTime(t));
+  // A slot's date and time; a stamp before 2000 (an empty slot) shows
+  // 01.01.2000 00:00:00. Every report line repeats the stamps of its slots:
+  // each is written once per text and copied after that.
+  void SlotStamp(int range, int slot) { out += Stamp(range, slot); }
+
+  std::string_view Stamp(int range, int slot) {
+    std::vector<TStamp>& stamps = stamps_[static_cast<std::size_t>(range)];
+    if (stamps.empty()) {
+      static const TDateTime kEarliest = platform::EncodeDate(2000, 1, 1);
+      stamps.resize(static_cast<std::size_t>(Slots(range)));
+      for (int s = 0; s < Slots(range); ++s) {
+        const TDateTime t = std::max(e.GetRepDT(range, s), kEarliest);
+        std::string lines;
+        AppendLine(lines, platform::FormatDate(t));
+        AppendLine(lines, platform::FormatTime(t));
+        lines.copy(stamps[static_cast<std::size_t>(s)].data(), kStampChars);
+      }
+    }
+    return {stamps[static_cast<std::size_t>(slot)].data(), kStampChars};
   }
 
-  void Real(double v) { AppendLine(out, platform::FormatG12(v, e.D.DecSep)); }
+  void Real(double v) {
+    char line[platform::kGeneralChars + 2];
+    out.append(line, Real(line, v));
+  }
+  // The value's line at `at`; its end.
+  char* Real(char* at, double v) const {
+    at = platform::WriteGeneral(at, v, 12, e.D.DecSep);
+    *at++ = '\r';
+    *at++ = '\n';
+    return at;
+  }
+
+  // "dd.mm.yyyy" and "hh:nn:ss" with their line ends.
+  static constexpr std::size_t kStampChars = 22;
+  using TStamp = std::array<char, kStampChars>;
 
   const TQenCalcA& e;
   std::string& out;
   const int N;
+  std::array<std::vector<TStamp>, qen::kRangeCount> stamps_;
 };
 
 // The text one writer call makes.
@@ -221,11 +276,32 @@ std::string Written(const TQenCalcA& e, F write) {
   return out;
 }
 
+void Otchet(TRepWriter& w) {
+  w.OtchGroups(false);
+  w.PrtOtch({0, 1, 2});
+  w.Page(0, qen::kRangeMes, 0);
+}
+
 }  // namespace
 
 std::string TQenCalcA::StrRepData() const {
-  return Written(*this, [](TRepWriter& w) { w.RepData(); });
+  std::string out;
+  out.reserve(RepDataSizeBound());
+  AppendRepData(out);
+  return out;
 }
+
+std::size_t TQenCalcA::RepDataSizeBound() const {
+  // Header and end lines of a block are at most 40 characters each, a date
+  // or a time 12, a value 21 ("-1,23456789012E-100" and its line end).
+  constexpr std::size_t kBlock = 2 * 40, kSlot = kBlock + 2 * 12 + kChannels * 21;
+  std::size_t slotCount = 0;
+  for (int range = 0; range <= kLastListedRange; ++range) slotCount += D.Ring(range).size();
+  const auto lines = static_cast<std::size_t>(GetCntTpr()) + 1;
+  return kBlock + lines * (kBlock + (kLastListedRange + 1) * kBlock + slotCount * kSlot);
+}
+
+void TQenCalcA::AppendRepData(std::string& out) const { TRepWriter(*this, out).RepData(); }
 
 std::string TQenCalcA::StrRepDataLine(int Line) const {
   return Written(*this, [&](TRepWriter& w) { w.RepLine(Line); });
@@ -263,6 +339,8 @@ std::string TQenCalcA::StrRepDataTekOtch() const {
   return Written(*this, [](TRepWriter& w) { w.TekOtch(); });
 }
 
+void TQenCalcA::AppendRepDataTekOtch(std::string& out) const { TRepWriter(*this, out).TekOtch(); }
+
 std::string TQenCalcA::StrPrtOtch() const {
   return Written(*this, [](TRepWriter& w) { w.PrtOtch({0, 1, 2}); });
 }
@@ -283,12 +361,11 @@ std::string TQenCalcA::StrPrtOtchValue(int Table, int Page, int Line, int Value)
   return Written(*this, [&](TRepWriter& w) { w.PrtValue(Table, Page, Line, Value); });
 }
 
-std::string TQenCalcA::StrOtchet() const {
-  return Written(*this, [](TRepWriter& w) {
-    w.OtchGroups(false);
-    w.PrtOtch({0, 1, 2});
-    w.Page(0, qen::kRangeMes, 0);
-  });
+std::string TQenCalcA::StrOtchet() const { return Written(*this, Otchet); }
+
+void TQenCalcA::AppendOtchet(std::string& out) const {
+  TRepWriter w(*this, out);
+  Otchet(w);
 }
 
 std::string TQenCalcA::StrPrmNames() const {

@@ -2,6 +2,7 @@
 // writer walks a table that gives each section its shape (flat, one block per
 // line or instrument, nested groups), its number of value lines, the ranges
 // of its single values and the accessor every value is read through.
+#include <charconv>
 #include <span>
 
 #include "engine/QenCalcA.h"
@@ -20,8 +21,13 @@ constexpr int kLines = -1;
 
 enum class TShape { kValues, kList, kComposite };
 
-// A writer of a whole section, a part of a composite section.
-using TWriter = std::string (TQenCalcA::*)() const;
+// A part of a composite section, appended to its text.
+using TChild = void (*)(const TQenCalcA&, std::string&);
+
+template <TSection S>
+void Child(const TQenCalcA& e, std::string& out) {
+  e.AppendSection(S, out);
+}
 
 enum class TFormat { kInt, kReal };
 
@@ -39,23 +45,29 @@ struct TSectionDef {
   // The value of (block, group, item), the indexes a section does not have left out.
   double (*Get)(const TQenCalcA&, const TArgs&) = nullptr;
   platform::TStringList TQenState::*List = nullptr;
-  std::span<const TWriter> Children{};
+  std::span<const TChild> Children{};
 };
 
-constexpr TWriter kAllCstData[] = {&TQenCalcA::StrCstSum, &TQenCalcA::StrAlarmCom, &TQenCalcA::StrCstPrb,
-                                   &TQenCalcA::StrKoefDns, &TQenCalcA::StrKoefVsk, &TQenCalcA::StrCstTpr,
-                                   &TQenCalcA::StrAlarmTpr, &TQenCalcA::StrCntRepData};
+constexpr TChild kAllCstData[] = {Child<TSection::CstSum>,  Child<TSection::AlarmCom>, Child<TSection::CstPrb>,
+                                  Child<TSection::KoefDns>, Child<TSection::KoefVsk>,  Child<TSection::CstTpr>,
+                                  Child<TSection::AlarmTpr>, Child<TSection::CntRepData>};
 
-constexpr TWriter kAllMgnData[] = {
-    &TQenCalcA::StrListRecieve, &TQenCalcA::StrListSend,   &TQenCalcA::StrMgnDataSum, &TQenCalcA::StrMgnComBkk,
-    &TQenCalcA::StrMgnDataTpr,  &TQenCalcA::StrMgnDataDns, &TQenCalcA::StrMgnDataVsk, &TQenCalcA::StrMgnDataPrb,
-    &TQenCalcA::StrKeySum,      &TQenCalcA::StrKeyBkk,     &TQenCalcA::StrKeyTpr,     &TQenCalcA::StrKeyDns,
-    &TQenCalcA::StrKeyVsk,      &TQenCalcA::StrValKeySum,  &TQenCalcA::StrValKeyBkk,  &TQenCalcA::StrValKeyTpr,
-    &TQenCalcA::StrValKeyDns,   &TQenCalcA::StrValKeyVsk,  &TQenCalcA::StrMgnKontQen, &TQenCalcA::StrMgnKontBkk,
-    &TQenCalcA::StrFlagAlarmTpr, &TQenCalcA::StrRepDataTekOtch};
+constexpr TChild kAllMgnData[] = {
+    Child<TSection::ListRecieve>, Child<TSection::ListSend>,   Child<TSection::MgnDataSum>, Child<TSection::MgnComBkk>,
+    Child<TSection::MgnDataTpr>,  Child<TSection::MgnDataDns>, Child<TSection::MgnDataVsk>, Child<TSection::MgnDataPrb>,
+    Child<TSection::KeySum>,      Child<TSection::KeyBkk>,     Child<TSection::KeyTpr>,     Child<TSection::KeyDns>,
+    Child<TSection::KeyVsk>,      Child<TSection::ValKeySum>,  Child<TSection::ValKeyBkk>,  Child<TSection::ValKeyTpr>,
+    Child<TSection::ValKeyDns>,   Child<TSection::ValKeyVsk>,  Child<TSection::MgnKontQen>, Child<TSection::MgnKontBkk>,
+    Child<TSection::FlagAlarmTpr>,
+    [](const TQenCalcA& e, std::string& out) { e.AppendRepDataTekOtch(out); }};
 
-constexpr TWriter kAllData[] = {&TQenCalcA::StrAllCstData, &TQenCalcA::StrOtchet,     &TQenCalcA::StrRepDataTekOtch,
-                                &TQenCalcA::StrRepData,    &TQenCalcA::StrAllMgnData, &TQenCalcA::StrAllVskConst};
+constexpr TChild kAllData[] = {
+    Child<TSection::AllCstData>,
+    [](const TQenCalcA& e, std::string& out) { e.AppendOtchet(out); },
+    [](const TQenCalcA& e, std::string& out) { e.AppendRepDataTekOtch(out); },
+    [](const TQenCalcA& e, std::string& out) { e.AppendRepData(out); },
+    Child<TSection::AllMgnData>,
+    [](const TQenCalcA& e, std::string& out) { e.AppendAllVskConst(out); }};
 
 constexpr TSectionDef kSections[] = {
     {.Id = TSection::CstSum, .Name = "CstSum", .Rows = TCstSum::kCount, .ItemRange = TCstSum::kCount,
@@ -161,7 +173,7 @@ class TSectionWriter {
         for (const std::string& line : (e.D.*d.List).Lines()) AppendLine(out, line);
         break;
       case TShape::kComposite:
-        for (TWriter child : d.Children) out += (e.*child)();
+        for (TChild child : d.Children) child(e, out);
         break;
       case TShape::kValues:
         if (d.StampLines) {
@@ -191,7 +203,9 @@ class TSectionWriter {
       return;
     }
     const double v = d.Get(e, a);
-    out += d.Format == TFormat::kInt ? std::to_string(static_cast<int>(v)) : platform::FormatG12(v, e.D.DecSep);
+    if (d.Format == TFormat::kReal) return platform::AppendG12(out, v, e.D.DecSep);
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<int>(v)).ptr);
   }
 
  private:
@@ -233,9 +247,17 @@ class TSectionWriter {
 }  // namespace
 
 std::string TQenCalcA::StrSection(TSection Section) const {
+  // Room for the report rings and the constants, measured data and lists
+  // around them, so that the text is built in one buffer.
+  constexpr std::size_t kBesideRepData = 256 * 1024;
   std::string out;
-  TSectionWriter(*this, out).Section(Def(Section));
+  if (Section == TSection::AllData) out.reserve(RepDataSizeBound() + kBesideRepData);
+  AppendSection(Section, out);
   return out;
+}
+
+void TQenCalcA::AppendSection(TSection Section, std::string& out) const {
+  TSectionWriter(*this, out).Section(Def(Section));
 }
 
 std::string TQenCalcA::StrSectionBlock(TSection Section, int Index) const {
@@ -254,12 +276,16 @@ std::string TQenCalcA::StrSectionValue(TSection Section, int A, int B, int C) co
 
 std::string TQenCalcA::StrAllVskConst() const {
   std::string out;
+  AppendAllVskConst(out);
+  return out;
+}
+
+void TQenCalcA::AppendAllVskConst(std::string& out) const {
   AppendLine(out, "AllVskConst:");
   AppendLine(out, D.MonthEndEnabled ? "1" : "0");
   for (int v = 0; v < 2; ++v)
     for (int c = 0; c < 3; ++c) AppendLine(out, platform::FormatG15(GetKoefVsk(v, c), D.DecSep));
   AppendLine(out, "EndAllVskConst");
-  return out;
 }
 
 std::string TQenCalcA::StrCstForSlich(int W) const {

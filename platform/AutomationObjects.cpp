@@ -65,7 +65,7 @@ QString AutomationObject::Serve(const QString& cmd, std::string (AutomationTarge
     // one) becomes "?" like any other character the reply cannot carry, so
     // that the reply arrives whole.
     std::string reply = (target->*command)(text);
-    std::replace(reply.begin(), reply.end(), '\0', '?');
+    if (reply.find('\0') != std::string::npos) std::replace(reply.begin(), reply.end(), '\0', '?');
     return QString::fromStdString(reply);
   } catch (const std::exception& e) {
     sendErrorReply(QDBusError::Failed, QString::fromStdString(e.what()));

@@ -158,10 +158,53 @@ std::string FormatDateTime(const std::string& format, TDateTime dt) {
   return out;
 }
 
-std::string FormatDate(TDateTime dt) { return FormatDateTime("dd.mm.yyyy", dt); }
-std::string FormatTime(TDateTime dt) { return FormatDateTime("hh:nn:ss", dt); }
-std::string FormatHourMinute(TDateTime dt) { return FormatDateTime("hh:nn", dt); }
-std::string FormatShortDate(TDateTime dt) { return FormatDateTime("dd.mm.yy", dt); }
-std::string FormatMonthDay(TDateTime dt) { return FormatDateTime("mmdd", dt); }
+// The fixed formats, written digit by digit: every report slot carries two
+// of them.
+namespace {
+
+// Two-digit fields (four for the one at `fullYear`) joined by `between`
+// (nothing when it is 0).
+std::string Fields(std::initializer_list<int> fields, char between, int fullYear = -1) {
+  char buf[16];
+  char* at = buf;
+  int i = 0;
+  for (const int v : fields) {
+    if (i > 0 && between != 0) *at++ = between;
+    if (i++ == fullYear) {
+      *at++ = static_cast<char>('0' + v / 1000);
+      *at++ = static_cast<char>('0' + v / 100 % 10);
+    }
+    *at++ = static_cast<char>('0' + v / 10 % 10);
+    *at++ = static_cast<char>('0' + v % 10);
+  }
+  return std::string(buf, at);
+}
+
+}  // namespace
+
+std::string FormatDate(TDateTime dt) {
+  const DecodedDateTime d = DecodeDateTime(dt);
+  return Fields({d.day, d.month, d.year}, '.', 2);
+}
+
+std::string FormatTime(TDateTime dt) {
+  const DecodedDateTime d = DecodeDateTime(dt);
+  return Fields({d.hour, d.minute, d.second}, ':');
+}
+
+std::string FormatHourMinute(TDateTime dt) {
+  const DecodedDateTime d = DecodeDateTime(dt);
+  return Fields({d.hour, d.minute}, ':');
+}
+
+std::string FormatShortDate(TDateTime dt) {
+  const DecodedDateTime d = DecodeDateTime(dt);
+  return Fields({d.day, d.month, d.year % 100}, '.');
+}
+
+std::string FormatMonthDay(TDateTime dt) {
+  const DecodedDateTime d = DecodeDateTime(dt);
+  return Fields({d.month, d.day}, 0);
+}
 
 }  // namespace platform

@@ -3,11 +3,15 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -33,43 +37,145 @@ Decimal ToDecimal(double value, int digits) {
   return d;
 }
 
-// |value| to `precision` significant digits as the fixed format rounds:
-// 18 significant digits first (what an 80-bit real holds), then a tie away
-// from zero. A carry out of the first digit raises the exponent.
-Decimal RoundedDecimal(double value, int precision) {
-  Decimal d = ToDecimal(value, 18);
-  const auto keep = static_cast<std::size_t>(precision);
-  if (keep >= d.digits.size()) return d;
-  const bool up = d.digits[keep] >= '5';
-  d.digits.resize(keep);
-  if (!up) return d;
-  std::size_t i = keep;
-  while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
-  if (i > 0) {
-    ++d.digits[i - 1];
-  } else {
-    d.digits.insert(d.digits.begin(), '1');
-    d.digits.pop_back();
-    ++d.exponent;
+// The digits of a general-format text: at most 18 of them, no trailing zero,
+// value = 0.d1d2d3... x 10^exponent.
+struct GeneralDigits {
+  char digits[20];
+  int count = 0;
+  int exponent = 0;
+};
+
+// The rule of the general format, done exactly: |value| to 18 significant
+// digits (what an 80-bit real holds), then to `precision` with a tie away
+// from zero; a carry out of the first digit raises the exponent. Rounded up
+// past the largest double the text would not read back, so then the digits
+// beyond `precision` are cut off instead.
+GeneralDigits ExactGeneralDigits(double value, int precision) {
+  const Decimal d18 = ToDecimal(value, 18);
+  const auto keep = std::min(static_cast<std::size_t>(precision), d18.digits.size());
+  std::string digits = d18.digits.substr(0, keep);
+  int exponent = d18.exponent;
+  if (keep < d18.digits.size() && d18.digits[keep] >= '5') {
+    std::size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i > 0) {
+      ++digits[i - 1];
+    } else {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    }
+    if (exponent >= std::numeric_limits<double>::max_exponent10 + 1) {
+      const std::string text = "0." + digits + "e" + std::to_string(exponent);
+      double back = 0;
+      const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
+      if (res.ec == std::errc::result_out_of_range || std::isinf(back)) {
+        digits = d18.digits.substr(0, keep);
+        exponent = d18.exponent;
+      }
+    }
   }
-  return d;
+  GeneralDigits g;
+  g.count = static_cast<int>(digits.size());
+  g.exponent = exponent;
+  digits.copy(g.digits, digits.size());
+  return g;
 }
 
-// |value| to `precision` significant digits, the rest cut off.
-Decimal TruncatedDecimal(double value, int precision) {
-  Decimal d = ToDecimal(value, 18);
-  if (static_cast<std::size_t>(precision) < d.digits.size()) d.digits.resize(static_cast<std::size_t>(precision));
-  return d;
+constexpr uint64_t kPow10[] = {1ull,
+                               10ull,
+                               100ull,
+                               1000ull,
+                               10000ull,
+                               100000ull,
+                               1000000ull,
+                               10000000ull,
+                               100000000ull,
+                               1000000000ull,
+                               10000000000ull,
+                               100000000000ull,
+                               1000000000000ull,
+                               10000000000000ull,
+                               100000000000000ull,
+                               1000000000000000ull,
+                               10000000000000000ull,
+                               100000000000000000ull,
+                               1000000000000000000ull};
+
+constexpr auto kPow5 = [] {
+  std::array<uint64_t, 24> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The kCount digits of `value` (below 10^kCount), leading zeros included.
+// Eight digits at a time in 32 bits, so that the parts do not wait on each
+// other, two at a time from a table.
+template <int kCount>
+void WriteDigits(char* at, uint64_t value) {
+  if constexpr (kCount > 8) {
+    WriteDigits<kCount - 8>(at, value / kPow10[8]);
+    WriteDigits<8>(at + kCount - 8, value % kPow10[8]);
+  } else {
+    auto v = static_cast<uint32_t>(value);
+    for (int i = kCount; i >= 2; i -= 2) {
+      std::memcpy(at + i - 2, kDigitPairs.data() + 2 * (v % 100), 2);
+      v /= 100;
+    }
+    if constexpr (kCount % 2 != 0) at[0] = static_cast<char>('0' + v);
+  }
 }
 
-// Whether 0.digits x 10^exponent is beyond the largest double, so that it
-// would not read back.
-bool BeyondLargest(const Decimal& d) {
-  if (d.exponent < std::numeric_limits<double>::max_exponent10 + 1) return false;
-  const std::string text = "0." + d.digits + "e" + std::to_string(d.exponent);
-  double back = 0;
-  const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
-  return res.ec == std::errc::result_out_of_range || std::isinf(back);
+// The same digits straight from the binary form, for the magnitudes of
+// fixed notation (1e-5 up to 1e17): mantissa x 2^e x 10^s, with 10^s = 5^s
+// x 2^s, is a 128-bit integer shifted by a power of two, so the 18-digit
+// integer and its remainder come out exact, rounded half to even as a
+// correct conversion rounds. Then the tie away from zero at `precision`.
+template <int kPrecision>
+bool FixedRangeDigits(double magnitude, GeneralDigits& g) {
+  using u128 = unsigned __int128;
+  if (!(magnitude >= 1e-5 && magnitude < 1e17)) return false;
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const uint64_t mantissa = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+  const int e2 = static_cast<int>(bits >> 52) - 1075;  // magnitude = mantissa x 2^e2
+  // 10^k <= magnitude < 10^(k+1) for k this or the next one.
+  int k = ((e2 + 52) * 78913) >> 18;  // floor((e2 + 52) log10 2)
+  uint64_t d18 = 0;
+  for (;; ++k) {
+    const int scale = 17 - k;  // 1..23 in this range
+    const u128 scaled = static_cast<u128>(mantissa) * kPow5[scale];
+    const int shift = e2 + scale;
+    u128 whole = shift >= 0 ? scaled << shift : scaled >> -shift;
+    if (whole >= kPow10[18]) continue;
+    if (shift < 0) {
+      const u128 rest = scaled & ((static_cast<u128>(1) << -shift) - 1);
+      const u128 half = static_cast<u128>(1) << (-shift - 1);
+      if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    }
+    d18 = static_cast<uint64_t>(whole);
+    break;
+  }
+  if (d18 == kPow10[18]) d18 = kPow10[17], ++k;
+  constexpr int keep = std::min(kPrecision, 18);
+  uint64_t head = d18 / kPow10[18 - keep];
+  if constexpr (keep < 18)
+    if (d18 % kPow10[18 - keep] >= 5 * kPow10[17 - keep]) ++head;
+  if (head == kPow10[keep]) head = kPow10[keep - 1], ++k;
+  g.exponent = k + 1;
+  g.count = keep;
+  WriteDigits<keep>(g.digits, head);
+  return true;
 }
 
 }  // namespace
@@ -102,39 +208,56 @@ char SystemDecimalSeparator() {
 
 void SetSystemDecimalSeparator(char separator) { g_separator.store(separator == '.' ? '.' : ','); }
 
-std::string FormatGeneral(double value, int precision, char separator) {
+char* WriteGeneral(char* at, double value, int precision, char separator) {
   value = Writable(value);
-  if (value == 0) return "0";
-  Decimal d = RoundedDecimal(value, precision);
-  // Rounded up past the largest double, the text would not read back: it saturates.
-  if (BeyondLargest(d)) d = TruncatedDecimal(value, precision);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  std::string out = value < 0 ? "-" : "";
-  const int count = static_cast<int>(d.digits.size());
-  if (d.exponent > precision || d.exponent < -4) {
-    out += d.digits[0];
-    if (count > 1) {
-      out += separator;
-      out.append(d.digits, 1);
-    }
-    out += 'E';
-    out += std::to_string(d.exponent - 1);
-  } else if (d.exponent <= 0) {
-    out += '0';
-    out += separator;
-    out.append(static_cast<std::size_t>(-d.exponent), '0');
-    out += d.digits;
-  } else {
-    if (count <= d.exponent) {
-      out += d.digits;
-      out.append(static_cast<std::size_t>(d.exponent - count), '0');
-    } else {
-      out.append(d.digits, 0, static_cast<std::size_t>(d.exponent));
-      out += separator;
-      out.append(d.digits, static_cast<std::size_t>(d.exponent));
-    }
+  if (value == 0) {
+    *at = '0';
+    return at + 1;
   }
-  return out;
+  GeneralDigits d;
+  // The precisions the program writes, each with its own constants.
+  const auto fixedRange = [&]<int... kP>(std::integer_sequence<int, kP...>) {
+    return ((precision == kP && FixedRangeDigits<kP>(std::fabs(value), d)) || ...);
+  };
+  if (!fixedRange(std::integer_sequence<int, 5, 12, 15>{})) d = ExactGeneralDigits(value, precision);
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+  if (value < 0) *at++ = '-';
+  const auto digits = [&](int from, int to) {
+    std::memcpy(at, d.digits + from, static_cast<std::size_t>(to - from));
+    at += to - from;
+  };
+  if (d.exponent > precision || d.exponent < -4) {
+    *at++ = d.digits[0];
+    if (d.count > 1) {
+      *at++ = separator;
+      digits(1, d.count);
+    }
+    *at++ = 'E';
+    at = std::to_chars(at, at + 8, d.exponent - 1).ptr;
+  } else if (d.exponent <= 0) {
+    *at++ = '0';
+    *at++ = separator;
+    at = std::fill_n(at, -d.exponent, '0');
+    digits(0, d.count);
+  } else if (d.count <= d.exponent) {
+    digits(0, d.count);
+    at = std::fill_n(at, d.exponent - d.count, '0');
+  } else {
+    digits(0, d.exponent);
+    *at++ = separator;
+    digits(d.exponent, d.count);
+  }
+  return at;
+}
+
+void AppendGeneral(std::string& out, double value, int precision, char separator) {
+  char buf[kGeneralChars];
+  out.append(buf, WriteGeneral(buf, value, precision, separator));
+}
+
+std::string FormatGeneral(double value, int precision, char separator) {
+  char buf[kGeneralChars];
+  return std::string(buf, WriteGeneral(buf, value, precision, separator));
 }
 
 std::string FormatFixed(double value, int decimals, char separator) {

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as the system writes and reads them: its decimal separator, the
 // general and fixed formats, and rounding.  Independent of the C locale.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +31,14 @@ double Writable(double value);
 // the integer digits fit the precision, else mantissa and "E" exponent; the
 // last digit rounded as FormatFixed rounds.
 std::string FormatGeneral(double value, int precision, char separator);
+// The same text written at `at`, which has room for kGeneralChars, without
+// allocating (for writers of long texts); returns its end.
+inline constexpr std::size_t kGeneralChars = 32;
+char* WriteGeneral(char* at, double value, int precision, char separator);
+void AppendGeneral(std::string& out, double value, int precision, char separator);
 inline std::string FormatG12(double value, char separator) { return FormatGeneral(value, 12, separator); }
 inline std::string FormatG15(double value, char separator) { return FormatGeneral(value, 15, separator); }
+inline void AppendG12(std::string& out, double value, char separator) { AppendGeneral(out, value, 12, separator); }
 
 // Fixed format with `decimals` digits after the separator ("%1.2f"); a tie
 // is rounded away from zero.

@@ -3,6 +3,8 @@
 // "EMBEDDING") it also ends when the last automation object is released.
 // Either way the window's destruction saves everything before the end, also
 // when the program is told to end by a signal or by the desktop session.
+#include <malloc.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <string>
@@ -17,6 +19,13 @@
 #include "station/UQen.h"
 
 int main(int argc, char* argv[]) {
+  // The large automation replies (the all-data text runs to most of a
+  // megabyte) pass through several buffers of that size per call: the text,
+  // the bus string and the bus message. Kept in the heap between calls
+  // rather than handed back to the system at each free, they cost no fresh
+  // pages (a page fault each 4 kB) on the next call.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   // The link boards' ports, when the program file holds CAP_SYS_RAWIO;
   // without them a board link reports its board as not installed.
   const auto openBoardPorts = [argv] {

@@ -4,6 +4,11 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <string>
+
+#include "bench/support/Floor.h"
+#include "engine/MeteringFormulas.h"
 #include "engine/OilFactors.h"
 #include "engine/QenCalcA.h"
 #include "platform/DateTime.h"
@@ -11,8 +16,8 @@
 namespace {
 
 // Every line flowing with its own sensors, both densitometers and viscometers present.
-void SetUpStation(TQenState& d) {
-  d.CstSum.Item[TCstSum::kCntTpr] = qen::kMaxTpr;
+void SetUpStation(TQenState& d, int lines) {
+  d.CstSum.Item[TCstSum::kCntTpr] = lines;
   for (auto& k : d.KoefDns) k.Value = {-1050, 0.2, 0.0016, -1e-5, 0.4, 1e-5, 1e-7, 0.03, -0.0002};
   for (auto& k : d.KoefVsk) k.Value = {5, 20, 3};
   for (int n = 0; n < 2; ++n) {
@@ -34,13 +39,36 @@ void SetUpStation(TQenState& d) {
   }
 }
 
+// The formulas of one cycle in a plain loop over the lines, nothing else:
+// the oil factors, density, frequency, K-factor, volumes, mass, flows and
+// back pressure of every line. The floor of the metering cycle.
+double PlainFormulas(const TQenState& d, int lines, double dt, double nu, double ro20) {
+  double largest = 0;
+  for (int i = 0; i < lines; ++i) {
+    const auto& v = d.Mgn.Tpr[i].Value;
+    const double n = v[TMgnDataTpr::kN], time = v[TMgnDataTpr::kTime];
+    const long double cpl = CalcCpl(ro20, v[TMgnDataTpr::kT], v[TMgnDataTpr::kP]);
+    const long double ctl = CalcCtl(ro20, v[TMgnDataTpr::kT]);
+    const double ro = static_cast<double>(ro20 * cpl * ctl);
+    const double fnu = n / time / nu;
+    const double k = CalcKoefAbc(d.KoefTpr[i].Abc, fnu);
+    const double vol = n / k, v20 = static_cast<double>(cpl * ctl * vol), mass = vol * ro / 1000;
+    const double qv = vol * 3600 / time;
+    benchmark::DoNotOptimize(v20 + mass * 3600 / time + dt);
+    const auto back = CalcBackPressure(d.AlarmCom.Value[TAlarmCom::kPVapour], d.CstTpr[i].Diam, ro, nu, qv);
+    largest = std::max(largest, back.value_or(0));
+  }
+  return largest;
+}
+
 }  // namespace
 
-// One whole cycle from the event queue (packet-less: the values stay as set).
-static void BM_MeteringCycle13Lines(benchmark::State& state) {
+// One whole cycle from the event queue (packet-less: the values stay as set),
+// with its alarm checks, periods and the report records it saves.
+static void BM_EngineCycle13Lines(benchmark::State& state) {
   TDateTime now = platform::EncodeDateTime(2026, 1, 15, 10, 0, 0);
   TQenCalcA engine(nullptr, [&now] { return now; });
-  SetUpStation(engine.D);
+  SetUpStation(engine.D, qen::kMaxTpr);
   for (auto _ : state) {
     now += 5.0 / 86400;
     engine.SetStrOutData("");
@@ -48,7 +76,26 @@ static void BM_MeteringCycle13Lines(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(engine.D.Mgn.Sum.Value[TMgnDataSum::kV]);
 }
-BENCHMARK(BM_MeteringCycle13Lines);
+BENCHMARK(BM_EngineCycle13Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The metering of one cycle at 1, 4 and 13 lines, beside the same formulas
+// in a plain loop.
+static void BM_MeteringCycle(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  TDateTime now = platform::EncodeDateTime(2026, 1, 15, 10, 0, 0);
+  TQenCalcA engine(nullptr, [&now] { return now; });
+  SetUpStation(engine.D, lines);
+  for (auto _ : state) {
+    now += 5.0 / 86400;
+    engine.Meter();
+  }
+  benchmark::DoNotOptimize(engine.D.Mgn.Sum.Value[TMgnDataSum::kV]);
+  const double floor = SecondsPerCall(state.iterations(), [&] {
+    benchmark::DoNotOptimize(PlainFormulas(engine.D, lines, 5, 2.0, 850));
+  });
+  ReportFloor(state, floor, std::to_string(lines) + " lines");
+}
+BENCHMARK(BM_MeteringCycle)->Arg(1)->Arg(4)->Arg(13)->UseRealTime();
 
 static void BM_CalcCtlCpl(benchmark::State& state) {
   double t = 15;

@@ -1,15 +1,16 @@
-// One poll cycle over every model that has its driver unit, 224 modules
-// each, all answering the application, against the module emulator on a
-// pseudo-terminal. Answering at once, the time is the cycle's own cost (the
-// engine, the drivers, the link and the terminal); holding every reply for
-// the wire time of 4800 baud, it is compared with the sum of the wire times
-// of its frames, the physical limit of the line.
+// One poll cycle over analog models, all modules answering the application,
+// against the module emulator on a pseudo-terminal. Answering at once, the
+// time is the cycle's own cost (the engine, the drivers, the link and the
+// terminal); holding every reply for the wire time of the line's rate from
+// the request's arrival, it is set beside the wire time of all its frames,
+// the physical limit of the line, at 1 to 224 modules and 4800 to 115200 baud.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/support/Floor.h"
 #include "exchange/cPrbr.h"
 #include "exchange/prbr32.h"
 #include "modules/drivers/ModelUnit.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kModulesPerModel = 224;
-constexpr int kBaud = 4800;
 
 // Each model's modules share three addresses of the one line.
 struct TModelLine {
@@ -39,17 +39,20 @@ constexpr TModelLine kModels[] = {
 
 class TBenchLine {
  public:
-  TBenchLine() {
+  // `modules` shared out among the models in turn, on a line at `baud`.
+  explicit TBenchLine(int modules = kModulesPerModel * static_cast<int>(std::size(kModels)), int baud = 4800) {
     ::setenv("QEN_COM1", emu.Device().c_str(), 1);
-    env.write("cfg/tpCom.cfg", "1 4800\r\n");
-    for (const TModelLine& model : kModels) {
+    env.write("cfg/tpCom.cfg", "1 " + std::to_string(baud) + "\r\n");
+    const int models = static_cast<int>(std::size(kModels));
+    for (int m = 0; m < models; ++m) {
+      const TModelLine& model = kModels[m];
       std::string text;
       for (int a = 0; a < 3; ++a) {
         auto module = testsupport::AnalogModule::Make(model.code);
         module->SetCounts({0x400000, 0x200000, 0x100000, 0x80000, 0x40000, 0x20000});
         emu.Attach(model.firstAddress + a, module);
       }
-      for (int n = 1; n <= kModulesPerModel; ++n)
+      for (int n = 1; n <= (modules + models - 1 - m) / models; ++n)
         text += std::string(model.code) + " " + std::to_string(n) + " 1 23 " +
                 std::to_string(model.firstAddress + n % 3) + " " + model.columns + "\r\n";
       env.write(std::string("cfg/tp") + model.code + ".cfg", text);
@@ -94,16 +97,32 @@ void BM_PollCycleNoExchange(benchmark::State& state) {
 }
 BENCHMARK(BM_PollCycleNoExchange)->Unit(benchmark::kMicrosecond);
 
-void BM_PollCycleAt4800Baud(benchmark::State& state) {
-  TBenchLine line;
-  line.emu.SetLineRate(kBaud);
+// The cycle on a line at its rate, beside the wire time of its bytes.
+void BM_PollCycle(benchmark::State& state) {
+  const int modules = static_cast<int>(state.range(0)), baud = static_cast<int>(state.range(1));
+  TBenchLine line(modules, baud);
+  line.emu.SetLineRate(baud);
   const size_t before = line.emu.Received().size() + line.emu.SentBytes();
   for (auto _ : state) prbr32::PollCycle();
   const size_t bytes = line.emu.Received().size() + line.emu.SentBytes() - before;
   Report(state, line, bytes);
-  const double limit = static_cast<double>(bytes) * 10 / kBaud / static_cast<double>(state.iterations());
-  state.counters["wire_limit_s"] = limit;
+  state.counters["modules"] = modules;
+  const double wire = static_cast<double>(bytes) * 10 / baud / static_cast<double>(state.iterations());
+  ReportFloor(state, wire, std::to_string(modules) + " modules, " + std::to_string(baud) + " baud, " +
+                               std::to_string(state.iterations()) + " cycles");
 }
-BENCHMARK(BM_PollCycleAt4800Baud)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A cycle of 224 modules at 4800 baud takes seconds: it runs once, the
+// others a few times.
+const bool kPollCyclesRegistered = [] {
+  for (const int baud : {4800, 19200, 115200})
+    for (const int modules : {1, 8, 32, 224})
+      benchmark::RegisterBenchmark("BM_PollCycle", BM_PollCycle)
+          ->Args({modules, baud})
+          ->Iterations(baud == 4800 && modules == 224 ? 1 : baud == 115200 && modules < 224 ? 20 : 3)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+  return true;
+}();
 
 }  // namespace

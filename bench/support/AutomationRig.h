@@ -1,13 +1,14 @@
 #pragma once
 // The automation round trip as another process makes it: a private session
-// bus, a program on it serving an automation class, and this process's
-// connection to one object that the class's factory created. Set up once for
-// every run of a benchmark.
+// bus, programs started on it (the station program, the echo service that is
+// its floor), and this process's connection to them. Set up once for every
+// run of a benchmark.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,27 +17,40 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestEnv.h"
 
+// The object a GetStrData call goes to.
+struct TCallee {
+  QString busName, path, interface;
+};
+
 class TAutomationRig {
  public:
-  // `program` starts once the bus is up; `awaitServing` returns once it
-  // serves `cls`.
-  TAutomationRig(const platform::AutomationClass& cls, const std::vector<std::string>& program,
-                 const std::function<void(testsupport::ChildProcess&)>& awaitServing);
+  TAutomationRig();
 
-  // A GetStrData call of `text` to the object.
-  QDBusMessage GetStrDataCall(const QString& text) const;
+  // Starts `argv` and returns once it owns `busName`; null when it does not
+  // come within the tests' wait.
+  std::unique_ptr<testsupport::ChildProcess> Start(const std::vector<std::string>& argv, const QString& busName);
+  // A new object of the class, made by its factory.
+  TCallee CreateObject(const platform::AutomationClass& cls);
+  // The echo service of bench/support, started under `busName`.
+  std::unique_ptr<testsupport::ChildProcess> StartEcho(const QString& busName);
+  static TCallee Echo(const QString& busName);
+
+  QDBusMessage GetStrDataCall(const TCallee& callee, const QString& text) const;
+  // The reply text of a call; empty when it failed.
+  QString Call(const QDBusMessage& call);
 
   QDBusConnection& Bus() { return bus_; }
-  testsupport::ChildProcess& Program() { return program_; }
+  const testsupport::TestEnv& Env() const { return env_; }
+
+  // The peak resident memory (VmHWM) of a running process, in kB.
+  static double PeakKiB(pid_t pid);
 
  private:
   testsupport::TestEnv env_;
   testsupport::PrivateBus privateBus_{env_.dir()};
-  testsupport::ChildProcess program_;
   int argc_ = 1;
   char name_[6] = "bench";
   char* argv_[2] = {name_, nullptr};
   QCoreApplication app_{argc_, argv_};
   QDBusConnection bus_ = QDBusConnection::sessionBus();
-  QString busName_, object_, interface_;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "platform/DateTime.h"
 
@@ -67,6 +69,22 @@ TEST(DateTime, Formats) {
   EXPECT_EQ(FormatShortDate(dt), "07.03.26");
   EXPECT_EQ(FormatMonthDay(dt), "0307");
   EXPECT_EQ(FormatDateTime("yyyy\"-\"m-d h:n:s.zzz", dt), "2026-3-7 9:5:4.000");
+}
+
+// The fixed formats, written digit by digit, say what their token formats
+// say, over the whole span of dates and the values beyond it.
+TEST(DateTime, FixedFormatsMatchTheirTokens) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> span(kMinDateTime - 10, kEndDateTime + 10);
+  std::vector<TDateTime> values = {std::nan(""), 1e300, -1e300, kEndDateTime, kMinDateTime, -0.5, 0, 1 - 1e-9};
+  for (int i = 0; i < 20000; ++i) values.push_back(span(rng));
+  for (const TDateTime dt : values) {
+    ASSERT_EQ(FormatDate(dt), FormatDateTime("dd.mm.yyyy", dt)) << dt;
+    ASSERT_EQ(FormatTime(dt), FormatDateTime("hh:nn:ss", dt)) << dt;
+    ASSERT_EQ(FormatHourMinute(dt), FormatDateTime("hh:nn", dt)) << dt;
+    ASSERT_EQ(FormatShortDate(dt), FormatDateTime("dd.mm.yy", dt)) << dt;
+    ASSERT_EQ(FormatMonthDay(dt), FormatDateTime("mmdd", dt)) << dt;
+  }
 }
 
 TEST(DateTime, LocalClockAcrossDaylightSaving) {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/Numbers.h"
 
@@ -51,6 +57,103 @@ TEST(Numbers, GeneralFormatFifteenDigits) {
   EXPECT_EQ(FormatG15(0.1, '.'), "0.1");
   EXPECT_EQ(FormatG15(123456789012345.0, '.'), "123456789012345");
   EXPECT_EQ(FormatG15(1234567890123456.0, '.'), "1.23456789012346E15");
+}
+
+namespace {
+
+// The general format by its definition, from printf's digits: |value| to 18
+// significant digits, those to `precision` with a tie away from zero, the
+// digits cut off instead where rounding up would pass the largest double;
+// trailing zeros dropped; fixed notation from 0.00001 up while the integer
+// digits fit the precision.
+std::string ReferenceGeneral(double v, int precision, char sep) {
+  if (std::isnan(v)) v = 0;
+  if (std::isinf(v)) v = std::copysign(DBL_MAX, v);
+  if (v == 0) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
+  std::string d18 = std::string(1, buf[0]) + std::string(buf + 2, 17);
+  int exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;  // v = 0.d18 x 10^exponent
+  std::string digits = d18.substr(0, static_cast<std::size_t>(std::min(precision, 18)));
+  if (precision < 18 && d18[static_cast<std::size_t>(precision)] >= '5') {
+    std::string up = digits;
+    int i = precision - 1;
+    for (; i >= 0 && up[static_cast<std::size_t>(i)] == '9'; --i) up[static_cast<std::size_t>(i)] = '0';
+    int upExponent = exponent;
+    if (i >= 0) {
+      ++up[static_cast<std::size_t>(i)];
+    } else {
+      up = "1" + up.substr(0, up.size() - 1);
+      ++upExponent;
+    }
+    const double back = std::strtod(("0." + up + "e" + std::to_string(upExponent)).c_str(), nullptr);
+    if (!std::isinf(back)) digits = up, exponent = upExponent;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = v < 0 ? "-" : "";
+  const int count = static_cast<int>(digits.size());
+  if (exponent > precision || exponent < -4) {
+    out += digits.substr(0, 1);
+    if (count > 1) out += sep + digits.substr(1);
+    return out + "E" + std::to_string(exponent - 1);
+  }
+  if (exponent <= 0) return out + "0" + sep + std::string(static_cast<std::size_t>(-exponent), '0') + digits;
+  if (count <= exponent) return out + digits + std::string(static_cast<std::size_t>(exponent - count), '0');
+  return out + digits.substr(0, static_cast<std::size_t>(exponent)) + sep + digits.substr(static_cast<std::size_t>(exponent));
+}
+
+// Values of every kind a text can carry, with the hard ones for rounding.
+std::vector<double> AwkwardValues(int precision) {
+  std::mt19937_64 rng(20240601u + static_cast<unsigned>(precision));
+  std::uniform_int_distribution<uint64_t> bits;
+  std::uniform_int_distribution<int> decade(-12, 22);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  auto fromBits = [](uint64_t b) {
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+  };
+  std::vector<double> values = {0.0, -0.0, DBL_MAX, -DBL_MAX, std::nextafter(DBL_MAX, 0.0), DBL_MIN, -DBL_MIN,
+                                DBL_TRUE_MIN, 1e308, 9.999999999999999e307, 1e-5, 0.99999999999e-5,
+                                std::numeric_limits<double>::infinity(), std::nan("")};
+  for (int i = 0; i < 8000; ++i) {
+    values.push_back(fromBits(bits(rng)));                                   // any bit pattern
+    values.push_back(fromBits(bits(rng) & 0x800FFFFFFFFFFFFFull));           // subnormals
+    values.push_back(fromBits(bits(rng) | 0x7FE0000000000000ull));           // the largest doubles
+    values.push_back(unit(rng) * std::pow(10.0, decade(rng)));               // measured values
+    values.push_back(static_cast<double>(static_cast<int64_t>(bits(rng)) >> (bits(rng) % 64)));  // integers
+    values.push_back(std::round(unit(rng) * 1e6) / 1000);                    // few decimals
+    // A tie of the rounding to `precision` digits, and the doubles beside it.
+    char tie[64];
+    std::snprintf(tie, sizeof tie, "%s0.%0*llu5e%d", unit(rng) < 0 ? "-" : "", precision,
+                  static_cast<unsigned long long>(bits(rng) % 1000000000000000ull) %
+                      static_cast<unsigned long long>(std::pow(10.0, precision)),
+                  decade(rng));
+    const double t = std::strtod(tie, nullptr);
+    values.insert(values.end(), {t, std::nextafter(t, 0.0), std::nextafter(t, 1e300), std::nextafter(t, -1e300)});
+  }
+  return values;
+}
+
+}  // namespace
+
+// The writer of long texts gives the same text as the format's definition,
+// value for value, in each precision the program writes.
+TEST(Numbers, GeneralFormatMatchesItsDefinitionOnAwkwardValues) {
+  for (const int precision : {12, 15, 5}) {
+    int mismatches = 0;
+    for (const double v : AwkwardValues(precision)) {
+      const char sep = std::signbit(v) ? '.' : ',';
+      const std::string expected = ReferenceGeneral(v, precision, sep);
+      std::string appended = "x";
+      AppendGeneral(appended, v, precision, sep);
+      if (FormatGeneral(v, precision, sep) != expected || appended != "x" + expected) {
+        ADD_FAILURE() << "precision " << precision << ": " << std::hexfloat << v << " written "
+                      << FormatGeneral(v, precision, sep) << ", expected " << expected;
+        if (++mismatches == 10) break;
+      }
+    }
+  }
 }
 
 TEST(Numbers, FixedFormats) {

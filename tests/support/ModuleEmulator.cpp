@@ -287,9 +287,28 @@ int ModuleEmulator::Next(int timeoutMs) {
   return b;
 }
 
+// With a line rate set, the emulator watches the line without sleeping for
+// a while after each frame, so that a request's time is taken when its first
+// byte lands on the line, not when the emulator's thread wakes up (which
+// would charge the thread's wake-up to the link); between poll cycles it
+// sleeps in the wait as before.
+int ModuleEmulator::AwaitRequest() {
+  constexpr auto kWatch = std::chrono::milliseconds(20);
+  bool timed = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    timed = lineRate_ > 0;
+  }
+  for (const auto until = std::chrono::steady_clock::now() + kWatch; timed && std::chrono::steady_clock::now() < until;) {
+    const int b = Next(0);
+    if (b != -1) return b;
+  }
+  return Next(kIdleWaitMs);
+}
+
 void ModuleEmulator::Serve() {
   for (;;) {
-    const int b = Next(kIdleWaitMs);
+    const int b = AwaitRequest();
     if (b == kStop) return;
     if (b == 0xAA) ReadFrame(std::chrono::steady_clock::now());
     else if (b == 0x1F) ReadText();

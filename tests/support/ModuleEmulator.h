@@ -124,6 +124,7 @@ class ModuleEmulator {
 
  private:
   void Serve();
+  int AwaitRequest();
   int Next(int timeoutMs);
   void ReadFrame(std::chrono::steady_clock::time_point start);
   void ReadText();
