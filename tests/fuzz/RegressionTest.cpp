@@ -11,6 +11,13 @@
 
 #include "tests/fuzz/Targets.h"
 
+namespace fuzz {
+
+// A test's parameter shows as its target's name.
+void PrintTo(const TTarget& target, std::ostream* os) { *os << target.Name; }
+
+}  // namespace fuzz
+
 namespace {
 
 namespace fs = std::filesystem;
