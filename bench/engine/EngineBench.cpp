@@ -39,23 +39,41 @@ void SetUpStation(TQenState& d, int lines) {
   }
 }
 
-// The formulas of one cycle in a plain loop over the lines, nothing else:
-// the oil factors, density, frequency, K-factor, volumes, mass, flows and
-// back pressure of every line. The floor of the metering cycle.
-double PlainFormulas(const TQenState& d, int lines, double dt, double nu, double ro20) {
+// The formulas of one cycle in plain loops, nothing else: density and
+// density at 20 °C of both densitometers (five evaluations of CPL and CTL
+// each), the viscosity of both viscometers, then the oil factors, density,
+// frequency, K-factor, volumes, mass, flows and back pressure of every line.
+// The floor of the metering cycle.
+double PlainFormulas(const TQenState& d, int lines, double dt) {
+  const double p = d.Mgn.Sum.Value[TMgnDataSum::kP];
+  double ro[2], ro20[2], nu[2];
+  for (int n = 0; n < 2; ++n) {
+    const auto& dns = d.Mgn.Dns[n].Value;
+    const double t = dns[TMgnDataDns::kT];
+    ro[n] = CalcDensityPeriod(d.KoefDns[n], dns[TMgnDataDns::kPeriod], t, p);
+    ro20[n] = CalcDensity20(ro[n], t, p);
+  }
+  for (int n = 0; n < 2; ++n) {
+    const auto& vsk = d.Mgn.Vsk[n].Value;
+    const double eta =
+        CalcViscosityDyn(d.KoefVsk[n], vsk[TMgnDataVsk::kVT], vsk[TMgnDataVsk::kVD], vsk[TMgnDataVsk::kVQ], ro[0])
+            .value_or(0);
+    nu[n] = eta / (0.001 * ro[0]);
+  }
+  benchmark::DoNotOptimize(ro20[1] + nu[1]);
   double largest = 0;
   for (int i = 0; i < lines; ++i) {
     const auto& v = d.Mgn.Tpr[i].Value;
     const double n = v[TMgnDataTpr::kN], time = v[TMgnDataTpr::kTime];
-    const long double cpl = CalcCpl(ro20, v[TMgnDataTpr::kT], v[TMgnDataTpr::kP]);
-    const long double ctl = CalcCtl(ro20, v[TMgnDataTpr::kT]);
-    const double ro = static_cast<double>(ro20 * cpl * ctl);
-    const double fnu = n / time / nu;
+    const long double cpl = CalcCpl(ro20[0], v[TMgnDataTpr::kT], v[TMgnDataTpr::kP]);
+    const long double ctl = CalcCtl(ro20[0], v[TMgnDataTpr::kT]);
+    const double density = static_cast<double>(ro20[0] * cpl * ctl);
+    const double fnu = n / time / nu[0];
     const double k = CalcKoefAbc(d.KoefTpr[i].Abc, fnu);
-    const double vol = n / k, v20 = static_cast<double>(cpl * ctl * vol), mass = vol * ro / 1000;
+    const double vol = n / k, v20 = static_cast<double>(cpl * ctl * vol), mass = vol * density / 1000;
     const double qv = vol * 3600 / time;
     benchmark::DoNotOptimize(v20 + mass * 3600 / time + dt);
-    const auto back = CalcBackPressure(d.AlarmCom.Value[TAlarmCom::kPVapour], d.CstTpr[i].Diam, ro, nu, qv);
+    const auto back = CalcBackPressure(d.AlarmCom.Value[TAlarmCom::kPVapour], d.CstTpr[i].Diam, density, nu[0], qv);
     largest = std::max(largest, back.value_or(0));
   }
   return largest;
@@ -79,23 +97,23 @@ static void BM_EngineCycle13Lines(benchmark::State& state) {
 BENCHMARK(BM_EngineCycle13Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The metering of one cycle at 1, 4 and 13 lines, beside the same formulas
-// in a plain loop.
+// in plain loops.
 static void BM_MeteringCycle(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   TDateTime now = platform::EncodeDateTime(2026, 1, 15, 10, 0, 0);
   TQenCalcA engine(nullptr, [&now] { return now; });
   SetUpStation(engine.D, lines);
-  for (auto _ : state) {
-    now += 5.0 / 86400;
-    engine.Meter();
-  }
-  benchmark::DoNotOptimize(engine.D.Mgn.Sum.Value[TMgnDataSum::kV]);
-  const double floor = SecondsPerCall(state.iterations(), [&] {
-    benchmark::DoNotOptimize(PlainFormulas(engine.D, lines, 5, 2.0, 850));
-  });
-  ReportFloor(state, floor, std::to_string(lines) + " lines");
+  RunAgainstFloor(
+      state,
+      [&] {
+        now += 5.0 / 86400;
+        engine.Meter();
+        benchmark::DoNotOptimize(engine.D.Mgn.Sum.Value[TMgnDataSum::kV]);
+      },
+      [&] { benchmark::DoNotOptimize(PlainFormulas(engine.D, lines, 5)); });
+  state.SetLabel(std::to_string(lines) + " lines");
 }
-BENCHMARK(BM_MeteringCycle)->Arg(1)->Arg(4)->Arg(13)->UseRealTime();
+BENCHMARK(BM_MeteringCycle)->Arg(1)->Arg(4)->Arg(13)->UseManualTime();
 
 static void BM_CalcCtlCpl(benchmark::State& state) {
   double t = 15;
