@@ -292,9 +292,10 @@ QWidget* TPlainWindow::CopyChart(QChartView& source, QWidget& page) {
         plain->append(Values(*set));
         copy->append(plain);
         Bind([set] { return QVariant::fromValue(Values(*set)); },
+             // All values at once: the chart lays its bars out once, not for each value.
              [plain](const QVariant& v) {
-               const QList<qreal> values = v.value<QList<qreal>>();
-               for (int i = 0; i < values.size(); ++i) plain->replace(i, values[i]);
+               plain->remove(0, plain->count());
+               plain->append(v.value<QList<qreal>>());
              },
              0, static_cast<int>(set->count()));
       }
