@@ -8,7 +8,8 @@
 // frames; holding every reply for the wire time at a line rate (4800 and
 // 19200 baud), it is set beside the wire time of its frames, the line's
 // physical limit. The mapping of such a cycle's answers to the N, T and F of
-// the 13 channels is measured on its own.
+// the 13 channels is measured on its own, beside reading and writing its
+// numbers bare.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "bench/support/LineCycle.h"
+#include "bench/support/TextDigits.h"
 #include "exchange/FelLam.h"
 #include "exchange/cPrbr.h"
 #include "exchange/prbr32.h"
@@ -95,7 +97,9 @@ void BM_CounterCycleAtLineRate(benchmark::State& state) {
 BENCHMARK(BM_CounterCycleAtLineRate)->Arg(4800)->Arg(19200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The answers of one cycle to the named values of 13 channels: N, T and F,
-// with the counts against the last cycle's.
+// with the counts against the last cycle's; beside every number of the
+// answers read with std::from_chars and the digits of the named values
+// written with std::to_chars.
 void BM_CounterMapping13Channels(benchmark::State& state) {
   testsupport::TestEnv env;
   std::string cfg = "FLAGRK2A=1\r\n";
@@ -110,8 +114,7 @@ void BM_CounterMapping13Channels(benchmark::State& state) {
   lam.ExecSet("SetPathCfg cfg");
   std::vector<std::string> answers;
   uint32_t count = 1000;
-  for (auto _ : state) {
-    state.PauseTiming();
+  const auto answer = [&] {
     answers.clear();
     count += 50;
     for (int n = 1; n <= kModules; ++n) {
@@ -122,12 +125,26 @@ void BM_CounterMapping13Channels(benchmark::State& state) {
                     n, count, count * 7374, count + 10, count * 7374);
       answers.emplace_back(text);
     }
-    state.ResumeTiming();
-    TFelLamProbe::Map(lam, answers);
-    benchmark::DoNotOptimize(lam.SendToClient.Count());
-  }
+  };
+  answer();
+  TFelLamProbe::Map(lam, answers);
+  std::string input;
+  for (const std::string& line : answers) input += line + "\r\n";
+  std::vector<double> values(input.size());
+  TTextDigits digits(lam.SendToClient.Text());
+  RunAgainstFloor(
+      state,
+      [&] {
+        TFelLamProbe::Map(lam, answers);
+        benchmark::DoNotOptimize(lam.SendToClient.Count());
+      },
+      [&] {
+        benchmark::DoNotOptimize(ReadNumbers(input, values));
+        digits.Write();
+      },
+      1, answer);
   state.counters["values"] = kChannels * 3;
 }
-BENCHMARK(BM_CounterMapping13Channels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CounterMapping13Channels)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

@@ -89,16 +89,27 @@ BENCHMARK(BM_PollCycleAtOnce)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The engine's and the drivers' own share: every module offline after the
 // opening, so the cycle walks and tests them all and reports "Err 4" lines
-// without a frame on the line.
+// without a frame on the line; beside the same lines copied into one buffer.
 void BM_PollCycleNoExchange(benchmark::State& state) {
   TBenchLine line;
   for (const prbr32::TModelEntry& model : prbr32::ModelTable())
     if (model.Unit != nullptr)
       for (int32_t i = 1; i <= model.Unit->GetCount(); ++i) model.Unit->Module(i).Open(false);
-  for (auto _ : state) Cycle();
+  std::string lines;
+  line.prbr.OnGet = [&](QObject*) { lines += line.prbr.sGet() + "\r\n"; };
+  Cycle();
+  line.prbr.OnGet = [&](QObject*) { ++line.lines; };
+  std::string out(lines.size(), '\0');
+  RunAgainstFloor(
+      state, Cycle,
+      [&] {
+        lines.copy(out.data(), lines.size());
+        benchmark::DoNotOptimize(out.data());
+      },
+      1);
   Report(state, line, 0);
 }
-BENCHMARK(BM_PollCycleNoExchange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollCycleNoExchange)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // The cycle on a line at its rate, beside the wire time of its bytes.
 void BM_PollCycle(benchmark::State& state) {

@@ -77,7 +77,9 @@ struct TNothing {
 // The benchmark's loop, one round an iteration: `calls` calls of the work
 // (0: as CallsPerRound finds) and as many of its floor, the floor first in
 // every other round; `between` runs before each round, untimed. For
-// benchmarks registered with UseManualTime(): the time is the work's a call.
+// benchmarks registered with UseManualTime(): an iteration's time is the
+// work's of its round, the counter "median" a call's, and "calls/round"
+// tells them apart.
 template <class Work, class FloorWork, class Between = TNothing>
 void RunAgainstFloor(benchmark::State& state, Work work, FloorWork floor, int64_t calls = 0,
                      Between between = {}) {
@@ -90,8 +92,9 @@ void RunAgainstFloor(benchmark::State& state, Work work, FloorWork floor, int64_
     const double seconds = SecondsPerCall(calls, work);
     const double floorSeconds = floorFirst ? before : SecondsPerCall(calls, floor);
     floorFirst = !floorFirst;
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(seconds * static_cast<double>(calls));
     ratios.Add(seconds, floorSeconds);
   }
   ratios.Report(state);
+  state.counters["calls/round"] = static_cast<double>(calls);
 }

@@ -1,10 +1,9 @@
 #pragma once
-// Times one read command of the engine, with the bytes of its replies as the
-// figure, beside the digits of the reply's numbers written bare (its floor).
-// For benchmarks registered with UseManualTime().
+// Times one read command of the engine beside the digits of its reply's
+// numbers written bare (its floor). For benchmarks registered with
+// UseManualTime().
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <string>
 
 #include "bench/support/Floor.h"
@@ -23,8 +22,7 @@ inline void TimeReadCommand(benchmark::State& state, TQenCalcA& engine, const ch
         benchmark::DoNotOptimize(reply.data());
       },
       [&] { digits.Write(); });
-  // The time is a call's, each iteration's.
-  state.SetBytesProcessed(static_cast<int64_t>(first.size()) * state.iterations());
-  state.SetLabel((size.empty() ? size : size + ", ") + std::to_string(first.size() / 1024) + " kB, " +
-                 std::to_string(digits.Count()) + " numbers");
+  const std::string bytes = first.size() < 10240 ? std::to_string(first.size()) + " B"
+                                                 : std::to_string(first.size() / 1024) + " kB";
+  state.SetLabel((size.empty() ? size : size + ", ") + bytes + ", " + std::to_string(digits.Count()) + " numbers");
 }

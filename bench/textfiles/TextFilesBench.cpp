@@ -2,7 +2,8 @@
 // slot filled): the read commands that build every ring anew, the mimic block
 // of every cycle, and a cycle that closes an hour and so writes the report
 // rings, the summary report, the archive and a database line. Files go to a
-// temporary folder of their own.
+// temporary folder of their own. The texts beside the digits of their
+// numbers written bare, the files beside the same bytes written plainly.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 
 #include "bench/support/Floor.h"
 #include "bench/support/FullStation.h"
+#include "bench/support/PlainFiles.h"
 #include "bench/support/ReadCommand.h"
 #include "engine/QenCalcA.h"
 
@@ -68,7 +70,8 @@ static void BM_GetNewStrMgnDataQen(benchmark::State& state) { Read(state, "GetNe
 BENCHMARK(BM_GetNewStrMgnDataQen)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // One cycle an hour apart, so that every cycle closes an hour (and every
-// second one a report cycle): the cycle with all its hour-close writes.
+// second one a report cycle): the cycle with all its hour-close writes;
+// beside the changes one such cycle made to the files written plainly.
 static void BM_HourCloseCycle(benchmark::State& state) {
   TDateTime now = platform::EncodeDateTime(2026, 1, 15, 10, 0, 3);
   TQenCalcA engine(nullptr, [&now] { return now; });
@@ -76,10 +79,16 @@ static void BM_HourCloseCycle(benchmark::State& state) {
   engine.D.CstSum.Item[TCstSum::kArhSut] = 1;
   engine.D.CstSum.Item[TCstSum::kTrendFile] = 1;
   engine.D.ListPathFile[2] = "c:\\Fel\\Qen\\Db\\";
-  for (auto _ : state) {
+  const auto cycle = [&] {
     now += 1.0 / 24;
     engine.SetStrOutData("");
     QCoreApplication::sendPostedEvents(&engine);
-  }
+  };
+  cycle();
+  TFileChanges changes(std::getenv("QEN_ROOT"));
+  cycle();
+  changes.Take();
+  RunAgainstFloor(state, cycle, [&] { changes.Replay(); }, 1);
+  state.SetLabel(std::to_string(changes.Count()) + " files written");
 }
-BENCHMARK(BM_HourCloseCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HourCloseCycle)->Unit(benchmark::kMillisecond)->UseManualTime();
