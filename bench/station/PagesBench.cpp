@@ -1,10 +1,10 @@
 // The station window's refresh of its pages after a poll cycle, for 13
 // lines, every value changed: the operational page, the accumulated and
 // instantaneous grids, the trend chart and the constants page's leading
-// instruments; the pages alone, with the window painting them as the
-// operator sees them, and a switch of pages. Each beside its floor: the same
-// window built again of Qt's plain widgets (PlainWindow.h), whose cells take
-// the same texts and values, round by round in the same run.
+// instruments; the pages alone, with the window painting what changed as
+// its event loop does, and a switch of pages. Each beside its floor: the
+// same window built again of Qt's plain widgets (PlainWindow.h), whose cells
+// take the same texts and values, round by round in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -48,6 +48,10 @@ void Load(TQenCalcA& engine, int variant) {
     }
   }
 }
+
+// What the event loop does next: the posted events, the windows' paint of
+// what changed among them.
+void Settle() { QCoreApplication::sendPostedEvents(); }
 
 // The pages' share of one full refresh.
 void RefreshPages(TFQen& window) {
@@ -117,24 +121,25 @@ class TWindows {
 };
 
 // Rounds of the refresh of every value, the window (and the copy) painted
-// after it when `paint`; the engine takes the other variant's values
-// between rounds.
+// after it when `paint`; between rounds the engine takes the other
+// variant's values and whatever is left to paint is painted.
 void RefreshRounds(benchmark::State& state, TWindows& w, bool paint) {
   int variant = 0;
   RunAgainstFloor(
       state,
       [&] {
         RefreshPages(*w.station);
-        if (paint) w.station->repaint();
+        if (paint) Settle();
       },
       [&] {
         w.plain.Show(variant);
-        if (paint) w.plain.Window().repaint();
+        if (paint) Settle();
       },
       1,
       [&] {
         variant = 1 - variant;
         Load(*w.station->QenCalc1, variant);
+        Settle();
       });
   state.SetLabel(w.Size());
 }
@@ -163,13 +168,17 @@ void BM_PageSwitch(benchmark::State& state) {
       state,
       [&] {
         w.station->PageControl1->setCurrentWidget(page == 0 ? w.station->TabSheet1 : w.station->TabSheet2);
-        w.station->repaint();
+        Settle();
       },
       [&] {
         w.plain.SetPage(page);
-        w.plain.Window().repaint();
+        Settle();
       },
-      1, [&] { page = 1 - page; });
+      1,
+      [&] {
+        page = 1 - page;
+        Settle();
+      });
   state.SetLabel(w.Size());
 }
 BENCHMARK(BM_PageSwitch)->Unit(benchmark::kMicrosecond)->UseManualTime();

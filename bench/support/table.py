@@ -68,6 +68,8 @@ def main():
 
     print("Load average (1, 5, 15 min) at the start: %s; at the end: %s" %
           (" ".join(args.load_before.split()[:3]), " ".join(args.load_after.split()[:3])))
+    print("time: the work's median a call; ratio: the median of the rounds' ratios of work to floor;"
+          " range: their 5th to 95th percentile (lowest to highest of up to ten rounds)")
     sections = []
     for path in args.outputs:
         with open(path) as f:
