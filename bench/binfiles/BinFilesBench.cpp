@@ -15,8 +15,6 @@
 #include "bench/support/PlainFiles.h"
 #include "engine/FileNames.h"
 #include "engine/QenCalcA.h"
-#include "platform/FileIo.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -29,11 +27,9 @@ TQenCalcA& Engine() {
 template <class Save>
 void SaveAgainstPlain(benchmark::State& state, const char* file, Save save) {
   save();
-  const std::string path = platform::MapPath(file);
-  std::string bytes;
-  platform::ReadFileWhole(path, bytes);
-  RunAgainstFloor(state, save, [&] { PlainSave(path + ".plain", bytes); }, 1);
-  state.SetLabel(std::to_string(bytes.size()) + " B");
+  const TSavedFile saved(file);
+  RunAgainstFloor(state, save, [&] { saved.SavePlainly(); }, 1);
+  state.SetLabel(std::to_string(saved.Size()) + " B");
 }
 
 void BM_SaveOtchetFile(benchmark::State& state) {

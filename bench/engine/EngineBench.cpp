@@ -10,11 +10,9 @@
 #include "bench/support/Floor.h"
 #include "bench/support/PlainFiles.h"
 #include "bench/support/PlainMetering.h"
-#include "engine/OilFactors.h"
 #include "engine/FileNames.h"
+#include "engine/OilFactors.h"
 #include "engine/QenCalcA.h"
-#include "platform/FileIo.h"
-#include "platform/Paths.h"
 #include "platform/DateTime.h"
 
 namespace {
@@ -53,9 +51,8 @@ static void BM_EngineCycle13Lines(benchmark::State& state) {
   TQenCalcA engine(nullptr, [&now] { return now; });
   SetUpStation(engine.D, qen::kMaxTpr);
   engine.SaveOtchet(qen::kQenOtchetBin);
-  const std::string otchet = platform::MapPath(qen::kQenOtchetBin);
-  std::string records;
-  if (platform::ReadFileWhole(otchet, records) != 0) return state.SkipWithError("no print records saved");
+  const TSavedFile records(qen::kQenOtchetBin);
+  if (!records.Found()) return state.SkipWithError("no print records saved");
   RunAgainstFloor(
       state,
       [&] {
@@ -65,7 +62,7 @@ static void BM_EngineCycle13Lines(benchmark::State& state) {
       },
       [&] {
         benchmark::DoNotOptimize(PlainFormulas(engine.D, qen::kMaxTpr, 5));
-        PlainSave(otchet + ".plain", records);
+        records.SavePlainly();
       });
   benchmark::DoNotOptimize(engine.D.Mgn.Sum.Value[TMgnDataSum::kV]);
 }

@@ -20,8 +20,6 @@
 #include "bench/support/PlainMetering.h"
 #include "engine/FileNames.h"
 #include "engine/QenCalcA.h"
-#include "platform/FileIo.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -59,9 +57,8 @@ void BM_Cycle(benchmark::State& state) {
   std::vector<double> values(packet.size());
   engine.SetStrOutData(packet);
   QCoreApplication::sendPostedEvents(&engine);
-  const std::string otchet = platform::MapPath(qen::kQenOtchetBin);
-  std::string records;
-  if (platform::ReadFileWhole(otchet, records) != 0) return state.SkipWithError("no print records saved");
+  const TSavedFile records(qen::kQenOtchetBin);
+  if (!records.Found()) return state.SkipWithError("no print records saved");
   RunAgainstFloor(
       state,
       [&] {
@@ -71,7 +68,7 @@ void BM_Cycle(benchmark::State& state) {
       [&] {
         benchmark::DoNotOptimize(PlainIntake(packet, values));
         benchmark::DoNotOptimize(PlainFormulas(engine.D, qen::kMaxTpr, 5));
-        PlainSave(otchet + ".plain", records);
+        records.SavePlainly();
       });
   benchmark::DoNotOptimize(sent);
 }

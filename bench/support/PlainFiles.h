@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/FileIo.h"
+#include "platform/Paths.h"
 
 // Writes `bytes` as a whole new `path`, safe from a crash halfway.
 inline void PlainSave(const std::string& path, const std::string& bytes) {
@@ -36,6 +37,22 @@ inline void PlainAppend(const std::string& path, const std::string& bytes) {
   ::fsync(fd);
   ::close(fd);
 }
+
+// A file the engine has saved (named as the engine names it), saved again
+// plainly beside itself.
+class TSavedFile {
+ public:
+  explicit TSavedFile(const char* name) : path_(platform::MapPath(name)) {
+    found_ = platform::ReadFileWhole(path_, bytes_) == 0;
+  }
+  bool Found() const { return found_; }
+  std::size_t Size() const { return bytes_.size(); }
+  void SavePlainly() const { PlainSave(path_ + ".plain", bytes_); }
+
+ private:
+  std::string path_, bytes_;
+  bool found_ = false;
+};
 
 // What some work wrote below a folder: each file it changed, with the bytes
 // appended to it or, for a file written anew, its whole content.
