@@ -338,10 +338,11 @@ TEST_F(LinkOnPty, RoutedExchangesThroughTheHub) {
 // the whole exchange.
 TEST_F(LinkOnPty, AtALineRateEachReplyWaitsForTheWireAndIsCountedWhenItComes) {
   Attach(2, "Rp8a");
-  constexpr int kBaud = 115200;
+  // A fast line, so that many exchanges pass in a short test.
+  constexpr int kBaud = 1000000;
   emu.SetLineRate(kBaud);
   const size_t reply = testsupport::EncodeReply(0x08, "Rp8a").size();
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 400; ++i) {
     const size_t received = emu.Received().size(), sent = emu.SentBytes();
     const auto start = std::chrono::steady_clock::now();
     link.SendCmd(1, 0, 2, 7);
