@@ -172,8 +172,10 @@ void TFQen::ParolButtonClick() {
     PrlPanel->Open(size());
 }
 
+QRect TFQen::ParolButtonRect() const { return {ParolButton->mapTo(this, QPoint(0, 0)), ParolButton->size()}; }
+
 void TFQen::PlaceClosedPanel() {
-  PrlPanel->Close(QRect(ParolButton->mapTo(this, QPoint(0, 0)), ParolButton->size()));
+  PrlPanel->Close(ParolButtonRect());
   PrlPanel->raise();
 }
 
@@ -184,12 +186,12 @@ void TFQen::HiddenButtonClick() {
 
 void TFQen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // The next click opens the panel in the middle again; a closed one stays
-  // by its button, once the button has its new place.
-  const bool open = PrlPanel->PrlOpen;
+  // The next click opens the panel in the middle again; until the operator
+  // closes it, it keeps the password and the rights stay. A closed one
+  // stays by its button, once the button has its new place.
   PrlPanel->MarkClosed();
-  if (!open)
+  if (PrlPanel->Folded())
     QTimer::singleShot(0, this, [this] {
-      if (!PrlPanel->PrlOpen) PlaceClosedPanel();
+      if (PrlPanel->Folded()) PrlPanel->PlaceClosed(ParolButtonRect());
     });
 }

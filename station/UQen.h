@@ -267,8 +267,10 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void BuildSiblingList();
   // Records the finished window for its scaling.
   void AttachScaling();
-  // The closed password panel beside its button.
+  // The password panel closed beside its button.
   void PlaceClosedPanel();
+  // The button's place in the window.
+  QRect ParolButtonRect() const;
 
   // ---- Steps of the pages (PageSteps.cpp) ---------------------------------------------------------------
   void OperSetUp();

@@ -78,6 +78,7 @@ PasswordPanel::PasswordPanel(QWidget* Parent) : QFrame(Parent) {
 
 void PasswordPanel::Open(const QSize& Client) {
   PrlOpen = true;
+  folded_ = false;
   const int w = Client.width();
   const int h = Client.height();
   contents_->show();
@@ -88,8 +89,13 @@ void PasswordPanel::Open(const QSize& Client) {
 
 void PasswordPanel::Close(const QRect& Button) {
   PrlOpen = false;
+  folded_ = true;
   EmptyEdits();
   contents_->hide();
+  PlaceClosed(Button);
+}
+
+void PasswordPanel::PlaceClosed(const QRect& Button) {
   const int side = Button.height();
   setGeometry(Button.left() - 2 - side, Button.top(), side, side);
 }
