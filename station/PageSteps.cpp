@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/Reflow.h"
 #include "engine/QenCalcA.h"
 #include "platform/AutomationClient.h"
 #include "station/Panels.h"
@@ -25,23 +26,17 @@
 #include "station/pages/SoundPage.h"
 #include "station/pages/TrendPage.h"
 
-namespace {
-
-void PlaceIn(QWidget* Sheet, QWidget* Page) { (new QVBoxLayout(Sheet))->addWidget(Page); }
-
-}  // namespace
-
 void TFQen::BuildDataPages() {
   Oper = new station::OperPage(*QenCalc1);
-  PlaceIn(TabSheet1, Oper);
+  FillSheet(TabSheet1, Oper);
   RpPage = new station::RepDataPage(*QenCalc1, PeriodNames);
-  PlaceIn(NakopSheet, RpPage);
+  FillSheet(NakopSheet, RpPage);
   MgPage = new station::MgnDataPage(*QenCalc1, [this] { return Rights(); });
-  PlaceIn(MgnSheet, MgPage);
+  FillSheet(MgnSheet, MgPage);
   Trend = new station::TrendPage(*QenCalc1, PeriodNames);
-  PlaceIn(TrendSheet, Trend);
+  FillSheet(TrendSheet, Trend);
   Const = new station::ConstPage(*QenCalc1, [this] { return Rights(); });
-  PlaceIn(TabSheet3, Const);
+  FillSheet(TabSheet3, Const);
 
   auto say = [this](const QString& why) { StatusBar->showMessage(why); };
   connect(MgPage, &station::MgnDataPage::Refused, this, say);

@@ -19,6 +19,7 @@
 #include "platform/AutomationClient.h"
 #include "platform/Numbers.h"
 #include "station/UQen.h"
+#include "station/pages/DopPage.h"
 
 namespace {
 
@@ -43,17 +44,16 @@ void TFQen::BuildSiblingList() {
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
-  // As large as its four items, with room for the check boxes.
-  UstCheckListBox->setMaximumSize(UstCheckListBox->sizeHintForColumn(0) + 40,
-                                  UstCheckListBox->sizeHintForRow(0) * 4 + 2 * UstCheckListBox->frameWidth() + 4);
+  // As large as its four items with their check boxes, in the font it has.
+  UstCheckListBox->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  UstCheckListBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // Until a password is accepted.
   UstCheckListBox->setEnabled(false);
   connect(UstCheckListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     UstCheckListBoxClickCheck(UstCheckListBox->row(item), item->checkState() == Qt::Checked);
   });
 
-  auto* page = qobject_cast<QVBoxLayout*>(DopSheet->layout());
-  if (page == nullptr) page = new QVBoxLayout(DopSheet);
+  auto* page = qobject_cast<QVBoxLayout*>(Dop->layout());
   page->addWidget(new QLabel(QStringLiteral("Запустить / Закрыть:  ")));
   page->addWidget(UstCheckListBox);
   page->addStretch();

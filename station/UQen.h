@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -89,6 +90,10 @@ class TFQen : public QWidget, public platform::AutomationTarget {
     kLeader = 176,
     kDervaEvent = 179,
   };
+
+  // The size the form is laid out for: the scaling records the form at it,
+  // and every other size shows the form in proportion.
+  static constexpr QSize kDesignSize{1366, 768};
 
   // The window's creation: its controls, the engine bound to it and loaded
   // with all its files, the pages set up and refreshed.
@@ -309,6 +314,9 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // "final.ini": place, size, state, the sound choices.
   void ReadSettings();
   void WriteSettings();
+  // Without a size in "final.ini": the design size, or the screen's
+  // available size where that is smaller, in the middle of the screen.
+  void PlaceAtFirstStart();
 
   // ---- Sibling programs, each cycle and on their events --------------------------------------------------
   // Data for the prover program when it asked for them, for the comparison

@@ -82,7 +82,16 @@ void PasswordPanel::Open(const QSize& Client) {
   const int w = Client.width();
   const int h = Client.height();
   contents_->show();
-  setGeometry(w / 2 - Round(w * 4.0 / 21), h / 2 - Round(h * 52.0 / 375), Round(w * 8.0 / 21), Round(h * 104.0 / 375));
+  QRect place(w / 2 - Round(w * 4.0 / 21), h / 2 - Round(h * 52.0 / 375), Round(w * 8.0 / 21), Round(h * 104.0 / 375));
+  // In a small window the share is too small for the edits: the panel grows
+  // about its middle to what they need.
+  const QSize need = minimumSizeHint();
+  if (need.width() > place.width() || need.height() > place.height()) {
+    const QPoint middle = place.center();
+    place.setSize(place.size().expandedTo(need));
+    place.moveCenter(middle);
+  }
+  setGeometry(place);
   raise();
   TekPrlEdit->setFocus();
 }

@@ -20,7 +20,8 @@ class PasswordPanel : public QFrame {
  public:
   explicit PasswordPanel(QWidget* Parent);
 
-  // Opens the panel in the middle of a client area of that size.
+  // Opens the panel in the middle of a client area of that size, at its
+  // share of the area, or as large as its edits need where that is more.
   void Open(const QSize& Client);
   // Closes it: the edits emptied, the panel a square of the button's height
   // with its right edge 2 pixels left of the button.

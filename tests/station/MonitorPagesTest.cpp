@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -483,9 +484,12 @@ TEST_F(MonitorPages, ABadSoundFileOrListNeverStopsTheRefresh) {
 
 // ---- Settings -----------------------------------------------------------------------------------
 
-TEST_F(MonitorPages, WithoutFinalIniTheWindowOpensSmallWithNoSounds) {
-  EXPECT_EQ(window->pos(), QPoint(0, 0));
-  EXPECT_EQ(window->size(), QSize(640, 480));
+TEST_F(MonitorPages, WithoutFinalIniTheWindowTakesItsDesignSizeWhereTheScreenHoldsItWithNoSounds) {
+  // The offscreen screen, 800 x 800, holds the form's height of 768 but not
+  // its width of 1366: the window is as wide as the screen, in its middle.
+  ASSERT_EQ(window->screen()->availableGeometry(), QRect(0, 0, 800, 800));
+  EXPECT_EQ(window->pos(), QPoint(0, 16));
+  EXPECT_EQ(window->size(), QSize(800, 768));
   EXPECT_EQ(window->windowState(), Qt::WindowNoState);
   EXPECT_TRUE(Zvuk().RadioButton1->isChecked());
   EXPECT_FALSE(Zvuk().RadioButton2->isChecked());
@@ -669,10 +673,13 @@ TEST_F(MonitorPages, AWindowResizedTwiceLooksAsOneResizedOnce) {
   HoldLine();
   ShowWindow({1366, 768});
   EXPECT_EQ(LookOf(window.get()), twice);
-  // The fonts follow the smaller ratio to the size the form is laid out for.
+  // The fonts follow the smaller ratio to the size the form is laid out
+  // for, down to 8 points.
   EXPECT_EQ(window->ParolButton->font().pointSize(), 9);
+  window->resize(1230, 700);
+  EXPECT_EQ(window->ParolButton->font().pointSize(), 8);  // 9 x 0.9, to 8
   window->resize(683, 500);
-  EXPECT_EQ(window->ParolButton->font().pointSize(), 4);  // 9 x 0.5, to even
+  EXPECT_EQ(window->ParolButton->font().pointSize(), 8);  // 9 x 0.5 would be 4
   window->resize(2732, 1536);
   EXPECT_EQ(window->ParolButton->font().pointSize(), 18);
 }
@@ -716,9 +723,9 @@ TEST_F(MonitorPages, Screenshots) {
   Click(Zvuk().RadioButton2);
   QApplication::processEvents();  // the grid lays out its new column
   SaveShot(window.get(), "sounds-count-1366x768.png");
-  window->resize(640, 480);
+  window->resize(800, 600);
   QApplication::processEvents();
-  SaveShot(window.get(), "sounds-count-640x480.png");
+  SaveShot(window.get(), "sounds-count-800x600.png");
 }
 
 }  // namespace

@@ -118,6 +118,25 @@ TEST_F(QenProgram, WithoutADisplayTheWindowRunsOffscreen) {
   EXPECT_EQ(qen->Wait(), 0);
 }
 
+// Without "final.ini" the window opens at the size its form is laid out for,
+// 1366 x 768, in the middle of a screen that holds it, and keeps that.
+TEST_F(QenProgram, AFirstStartOpensAtTheDesignSizeInTheMiddleOfTheScreen) {
+  env.write("screen.json", R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                            "logicalDpi": 96, "dpr": 1}]})");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string before = platform != nullptr ? platform : "offscreen";
+  ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + env.path("screen.json")).c_str(), 1);
+  auto qen = StartReady();
+  ::setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  std::ifstream file(env.root() + "/final.ini");
+  const std::string ini((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const char* line : {"[Form]\r\n", "\r\nLeft=277\r\n", "\r\nTop=156\r\n", "\r\nWidth=1366\r\n",
+                           "\r\nHeight=768\r\n", "\r\nWindowState=0\r\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
+}
+
 // Once its window and automation server are up, a copy says so in one line:
 // where it works, its bus name, its module line's folder and poll period. It
 // works in its root folder whatever folder it was started in.
