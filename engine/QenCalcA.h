@@ -18,6 +18,15 @@
 
 class QTimer;
 
+// The values a setter of the constants takes: Min to Max, above Min where
+// MinOpen, only Min and Max where EndsOnly.
+struct TAccepted {
+  double Min = 0;
+  double Max = 0;
+  bool MinOpen = false;
+  bool EndsOnly = false;
+};
+
 // Sender and an integer code.
 using TImpulsEvent = std::function<void(QObject* Sender, int v)>;
 // Sender and a text.
@@ -254,6 +263,13 @@ class TQenCalcA : public QObject {
   void SetKoefDns(int Dns, int Coef, double Value);
   double GetKoefVsk(int Vsk, int Coef) const;
   void SetKoefVsk(int Vsk, int Coef, double Value);
+  // What the setters above take, so that a refusal can say it (the leading
+  // instruments take also only an instrument that is there).
+  TAccepted CstTprAccepted(int Item) const;
+  TAccepted CstSumAccepted(int Item) const;
+  TAccepted AlarmTprAccepted() const;
+  TAccepted AlarmComAccepted(int Item) const;
+  TAccepted CstPrbAccepted() const;
 
   // ---- Sections and text commands -----------------------------------------------------------
   // A section text: "Name:", its value lines (reals "%1.12g" with the engine's

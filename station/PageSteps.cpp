@@ -43,9 +43,12 @@ void TFQen::BuildDataPages() {
   Const = new station::ConstPage(*QenCalc1, [this] { return Rights(); });
   PlaceIn(TabSheet3, Const);
 
+  // A refusal stays said until the next input is taken or another page shows.
   auto say = [this](const QString& why) { StatusBar->showMessage(why); };
   connect(MgPage, &station::MgnDataPage::Refused, this, say);
   connect(Const, &station::ConstPage::Refused, this, say);
+  connect(MgPage, &station::MgnDataPage::Accepted, StatusBar, &QStatusBar::clearMessage);
+  connect(Const, &station::ConstPage::Accepted, StatusBar, &QStatusBar::clearMessage);
   // A new number of lines lays the pages out again, as at creation.
   connect(Const, &station::ConstPage::LinesChanged, this, [this] {
     OperSetUp();
