@@ -185,6 +185,8 @@ class TQenCalcA : public QObject {
   // clamped; the working time (channel 10) reads in hours for ranges 2..7.
   double GetRepData(int Line, int Range, int Slot, int Channel) const;
   TDateTime GetRepDT(int Range, int Slot) const;
+  // A slot carries a time stamp once a period was written into it.
+  bool RepSlotWritten(int Range, int Slot) const { return GetRepDT(Range, Slot) > 0; }
   // Channel 0..10 of one record; 0 for any other channel.
   static double GetRepChannel(const TRepData& Rep, int Channel) {
     return Channel >= 0 && Channel <= TRepData::kWorkTime ? Rep.Value[static_cast<std::size_t>(Channel)] : 0;
