@@ -47,6 +47,11 @@ void TFQen::BuildMonitorPages() {
   Fill(DopSheet, Dop);
   Fill(ZvukSheet, Zvuk);
   connect(Soob, &station::SoobPage::PrintClicked, this, &TFQen::SoobPrintButtonClick);
+  // The memo is current whenever the operator comes to it.
+  for (QTabWidget* pages : {PageControl1, RPPageControl2})
+    connect(pages, &QTabWidget::currentChanged, this, [this] {
+      if (ShowsMessagesPage()) ShowMessages();
+    });
   connect(Obmen, &station::ObmenPage::Failed, this, &TFQen::ShowMessage);
   connect(RpPage->GrdPrtButton, &QPushButton::clicked, this, &TFQen::GrdPrtButtonClick);
   connect(Trend->TrdPrintButton, &QPushButton::clicked, this, [this] { TrdPrintButtonClick(*Trend->ChartView); });

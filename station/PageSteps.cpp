@@ -1,9 +1,11 @@
 // The window's steps that run its pages: their set-up at creation, their
 // part of each full refresh, the operator's password check and the rights
 // it gives the pages.
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -71,6 +73,12 @@ void TFQen::ControlSetUp() {
     PeriodNames.Add(name);
   RpPage->SetUp(CntLines);
   Trend->SetUp(CntLines);
+  {
+    // The messages start on the alarm list, shown at once.
+    const QSignalBlocker block(Soob->ComboSoob);
+    Soob->ComboSoob->setCurrentIndex(0);
+  }
+  ShowMessages();
   PathsSetUp();
   MgPage->SetUp(CntLines);
   SoundGridSetUp();
