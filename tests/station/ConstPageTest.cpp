@@ -310,6 +310,10 @@ TEST_F(ConstPageTest, TheCellBeingEditedIsFramedAndARefusalSaysTheRangeUntilTheN
   }
   EXPECT_EQ(Engine().GetCstSum(12), 12);
   EXPECT_EQ(Engine().GetAlarmCom(13), 60);
+  // As the operator sees it: the cell typed into last, framed, and why a value was refused.
+  TypeInto(page.RabPredGrid, 1, 14, "100");
+  page.RabPredGrid->setFocus();
+  SaveShot(window.get(), "const-page-refusal-1366x768.png");
 
   // A refusal goes when another page shows.
   for (QTabWidget* pages : {page.CstPageControl, page.TprPageControl, window->PageControl1}) {

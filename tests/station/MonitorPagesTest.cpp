@@ -763,7 +763,6 @@ TEST_F(MonitorPages, Screenshots) {
                {window->ZvukSheet, "sounds-page-1366x768.png"}};
   for (const auto& p : pages) {
     ShowLowerPage(p.sheet);
-    if (p.sheet == window->SoobSheet) Soob().ShowMessages();
     SaveShot(window.get(), p.file);
   }
   ShowLowerPage(window->ObmenSheet);
