@@ -32,10 +32,13 @@
 #include "platform/Translations.h"
 #include "tests/support/AdvisedClient.h"
 #include "tests/support/AutoClient.h"
+#include "tests/support/ButtonTexts.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
+
+using testsupport::ButtonTexts;
 
 using Q = TSlichMeasure;
 
@@ -310,14 +313,6 @@ TEST_F(ZelboWindow, SavesAndLoadsTheTableThroughItsDialogs) {
   for (int c = 1; c <= 3; ++c)
     for (int r = 1; r <= 15; ++r) EXPECT_EQ(other.Table->Cells(c, r), window->Table->Cells(c, r)) << c << "/" << r;
   EXPECT_EQ(other.Table->Col(), 2);
-}
-
-// The captions of a dialog's buttons, without their shortcut marks.
-QStringList ButtonTexts(const QWidget* dialog) {
-  QStringList texts;
-  for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
-    if (button->isVisible() && !button->text().isEmpty()) texts << button->text().remove('&');
-  return texts;
 }
 
 TEST_F(ZelboWindow, TheFileDialogsSpeakRussianOpenInTheArchiveAndASaveStopsAtAnEmptyColumn) {

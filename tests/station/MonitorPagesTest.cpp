@@ -35,11 +35,14 @@
 #include "station/pages/SoobPage.h"
 #include "station/pages/SoundPage.h"
 #include "station/pages/TrendPage.h"
+#include "tests/support/ButtonTexts.h"
 #include "tests/station/PdfText.h"
 #include "tests/station/WavFiles.h"
 #include "tests/station/WindowFixture.h"
 
 namespace {
+
+using testsupport::ButtonTexts;
 
 using Lines = std::vector<std::string>;
 
@@ -602,14 +605,6 @@ TEST_F(MonitorPages, TheMessagesPrintThroughThePrintDialogInTheMemosFont) {
   dialog->accept();
   EXPECT_FALSE(QFileInfo::exists(empty));
   for (QMessageBox* box : Boxes()) ADD_FAILURE() << box->text().toStdString();
-}
-
-// The captions of a dialog's buttons, without their shortcut marks.
-QStringList ButtonTexts(const QWidget* dialog) {
-  QStringList texts;
-  for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
-    if (button->isVisible() && !button->text().isEmpty()) texts << button->text().remove('&');
-  return texts;
 }
 
 TEST_F(MonitorPages, TheDialogsAreMadeWhenFirstUsedAndSpeakRussian) {
