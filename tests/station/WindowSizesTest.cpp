@@ -3,6 +3,8 @@
 // others, in a font that reads. A picture of every page at every size goes
 // to the build's artifacts.
 #include <QTabWidget>
+#include <ostream>
+#include <string>
 
 #include "station/pages/ConstPage.h"
 #include "station/pages/ObmenPage.h"
@@ -10,9 +12,13 @@
 #include "tests/station/WindowFixture.h"
 #include "tests/support/LayoutCheck.h"
 
+// A screen's size as the test's name shows it.
+static void PrintTo(const QSize& Size, std::ostream* Out) { *Out << Size.width() << "x" << Size.height(); }
+
 namespace {
 
-class WindowSizes : public PagesFixture {
+// At a screen's size.
+class WindowSizes : public PagesFixture, public ::testing::WithParamInterface<QSize> {
  protected:
   // A station of four lines at work, with values as wide as a station's
   // get: volumes of a month, an alarm, a line on manual input.
@@ -25,8 +31,8 @@ class WindowSizes : public PagesFixture {
     }
     for (const int range : {2, 3, 4, 5})
       for (const int slot : {0, 1})
-        Engine().D.Ring(range)[slot].Line[0].Value = {21.3,    0.55,    12.4,    851.2,    845.6,
-                                                      1603.6,  1364.5,  1203.6 * 744, 1198.1 * 744, 1024.5 * 744};
+        Engine().D.Ring(range)[slot].Line[0].Value = {21.3,   0.55,   12.4,         851.2,        845.6,
+                                                      1603.6, 1364.5, 1203.6 * 744, 1198.1 * 744, 1024.5 * 744};
     Engine().SetMgnDataSum(5, 1603.6);
     Engine().SetMgnDataSum(6, 1364.5);
     Engine().D.FlagAlarmTpr[2].FnuOut = 1;
@@ -38,7 +44,7 @@ class WindowSizes : public PagesFixture {
   station::ConstPage& Const() { return *window->Const; }
 };
 
-TEST_F(WindowSizes, EveryPageShowsEveryControlWholeFrom800x600To1920x1080) {
+TEST_P(WindowSizes, EveryPageShowsEveryControlWhole) {
   StationAtWork();
   TFQen& w = *window;
   // Each view shows pages no other view shows, so that every page is seen:
@@ -67,27 +73,35 @@ TEST_F(WindowSizes, EveryPageShowsEveryControlWholeFrom800x600To1920x1080) {
   };
   testsupport::TLayoutRules rules;
   rules.Floating = {w.PrlPanel};
-  for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
-    ShowWindow(size);
-    for (const auto& view : views) {
-      SCOPED_TRACE(testing::Message() << view.name << " at " << size.width() << "x" << size.height());
-      w.PageControl1->setCurrentWidget(view.page);
-      if (view.upper != nullptr) w.RPPageControl1->setCurrentWidget(view.upper);
-      if (view.lower != nullptr) w.RPPageControl2->setCurrentWidget(view.lower);
-      w.Obmen->Tabs->setCurrentIndex(view.exchangeTab);
-      Const().CstPageControl->setCurrentIndex(view.constTab);
-      Const().TprPageControl->setCurrentIndex(view.lineTab);
-      if (view.password != w.PrlPanel->PrlOpen) w.ParolButtonClick();
-      // The pages lay out; the fonts they got make them lay out once more.
-      QApplication::processEvents();
-      QApplication::processEvents();
-      const QStringList faults = testsupport::LayoutFaults(&w, rules);
-      EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
-      SaveShot(&w, QString("size-%1-%2x%3.png").arg(view.name).arg(size.width()).arg(size.height()));
-    }
-    // Closed again for the next size.
-    w.ParolButtonClick();
+  // The window comes from another size, where the grids were laid out.
+  const QSize size = GetParam();
+  ShowWindow(size.width() > 1200 ? QSize(1024, 768) : QSize(1366, 768));
+  w.PageControl1->setCurrentWidget(w.TabSheet3);
+  QApplication::processEvents();
+  w.PageControl1->setCurrentWidget(w.TabSheet1);
+  ShowWindow(size);
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.name);
+    w.PageControl1->setCurrentWidget(view.page);
+    if (view.upper != nullptr) w.RPPageControl1->setCurrentWidget(view.upper);
+    if (view.lower != nullptr) w.RPPageControl2->setCurrentWidget(view.lower);
+    w.Obmen->Tabs->setCurrentIndex(view.exchangeTab);
+    Const().CstPageControl->setCurrentIndex(view.constTab);
+    Const().TprPageControl->setCurrentIndex(view.lineTab);
+    if (view.password != w.PrlPanel->PrlOpen) w.ParolButtonClick();
+    // The pages lay out; the fonts they got make them lay out once more.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QStringList faults = testsupport::LayoutFaults(&w, rules);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    SaveShot(&w, QString("size-%1-%2x%3.png").arg(view.name).arg(size.width()).arg(size.height()));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowSizes,
+                         ::testing::Values(QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize>& size) {
+                           return std::to_string(size.param.width()) + "x" + std::to_string(size.param.height());
+                         });
 
 }  // namespace
