@@ -115,6 +115,7 @@ void TcPrbr::SetOpenPribor(bool Value) {
   if (!LinksLoaded) return;
   prbr32::PriborOpen = 1;
   Gate.Reset();
+  Service.Hold = false;
   Worker = std::make_unique<TWorkThread>(Gate, FPriority);
   FOpenPribor = true;
 }
