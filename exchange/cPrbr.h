@@ -61,6 +61,7 @@ class TcPrbr : public QObject {
   static constexpr QEvent::Type WM_PRBR_FAULT = static_cast<QEvent::Type>(QEvent::User + 120);
   // The pacing timer never runs faster than this, whatever MinTime holds.
   static constexpr int32_t kMinPollMs = 170;
+  static constexpr std::chrono::milliseconds kCloseGrace{300};
 
   // Closed, paused, no timer, no worker; becomes the active component that
   // ReportLine, RunSetRequest and EndCycle address and the handler of
@@ -82,7 +83,9 @@ class TcPrbr : public QObject {
   // True opens the line (closing it first when it is open): the timer, the
   // pause, every link and module, then the worker. False closes it: the
   // timer stops, the running cycle or sweep is waited for, the worker ends,
-  // the modules are freed and the links closed.
+  // the modules are freed and the links closed. Modules are waited for no
+  // longer than kCloseGrace in all: past it every exchange fails at once
+  // and the models of the cycle left are not polled.
   bool OpenPribor() const { return FOpenPribor; }
   void SetOpenPribor(bool Value);
 
@@ -279,6 +282,7 @@ class TcPrbr : public QObject {
   bool CheckCode(bool Passport, const std::string& Code);
   int32_t TimerInterval() const;
   void CloseLine();
+  void BoundClosing();
   void EndWorker();
   [[noreturn]] void FaultExit();
 
