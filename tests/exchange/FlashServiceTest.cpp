@@ -84,8 +84,23 @@ class FlashService : public ModuleLineTest {
     return copies;
   }
 
+  // A module with FLASH cells at address 2 of the serial port, polled by
+  // the line, open and running at its shortest period; `cycles` counts its
+  // data cycles.
+  void PolledModule() {
+    emu.Attach(2, std::make_shared<FlashModule>(testsupport::AnalogModule::Make("Rp6a")));
+    WriteCfg("tpRp6a.cfg", {"Rp6a 1 1 23 2 2500"});
+    lam->OnAllDataFromLam = [this](QObject*) {
+      ++cycles;
+      wait.Poke();
+    };
+    ExpectReplies({{"SetMinTime 171", "171"}, {"CmdOpenPribor 1", "1"}, {"CmdPauze 0", "0"}}, true);
+    ASSERT_TRUE(wait.Until([&] { return cycles >= 1; }));
+  }
+
   std::unique_ptr<TFelLam> lam;
   TAccessThrottle::Clock::time_point now{};
+  size_t cycles = 0;
 };
 
 const flash::TMasks kTextMasks{0xA5, 0x5A, 0x3C};
@@ -316,16 +331,7 @@ TEST_F(FlashService, OverABoardLine) {
 // itself again and the service refuses; closed, the line runs on.
 TEST_F(FlashService, OverThePollingLink) {
   Settings();
-  auto module = std::make_shared<FlashModule>(testsupport::AnalogModule::Make("Rp6a"));
-  emu.Attach(2, module);
-  WriteCfg("tpRp6a.cfg", {"Rp6a 1 1 23 2 2500"});
-  size_t cycles = 0;
-  lam->OnAllDataFromLam = [&](QObject*) {
-    ++cycles;
-    wait.Poke();
-  };
-  ExpectReplies({{"SetMinTime 171", "171"}, {"CmdOpenPribor 1", "1"}, {"CmdPauze 0", "0"}}, true);
-  ASSERT_TRUE(wait.Until([&] { return cycles >= 1; }));
+  PolledModule();
 
   ExpectReplies({{"Adapter_OpenCnl 768 10994000 4800 1 2", "1"}, {"FLASH_Set_NumModul 9", "9"}}, true);
   EXPECT_TRUE(lam->WorkerParked());
@@ -353,20 +359,11 @@ TEST_F(FlashService, OverThePollingLink) {
 // again, and an opening that opens nothing holds nothing, leaving the line
 // paused or running as it was.
 TEST_F(FlashService, OpeningsHoldThePollingOnce) {
-  auto module = std::make_shared<FlashModule>(testsupport::AnalogModule::Make("Rp6a"));
-  emu.Attach(2, module);
-  WriteCfg("tpRp6a.cfg", {"Rp6a 1 1 23 2 2500"});
-  size_t cycles = 0;
-  lam->OnAllDataFromLam = [&](QObject*) {
-    ++cycles;
-    wait.Poke();
-  };
+  PolledModule();
   const auto cyclesGoOn = [&] {
     const size_t before = cycles;
     return wait.Until([&] { return cycles > before + 1; });
   };
-  ExpectReplies({{"SetMinTime 171", "171"}, {"CmdOpenPribor 1", "1"}, {"CmdPauze 0", "0"}}, true);
-  ASSERT_TRUE(cyclesGoOn());
 
   const struct {
     std::vector<CommandCase> openings;
