@@ -418,7 +418,9 @@ TEST_F(FlashService, AWriteNoModuleTakesFailsAtItsFirstCell) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     const std::string why = "FLASH: модуль не ответил на запись ячейки " + std::to_string(c.cell);
     EXPECT_EQ(lam->ExecGet("FLASH_GetError"), why);
-    EXPECT_EQ(Log().back(), why);
+    const std::vector<std::string> log = Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), why);
   }
   EXPECT_EQ(module->Writes(), 0);
 
