@@ -63,6 +63,9 @@ TFZelbo::TFZelbo(QWidget* parent) : QWidget(parent), Chart1(platform::SystemDeci
   resize(size().boundedTo(screen()->availableGeometry().size()));
   SetGaugeMax();
   InitTable();
+  // An end from outside leaves the event loop without closing the window;
+  // the client hears of it all the same, while the hook still reaches it.
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &TFZelbo::SayClosing);
 }
 
 TFZelbo::~TFZelbo() {
@@ -368,6 +371,12 @@ void TFZelbo::LoadTable(const QString& FileName) {
 // ---- Closing ---------------------------------------------------------------------------------------
 
 void TFZelbo::closeEvent(QCloseEvent* event) {
-  DoAutoRefresh(kClosing);
+  SayClosing();
   event->accept();
+}
+
+void TFZelbo::SayClosing() {
+  if (closingSaid_) return;
+  closingSaid_ = true;
+  DoAutoRefresh(kClosing);
 }

@@ -344,6 +344,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void SiblingUnreachable(int Item, platform::AutomationClient* Client);
   // The program of Item failed after connecting: it is switched off and said so.
   void SiblingFailed(int Item, platform::AutomationClient* Client);
+  // The program of Item said that it closes: its client lets go at once.
+  void LetGoOfClosing(int Item);
   void Untick(int Item);
   // The prover's line under proving, asked of it; Mark marks it in the engine.
   void AskVdrLine(bool Mark, std::function<void()> Then);
