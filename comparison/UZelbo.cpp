@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 #include <exception>
@@ -53,11 +54,18 @@ TFZelbo::TFZelbo(QWidget* parent) : QWidget(parent), Chart1(platform::SystemDeci
   resize(1100, 720);
   tableModel_ = std::make_unique<TSlichTableModel>(Results);
   BuildControls();
-  // The form as built is the layout every other size shows in proportion.
+  // The form as built is the layout every other size shows in proportion,
+  // in fonts no smaller than read well.
   ScaleAll1 = new TScaleAll(this);
+  ScaleAll1->MinFontSize = 8;
   ScaleAll1->SetFocusControl(this);
+  // A screen smaller than the form gets the window as large as it is.
+  resize(size().boundedTo(screen()->availableGeometry().size()));
   SetGaugeMax();
   InitTable();
+  // An end from outside leaves the event loop without closing the window;
+  // the client hears of it all the same, while the hook still reaches it.
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &TFZelbo::SayClosing);
 }
 
 TFZelbo::~TFZelbo() {
@@ -107,11 +115,6 @@ void TFZelbo::BuildControls() {
     Qmax = StrToFloatWithDefault(QmaxEdit->text().toStdString(), 0);
     ShowChart();
   });
-
-  SaveDialog1 = NewTableDialog(this, QFileDialog::AcceptSave, QStringLiteral("Сохранение результатов сличения"));
-  OpenDialog1 = NewTableDialog(this, QFileDialog::AcceptOpen, QStringLiteral("Загрузка файла с таблицей данных"));
-  connect(SaveDialog1, &QFileDialog::fileSelected, this, &TFZelbo::SaveTable);
-  connect(OpenDialog1, &QFileDialog::fileSelected, this, &TFZelbo::LoadTable);
 }
 
 QWidget* TFZelbo::BuildChartPanel() {
@@ -325,6 +328,11 @@ void TFZelbo::SortButtonClick() {
 void TFZelbo::ZapomnButtonClick() {
   // The next "ПУСК" starts a new series, whether the table is saved or not.
   SeriesOpen = false;
+  // Made when first used, not with the window: it loads the file system's icons and image plugins.
+  if (SaveDialog1 == nullptr) {
+    SaveDialog1 = NewTableDialog(this, QFileDialog::AcceptSave, QStringLiteral("Сохранение результатов сличения"));
+    connect(SaveDialog1, &QFileDialog::fileSelected, this, &TFZelbo::SaveTable);
+  }
   const std::string folder = platform::MapPath(kArchiveFolder);
   platform::ForceDirectories(folder);
   SaveDialog1->setDirectory(QString::fromStdString(folder));
@@ -333,6 +341,10 @@ void TFZelbo::ZapomnButtonClick() {
 }
 
 void TFZelbo::LoadButtonClick() {
+  if (OpenDialog1 == nullptr) {
+    OpenDialog1 = NewTableDialog(this, QFileDialog::AcceptOpen, QStringLiteral("Загрузка файла с таблицей данных"));
+    connect(OpenDialog1, &QFileDialog::fileSelected, this, &TFZelbo::LoadTable);
+  }
   const std::string folder = platform::MapPath(kArchiveFolder);
   if (platform::DirectoryExists(folder)) OpenDialog1->setDirectory(QString::fromStdString(folder));
   OpenDialog1->open();
@@ -342,6 +354,10 @@ void TFZelbo::SaveTable(const QString& FileName) {
   const platform::TStringList lines = Results.SaveLines(NomerQenEdit->text().toStdString(), StartTime, EndTime);
   if (lines.SaveToFile(FileName.toStdString()) != 0)
     ShowMessage(QStringLiteral("Ошибка записи в файл: ") + FileName);
+  else if (const int saved = Results.SavedColumns(); Results.LastResultColumn() > saved)
+    ShowMessage(QStringLiteral("Сохранены столбцы 1-%1: столбцы после пустого столбца %2 не записаны.")
+                    .arg(saved)
+                    .arg(saved + 1));
 }
 
 void TFZelbo::LoadTable(const QString& FileName) {
@@ -355,6 +371,12 @@ void TFZelbo::LoadTable(const QString& FileName) {
 // ---- Closing ---------------------------------------------------------------------------------------
 
 void TFZelbo::closeEvent(QCloseEvent* event) {
-  DoAutoRefresh(kClosing);
+  SayClosing();
   event->accept();
+}
+
+void TFZelbo::SayClosing() {
+  if (closingSaid_) return;
+  closingSaid_ = true;
+  DoAutoRefresh(kClosing);
 }

@@ -147,6 +147,10 @@ class TFelLam : public TcPrbr {
   double MaxGap = 0;
   // The system's decimal separator, taken at construction.
   char DecSep = '.';
+  // The time each poll cycle's values are stamped with, on the worker
+  // thread: the station's clock (a test may give its own before the line
+  // opens).
+  std::function<TDateTime()> Clock = platform::Now;
 
   // A request has been handed to the worker and not yet confirmed.
   bool InFlight();

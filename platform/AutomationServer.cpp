@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/AutomationObjects.h"
+#include "platform/SessionBus.h"
 
 namespace platform {
 namespace {
@@ -19,7 +20,7 @@ constexpr QDBusConnection::RegisterOptions kObjectFaces =
 AutomationServer::AutomationServer(const AutomationClass& cls, QObject* parent)
     : QObject(parent),
       cls_(cls),
-      bus_(QDBusConnection::sessionBus()),
+      bus_(SessionBusNow(QStringLiteral("automation-server"))),
       watcher_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration, this)) {
   connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &AutomationServer::ClientLeft);
 }

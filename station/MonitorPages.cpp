@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "controls/Reflow.h"
 #include "engine/QenCalcA.h"
 #include "station/AlarmSounds.h"
 #include "station/Printing.h"
@@ -23,16 +24,6 @@
 #include "station/pages/SoundPage.h"
 #include "station/pages/TrendPage.h"
 
-namespace {
-
-// The page fills its sheet, also when more is put below it, in line with it.
-void Fill(QWidget* Sheet, QWidget* Page) {
-  Page->layout()->setContentsMargins(0, 0, 0, 0);
-  (new QVBoxLayout(Sheet))->addWidget(Page, 1);
-}
-
-}  // namespace
-
 void TFQen::BuildMonitorPages() {
   const auto rights = [this] { return Rights(); };
   // A sound file or list that fails is said in the alarm list.
@@ -42,16 +33,19 @@ void TFQen::BuildMonitorPages() {
   Obmen = new station::ObmenPage(*FelLam1);
   Dop = new station::DopPage(*QenCalc1, *FelLam1, rights);
   Zvuk = new station::SoundPage(*Sounds, rights);
-  Fill(SoobSheet, Soob);
-  Fill(ObmenSheet, Obmen);
-  Fill(DopSheet, Dop);
-  Fill(ZvukSheet, Zvuk);
+  FillSheet(SoobSheet, Soob);
+  FillSheet(ObmenSheet, Obmen);
+  FillSheet(DopSheet, Dop);
+  FillSheet(ZvukSheet, Zvuk);
   connect(Soob, &station::SoobPage::PrintClicked, this, &TFQen::SoobPrintButtonClick);
+  // The memo is current whenever the operator comes to it.
+  for (QTabWidget* pages : {PageControl1, RPPageControl2})
+    connect(pages, &QTabWidget::currentChanged, this, [this] {
+      if (ShowsMessagesPage()) ShowMessages();
+    });
   connect(Obmen, &station::ObmenPage::Failed, this, &TFQen::ShowMessage);
   connect(RpPage->GrdPrtButton, &QPushButton::clicked, this, &TFQen::GrdPrtButtonClick);
   connect(Trend->TrdPrintButton, &QPushButton::clicked, this, [this] { TrdPrintButtonClick(*Trend->ChartView); });
-
-  Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
 }
 
 // ---- Messages ---------------------------------------------------------------------------------
@@ -96,14 +90,19 @@ void TFQen::FreeWaveReader() { Sounds->FreeWaveReader(); }
 
 // ---- Printing -----------------------------------------------------------------------------------
 
+QPrinter& TFQen::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
 void TFQen::PrintText(const platform::TStringList& Lines, const QFont& Font) {
   QString error;
-  if (!station::PrintTextLines(*Printer, Lines, Font, error)) ShowMessage(error);
+  if (!station::PrintTextLines(Printer(), Lines, Font, error)) ShowMessage(error);
 }
 
 void TFQen::SoobPrintButtonClick() {
   // Made afresh, so that it shows the printer as it is set now.
-  RPPrintDialog = new QPrintDialog(Printer.get(), this);
+  RPPrintDialog = new QPrintDialog(&Printer(), this);
   RPPrintDialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(RPPrintDialog, &QDialog::accepted, this, [this] {
     PrintLines.SetText(Soob->MemoSoob->toPlainText().toStdString());
@@ -123,5 +122,5 @@ void TFQen::GrdPrtButtonClick() {
 
 void TFQen::TrdPrintButtonClick(QChartView& Chart) {
   QString error;
-  if (!station::PrintChart(*Printer, Chart, error)) ShowMessage(error);
+  if (!station::PrintChart(Printer(), Chart, error)) ShowMessage(error);
 }

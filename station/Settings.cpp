@@ -2,6 +2,8 @@
 // choices, read once at creation and written once at destruction. The file
 // lives in the station's own folder ($QEN_ROOT), where the program may
 // write, not beside the program file.
+#include <QScreen>
+
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "station/AlarmSounds.h"
@@ -36,9 +38,15 @@ std::string RowKey(const char* Name, int Row) { return Name + std::to_string(Row
 
 void TFQen::ReadSettings() {
   const platform::TIniFile ini(FinalIni());
-  move(ini.ReadInteger(kForm, "Left", 0), ini.ReadInteger(kForm, "Top", 0));
-  // The new size rescales the window.
-  resize(ini.ReadInteger(kForm, "Width", 640), ini.ReadInteger(kForm, "Height", 480));
+  const int width = ini.ReadInteger(kForm, "Width", 0);
+  const int height = ini.ReadInteger(kForm, "Height", 0);
+  if (width > 0 && height > 0) {
+    move(ini.ReadInteger(kForm, "Left", 0), ini.ReadInteger(kForm, "Top", 0));
+    // The new size rescales the window.
+    resize(width, height);
+  } else {
+    PlaceAtFirstStart();
+  }
   Sounds->Mode = ModeOf(ini.ReadInteger(kForm, "N_RB_Checked", 0));
   for (int row = 1; row <= station::kSoundKinds; ++row) {
     station::TSoundRow& sound = Sounds->Rows[static_cast<std::size_t>(row)];
@@ -52,6 +60,15 @@ void TFQen::ReadSettings() {
     case 1: setWindowState(Qt::WindowMaximized); break;
     default: setWindowState(Qt::WindowMinimized); break;
   }
+}
+
+void TFQen::PlaceAtFirstStart() {
+  // The size the form is laid out for, where the screen holds it.
+  const QRect screen = this->screen()->availableGeometry();
+  QRect place(QPoint(0, 0), kDesignSize.boundedTo(screen.size()));
+  place.moveCenter(screen.center());
+  move(place.topLeft());
+  resize(place.size());
 }
 
 void TFQen::WriteSettings() {

@@ -62,9 +62,7 @@ QWidget* AddPage(QTabWidget* pages, const QString& caption) {
 
 TFQen::TFQen(QWidget* parent) : QWidget(parent), EditColor(ToQColor(clNavy)), ViewColor(ToQColor(clBlack)) {
   setWindowTitle(QStringLiteral("Модуль СИКН. Версия 2.53"));
-  // The size the form is laid out for: ScaleAll1 records it here, and every
-  // other size shows the form in proportion.
-  resize(1366, 768);
+  resize(kDesignSize);
 
   // The components, as the form holds them.
   QenCalc1 = new TQenCalcA(this);
@@ -147,6 +145,8 @@ void TFQen::BuildPages() {
   RPPageControl1->setCurrentWidget(MgnSheet);
   RPPageControl2->setCurrentWidget(ZvukSheet);
   auto* control = new QVBoxLayout(TabSheet2);
+  control->setContentsMargins(2, 2, 2, 2);
+  control->setSpacing(4);
   control->addWidget(RPPageControl1, 1);
   control->addWidget(RPPageControl2, 1);
 
@@ -154,6 +154,8 @@ void TFQen::BuildPages() {
   StatusBar = new QStatusBar;
   StatusBar->setSizeGripEnabled(false);
   auto* form = new QVBoxLayout(this);
+  form->setContentsMargins(4, 4, 4, 0);
+  form->setSpacing(0);
   form->addWidget(PageControl1);
   form->addWidget(StatusBar);
   // The password panel floats above the pages.
@@ -162,6 +164,8 @@ void TFQen::BuildPages() {
   BuildDataPages();
   BuildMonitorPages();
   BuildSiblingList();
+  for (QTabWidget* pages : findChildren<QTabWidget*>())
+    connect(pages, &QTabWidget::currentChanged, StatusBar, &QStatusBar::clearMessage);
 }
 
 void TFQen::AttachScaling() {
@@ -169,10 +173,10 @@ void TFQen::AttachScaling() {
   // The pages are out of sight while their controls change.
   ScaleAll1->OnBeforeScale = [this](QObject*) { PageControl1->hide(); };
   ScaleAll1->OnAfterScale = [this](QObject*) { PageControl1->show(); };
+  // Fonts go no smaller than reads well; below that the pages take the
+  // room as they can, and scroll.
+  ScaleAll1->MinFontSize = 8;
   ScaleAll1->SetFocusControl(this);
-  // The window takes any size the operator or "final.ini" gives it, smaller
-  // than its layout would ask for too: the scaling fits its contents.
-  layout()->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void TFQen::BuildPasswordPanel() {

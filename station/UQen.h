@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -89,6 +90,10 @@ class TFQen : public QWidget, public platform::AutomationTarget {
     kLeader = 176,
     kDervaEvent = 179,
   };
+
+  // The size the form is laid out for: the scaling records the form at it,
+  // and every other size shows the form in proportion.
+  static constexpr QSize kDesignSize{1366, 768};
 
   // The window's creation: its controls, the engine bound to it and loaded
   // with all its files, the pages set up and refreshed.
@@ -203,8 +208,10 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // ---- Scaling and printing ------------------------------------------------------------------------
   // Every control of the window, its fonts and frames follow the window's size.
   TScaleAll* ScaleAll1 = nullptr;
-  // The printer every print goes to, and the dialog that sets it up while open.
-  std::unique_ptr<QPrinter> Printer;
+  // The printer every print goes to, made at the first print (it loads the
+  // printing plugins, which the start need not wait for), and the dialog
+  // that sets it up while open.
+  QPrinter& Printer();
   QPointer<QPrintDialog> RPPrintDialog;
   // The messages memo: the dialog, then its lines in its font.
   void SoobPrintButtonClick();
@@ -267,8 +274,10 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void BuildSiblingList();
   // Records the finished window for its scaling.
   void AttachScaling();
-  // The closed password panel beside its button.
+  // The password panel closed beside its button.
   void PlaceClosedPanel();
+  // The button's place in the window.
+  QRect ParolButtonRect() const;
 
   // ---- Steps of the pages (PageSteps.cpp) ---------------------------------------------------------------
   void OperSetUp();
@@ -307,6 +316,9 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // "final.ini": place, size, state, the sound choices.
   void ReadSettings();
   void WriteSettings();
+  // Without a size in "final.ini": the design size, or the screen's
+  // available size where that is smaller, in the middle of the screen.
+  void PlaceAtFirstStart();
 
   // ---- Sibling programs, each cycle and on their events --------------------------------------------------
   // Data for the prover program when it asked for them, for the comparison
@@ -332,6 +344,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void SiblingUnreachable(int Item, platform::AutomationClient* Client);
   // The program of Item failed after connecting: it is switched off and said so.
   void SiblingFailed(int Item, platform::AutomationClient* Client);
+  // The program of Item said that it closes: its client lets go at once.
+  void LetGoOfClosing(int Item);
   void Untick(int Item);
   // The prover's line under proving, asked of it; Mark marks it in the engine.
   void AskVdrLine(bool Mark, std::function<void()> Then);
@@ -341,4 +355,5 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void SendZelboCst();
   bool vdrLineAsked_ = false;
   bool zelboLineAsked_ = false;
+  std::unique_ptr<QPrinter> printer_;
 };

@@ -2,9 +2,10 @@
 // lines, every value changed: the operational page, the accumulated and
 // instantaneous grids, the trend chart and the constants page's leading
 // instruments; the pages alone, with the window painting what changed as
-// its event loop does, and a switch of pages. Each beside its floor: the
-// same window built again of Qt's plain widgets (PlainWindow.h), whose cells
-// take the same texts and values, round by round in the same run.
+// its event loop does, and a switch of pages; and the window's scaling pass
+// when its size changes. Each beside its floor: the same window built again
+// of Qt's plain widgets (PlainWindow.h), whose cells take the same texts and
+// values, whose controls take the same sizes, round by round in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -65,7 +66,7 @@ void RefreshPages(TFQen& window) {
   window.Oper->ShowInstant();
 }
 
-// The station window laid out for 13 lines at 1366 x 768, its module line
+// The station window laid out for 13 lines at its design size, its module line
 // closed, beside its plain copy: a page of the copy for each page shown,
 // and the cells of both variants of the values.
 class TWindows {
@@ -78,7 +79,7 @@ class TWindows {
     station->FelLam1->ExecSet("CmdPauze 1");
     station->FelLam1->ExecSet("CmdOpenPribor 0");
     station->QenCalc1->D.FlagAlarmTpr[4].FnuOut = 1;
-    station->resize(1366, 768);
+    station->resize(TFQen::kDesignSize);
     station->show();
     plain.Window().show();
     Set(0);
@@ -182,5 +183,29 @@ void BM_PageSwitch(benchmark::State& state) {
   state.SetLabel(w.Size());
 }
 BENCHMARK(BM_PageSwitch)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The scaling pass of the shown window at one resize: to the size of the
+// argument and back to the size the form is laid out for, each a pass over
+// every control (the layouts follow later, from the event loop). Argument 0
+// resizes to the size the window has: no pass at all. Beside the plain copy
+// taking the same sizes, each control's place and font scaled by hand.
+void BM_Rescale(benchmark::State& state) {
+  TWindows w;
+  const QSize sizes[] = {TFQen::kDesignSize, {800, 600}, {1024, 768}, {1920, 1080}};
+  const QSize other = sizes[state.range(0)];
+  RunAgainstFloor(
+      state,
+      [&] {
+        w.station->resize(other);
+        w.station->resize(TFQen::kDesignSize);
+      },
+      [&] {
+        w.plain.Scale(other);
+        w.plain.Scale(TFQen::kDesignSize);
+      },
+      0, Settle);
+  state.SetLabel(std::to_string(w.plain.Controls()) + " controls");
+}
+BENCHMARK(BM_Rescale)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <QXYSeries>
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +58,7 @@ void TPlainWindow::AddPage(QWidget& window) {
   auto* page = new QWidget;
   pages_->addWidget(page);
   Copy(window, window, *page);
+  if (size_.isEmpty()) size_ = window.size();
   window_->resize(window.size());
 }
 
@@ -74,6 +76,21 @@ void TPlainWindow::Show(int state) {
 }
 
 void TPlainWindow::SetPage(int page) { pages_->setCurrentIndex(page); }
+
+void TPlainWindow::Scale(const QSize& size) {
+  if (size == window_->size()) return;
+  const double kx = static_cast<double>(size.width()) / size_.width();
+  const double ky = static_cast<double>(size.height()) / size_.height();
+  const double k = std::min(kx, ky);
+  window_->resize(size);
+  for (const TControl& c : controls_) {
+    c.widget->setGeometry(qRound(c.place.x() * kx), qRound(c.place.y() * ky), qRound(c.place.width() * kx),
+                          qRound(c.place.height() * ky));
+    QFont font = c.font;
+    font.setPointSizeF(c.font.pointSizeF() * k);
+    c.widget->setFont(font);
+  }
+}
 
 // The visible widgets of `source`, each copied onto `page` where it lies in
 // `window`: a widget of a kind the plain window has is copied whole; any
@@ -102,6 +119,7 @@ void TPlainWindow::Copy(QWidget& window, QWidget& source, QWidget& page) {
       copy->setGeometry(QRect(child->mapTo(&window, QPoint(0, 0)), child->size()));
       copy->setFont(child->font());
       copy->show();
+      controls_.push_back({copy, copy->geometry(), copy->font()});
     }
     if (!whole) Copy(window, *child, page);
   }

@@ -10,6 +10,9 @@
 // the texts and values of every cell of every page as the window showed them
 // at one moment; Show puts a state into the plain widgets, cell by cell, as
 // a plain program refreshes its window.
+#include <QFont>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -35,8 +38,12 @@ class TPlainWindow {
   // Puts state `state` into the cells of every page.
   void Show(int state);
   void SetPage(int page);
+  // The window at `size`: every control's place and font scaled from those
+  // it was copied with, by the ratio of `size` to the first window's size.
+  void Scale(const QSize& size);
 
   QWidget& Window() { return *window_; }
+  int Controls() const { return static_cast<int>(controls_.size()); }
   // Texts and values a state holds, and chart points.
   int Cells() const { return cells_; }
   int Points() const { return points_; }
@@ -59,6 +66,14 @@ class TPlainWindow {
   QWidget* window_;
   QStackedWidget* pages_;
   std::vector<TCopy> copies_;
+  // Every copied control with its place and font as copied.
+  struct TControl {
+    QWidget* widget;
+    QRect place;
+    QFont font;
+  };
+  std::vector<TControl> controls_;
+  QSize size_;
   std::vector<std::vector<QVariant>> states_;
   int cells_ = 0;
   int points_ = 0;

@@ -15,10 +15,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "controls/NewGrids.h"
+#include "controls/Reflow.h"
 #include "engine/QenCalcA.h"
 #include "engine/WordHelpers.h"
 #include "platform/Numbers.h"
@@ -51,7 +53,18 @@ std::optional<int32_t> Integer(const QString& Text) { return platform::ParseInt(
 double CellValue(const TNewStrGrid* Grid, int Col, int Row) { return Number(Grid->Cells(Col, Row)).value_or(0); }
 
 QString NotANumber(const QString& Text) { return QString("Не число: \"%1\". Значение не изменено").arg(Text); }
-QString OutOfRange(const QString& Text) { return QString("Значение вне допустимых пределов: \"%1\"").arg(Text); }
+
+// A value the engine refused, and the values it takes.
+QString OutOfRange(const QString& Text, const std::optional<TAccepted>& Range) {
+  QString text = QString("Значение вне допустимых пределов: \"%1\"").arg(Text);
+  if (!Range) return text;
+  const QString min = G12(Range->Min);
+  const QString max = G12(Range->Max);
+  if (Range->EndsOnly) return text + QString(" (допустимо %1 или %2)").arg(min, max);
+  if (Range->Max >= INT32_MAX) return text + QString(" (допустимо от %1)").arg(min);
+  if (Range->MinOpen) return text + QString(" (допустимо больше %1 и до %2)").arg(min, max);
+  return text + QString(" (допустимо от %1 до %2)").arg(min, max);
+}
 
 // An up-down of the positions 0 and 1 (instrument A and B).
 QSpinBox* NewUpDown() {
@@ -88,13 +101,11 @@ TNewStrGrid* NewGrid(TGridModel* Model, int Shown, std::initializer_list<int> Pe
 
 ConstPage::ConstPage(TQenCalcA& Engine, std::function<TRights()> Rights, QWidget* Parent)
     : QWidget(Parent), engine_(Engine), rights_(std::move(Rights)) {
-  auto* page = new QGridLayout(this);
-  page->addWidget(BuildGrids(), 0, 0);
-  page->addWidget(BuildLinePanel(), 0, 1);
-  page->addWidget(BuildStationPanel(), 1, 0, 1, 2);
-  page->setColumnStretch(0, 1);
-  page->setColumnStretch(1, 1);
-  page->setRowStretch(0, 1);
+  auto* page = new QVBoxLayout(this);
+  // The line's data beside the constants grids, or below them where the page is narrow.
+  QWidget* grids = BuildGrids();  // with the line's grids
+  page->addLayout(new TBesideOrBelow(grids, 1, BuildLinePanel(), 1), 1);
+  page->addWidget(BuildStationPanel());
 }
 
 // ---- Building ---------------------------------------------------------------------------------
@@ -129,8 +140,9 @@ void ConstPage::BuildConstGrids() {
   // kept, refused otherwise; what the engine keeps is shown.
   using TGet = std::function<double(int Col, int Row)>;
   using TSet = std::function<void(int Col, int Row, double Value)>;
-  auto realCommit = [](TGet Get, TSet Set) -> TCellCommit {
-    return [Get, Set](int Col, int Row, const QString& Text, QString& Why) {
+  using TRange = std::function<std::optional<TAccepted>(int Row)>;
+  auto realCommit = [](TGet Get, TSet Set, TRange Range) -> TCellCommit {
+    return [Get, Set, Range](int Col, int Row, const QString& Text, QString& Why) {
       const std::optional<double> value = Number(Text);
       if (!value) {
         Why = NotANumber(Text);
@@ -138,24 +150,30 @@ void ConstPage::BuildConstGrids() {
       }
       if (*value != Get(Col, Row)) Set(Col, Row, *value);
       if (*value == Get(Col, Row)) return true;
-      Why = OutOfRange(Text);
+      Why = OutOfRange(Text, Range(Row));
       return false;
     };
   };
+  // The coefficients take any number.
+  const TRange anyNumber = [](int) { return std::nullopt; };
   TGet limit = [this](int, int Row) { return engine_.GetAlarmCom(Row - 1); };
   auto* limits = new EngineGridModel(
       {"Параметр", "Знач."}, list(limitCaptions, 22), [limit](int Col, int Row) { return G12(limit(Col, Row)); },
-      realCommit(limit, [this](int, int Row, double Value) { engine_.SetAlarmCom(Row - 1, Value); }), mayEdit, this);
+      realCommit(limit, [this](int, int Row, double Value) { engine_.SetAlarmCom(Row - 1, Value); },
+                 [this](int Row) { return engine_.AlarmComAccepted(Row - 1); }),
+      mayEdit, this);
   TGet dns = [this](int Col, int Row) { return engine_.GetKoefDns(Col - 1, Row - 1); };
   auto* dnsModel = new EngineGridModel(
       {"Коэф.", "Плотн.A", "Плотн.B"}, {"K0", "K1", "K2", "K18", "K19", "K20A", "K20B", "K21A", "K21B"},
       [dns](int Col, int Row) { return G12(dns(Col, Row)); },
-      realCommit(dns, [this](int Col, int Row, double Value) { engine_.SetKoefDns(Col - 1, Row - 1, Value); }),
+      realCommit(dns, [this](int Col, int Row, double Value) { engine_.SetKoefDns(Col - 1, Row - 1, Value); },
+                 anyNumber),
       mayEdit, this);
   TGet vsk = [this](int Col, int Row) { return engine_.GetKoefVsk(Col - 1, Row - 1); };
   auto* vskModel = new EngineGridModel(
       {"Коэф.", "Виск.A", "Виск.B"}, {"V0", "V1", "V2"}, [vsk](int Col, int Row) { return G12(vsk(Col, Row)); },
-      realCommit(vsk, [this](int Col, int Row, double Value) { engine_.SetKoefVsk(Col - 1, Row - 1, Value); }),
+      realCommit(vsk, [this](int Col, int Row, double Value) { engine_.SetKoefVsk(Col - 1, Row - 1, Value); },
+                 anyNumber),
       mayEdit, this);
   CfgGrid = NewGrid(CfgModel, 11, {75, 25});
   RabPredGrid = NewGrid(limits, 11, {75, 25});
@@ -175,6 +193,8 @@ void ConstPage::BuildLineGrids() {
       mayEdit, this);
   KoefTprGrid = NewGrid(KoefModel, 5, {20, 20, 20, 20, 20});
   KoefTprGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Every range shows: the page scrolls rather than the grid.
+  KoefTprGrid->SetMinShownRows(5);
   PntTprGrid = NewGrid(PntModel, 9, {25, 25, 25, 25});
 }
 
@@ -185,14 +205,15 @@ QWidget* ConstPage::BuildGrids() {
     // A cell is selected, and so may be typed into, only under the rights of the constants.
     grid->OnSelectCell = [this](int, int) { return May(TRight::EditConstants); };
     connect(grid->Model(), &TGridModel::Refused, this, &ConstPage::Refused);
+    connect(grid->Model(), &TGridModel::Accepted, this, &ConstPage::Accepted);
   }
   CstPageControl = new QTabWidget;
   CstPageControl->addTab(CfgGrid, "Конфигурация СИКН");
   CstPageControl->addTab(RabPredGrid, "Рабочие пределы");
   CstPageControl->addTab(CstPltGrid, "Константы плотномеров");
   CstPageControl->addTab(CstVskGrid, "Константы вискозиметров");
-  // Every tab's caption in full.
-  CstPageControl->setMinimumWidth(CstPageControl->tabBar()->sizeHint().width() + 8);
+  // Every tab's caption in full, in the font it has.
+  CstPageControl->setUsesScrollButtons(false);
   return CstPageControl;
 }
 
@@ -248,6 +269,7 @@ QWidget* ConstPage::BuildLinePanel() {
   }
   koefColumn->addLayout(errors);
   TprPageControl = new QTabWidget;
+  TprPageControl->setUsesScrollButtons(false);
   TprPageControl->addTab(koef, "Погрешности и коэффициенты уравнений");
   TprPageControl->addTab(PntTprGrid, "Точки поверки расходомера");
   column->addWidget(TprPageControl, 1);
@@ -468,7 +490,7 @@ bool ConstPage::CommitCfg(int Row, const QString& Text, QString& Why) {
   }
   if (Row == 13) emit SamplesChanged(engine_.GetCstSum(13));
   if (*value == engine_.GetCstSum(item)) return true;
-  Why = OutOfRange(Text);
+  Why = OutOfRange(Text, engine_.CstSumAccepted(item));
   return false;
 }
 
@@ -521,27 +543,29 @@ void ConstPage::CommitEdit(QLineEdit* Edit) {
     std::function<double()> Get;
     std::function<void(double)> Set;
     int Decimals;  // -1: "%d"
+    TAccepted Range;
   };
   const int line = selLine_;
   auto cstTpr = [this, line](int Item) {
     return TSingleEdit{May(TRight::EditLineData), true, [this, line, Item] { return engine_.GetCstTpr(line, Item); },
-                       [this, line, Item](double v) { engine_.SetCstTpr(line, Item, static_cast<int>(v)); }, -1};
+                       [this, line, Item](double v) { engine_.SetCstTpr(line, Item, static_cast<int>(v)); }, -1,
+                       engine_.CstTprAccepted(Item)};
   };
   auto plan = [this](int Item, bool May) {
     return TSingleEdit{May, false, [this, Item] { return engine_.GetCstPrb(Item); },
-                       [this, Item](double v) { engine_.SetCstPrb(Item, v); }, 0};
+                       [this, Item](double v) { engine_.SetCstPrb(Item, v); }, 0, engine_.CstPrbAccepted()};
   };
   TSingleEdit edit;
   if (Edit == NomerQenEdit)
     edit = {May(TRight::EditStationNumber), true, [this] { return engine_.GetCstSum(0); },
-            [this](double v) { engine_.SetCstSum(0, static_cast<int>(v)); }, -1};
+            [this](double v) { engine_.SetCstSum(0, static_cast<int>(v)); }, -1, engine_.CstSumAccepted(0)};
   else if (Edit == ZavNomerTprEdit)
     edit = cstTpr(0);
   else if (Edit == DiamTprEdit)
     edit = cstTpr(1);
   else if (Edit == QmaxTprEdit)
     edit = {May(TRight::EditLineData), true, [this, line] { return engine_.GetAlarmTpr(line, 0); },
-            [this, line](double v) { engine_.SetAlarmTpr(line, 0, v); }, 0};
+            [this, line](double v) { engine_.SetAlarmTpr(line, 0, v); }, 0, engine_.AlarmTprAccepted()};
   else if (Edit == TekSmenEdit)
     edit = plan(1, May(TRight::EditLineData));
   else  // the next shift's plan, also by Enter in the batch start
@@ -551,9 +575,12 @@ void ConstPage::CommitEdit(QLineEdit* Edit) {
   const std::optional<double> value =
       edit.Integer ? (Integer(text) ? std::optional<double>(*Integer(text)) : std::nullopt) : Number(text);
   if (edit.May && !value) emit Refused(NotANumber(text));
-  if (edit.May && value && *value != edit.Get()) {
-    edit.Set(*value);
-    if (edit.Get() != *value) emit Refused(OutOfRange(text));
+  if (edit.May && value) {
+    if (*value != edit.Get()) edit.Set(*value);
+    if (edit.Get() == *value)
+      emit Accepted();
+    else
+      emit Refused(OutOfRange(text, edit.Range));
   }
   shown->setText(edit.Decimals < 0 ? QString::number(static_cast<int>(edit.Get())) : Fixed(edit.Get(), edit.Decimals));
 }

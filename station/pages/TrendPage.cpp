@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "controls/Colors.h"
+#include "controls/Reflow.h"
 #include "engine/QenCalcA.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
@@ -68,9 +69,12 @@ TrendPage::TrendPage(const TQenCalcA& Engine, const platform::TStringList& Perio
 }
 
 QWidget* TrendPage::BuildTools() {
-  auto* box = new QWidget;
-  auto* tools = new QHBoxLayout(box);
-  tools->setContentsMargins(0, 0, 0, 0);
+  auto* choices = new QWidget;
+  auto* combos = new QHBoxLayout(choices);
+  combos->setContentsMargins(0, 0, 0, 0);
+  auto* toggles = new QWidget;
+  auto* buttons = new QHBoxLayout(toggles);
+  buttons->setContentsMargins(0, 0, 0, 0);
   ComboChartParam = new QComboBox;
   ComboChartParam->addItems({" Температура, °С", " Давление, МПа", " Вязкость, сСт", " Плотность, кг/м3",
                              " Плотность при 20°С, кг/м3", " Расход, м3/ч", " Расход, т/ч", " Объем, м3",
@@ -84,11 +88,16 @@ QWidget* TrendPage::BuildTools() {
   TrdMarkButton = NewToggle("Метки", false);
   TrdAxisButton = NewToggle("Оси", true);
   TrdPrintButton = new QPushButton("Печать");
-  for (QWidget* tool : std::initializer_list<QWidget*>{ComboChartParam, ComboChartRazdel, ComboChartPribor,
-                                                       ComboChartScale, TrdD3Button, TrdMarkButton, TrdAxisButton})
-    tools->addWidget(tool);
-  tools->addStretch();
-  tools->addWidget(TrdPrintButton);
+  for (QWidget* combo : std::initializer_list<QWidget*>{ComboChartParam, ComboChartRazdel, ComboChartPribor,
+                                                        ComboChartScale})
+    combos->addWidget(combo);
+  for (QWidget* button : std::initializer_list<QWidget*>{TrdD3Button, TrdMarkButton, TrdAxisButton})
+    buttons->addWidget(button);
+  buttons->addStretch();
+  buttons->addWidget(TrdPrintButton);
+  // The buttons beside the choices, or below them where the page is narrow.
+  auto* box = new QWidget;
+  box->setLayout(new TBesideOrBelow(choices, 0, toggles, 1));
 
   connect(ComboChartParam, &QComboBox::currentIndexChanged, this, &TrendPage::ComboChartParamChange);
   connect(ComboChartRazdel, &QComboBox::currentIndexChanged, this, &TrendPage::ComboChartRazdelChange);
@@ -131,7 +140,10 @@ TTrendSource TrendPage::Source() const {
   const int device = RPChart->Device;
   const int param = RPChart->Param;
   source.Slots = engine_.GetCntRepData(period);
-  source.Value = [this, device, period, param](int Slot) { return engine_.GetRepData(device, period, Slot, param); };
+  source.Value = [this, device, period, param](int Slot) -> std::optional<double> {
+    if (!engine_.RepSlotWritten(period, Slot)) return std::nullopt;
+    return engine_.GetRepData(device, period, Slot, param);
+  };
   source.Label = [this, period](int Slot) { return TrendTimeLabel(period, engine_.GetRepDT(period, Slot)); };
   source.RoMax = engine_.GetAlarmCom(9);
   source.RoMin = engine_.GetAlarmCom(10);
@@ -224,15 +236,16 @@ void TrendPage::ShowGauges() {
 
 bool TrendPage::ShowHint(const QPoint& At) {
   HideHint();
-  QLineSeries* series = RPChart->Active3() ? RPChart->Series3 : RPChart->Active4() ? RPChart->Series4->upperSeries() : nullptr;
-  if (series == nullptr || series->count() == 0) return false;
   const QPointF at = RPChart->mapFromScene(ChartView->mapToScene(At));
   if (!RPChart->plotArea().contains(at)) return false;
-  const int index = static_cast<int>(std::lround(RPChart->mapToValue(at, series).x()));
-  if (index < 0 || index >= series->count()) return false;
+  // Every piece of the trend lies on the same axes as the first line.
+  const int index = static_cast<int>(std::lround(RPChart->mapToValue(at, RPChart->Series3).x()));
+  // No hint where no point is drawn, a slot never written included.
+  const std::optional<double> value = RPChart->ValueAt(index);
+  if (!value) return false;
   const double stamp = engine_.GetRepDT(RPChart->Period, index);
   const QString text = QString::fromStdString(platform::FormatDate(stamp) + " " + platform::FormatTime(stamp)) +
-                       ":   " + HintValue(series->at(index).y()) + " ";
+                       ":   " + HintValue(*value) + " ";
   QFont font = TrdFoot->font();
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(QFontMetrics(TrdFoot->font()).height() * 2.0 / 3))));
   hintBox_ = new QGraphicsRectItem(RPChart);

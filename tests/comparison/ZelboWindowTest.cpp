@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -28,12 +29,17 @@
 #include "platform/FileIo.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/Translations.h"
 #include "tests/support/AdvisedClient.h"
 #include "tests/support/AutoClient.h"
+#include "tests/support/ButtonTexts.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
+
+using testsupport::ButtonTexts;
 
 using Q = TSlichMeasure;
 
@@ -310,6 +316,46 @@ TEST_F(ZelboWindow, SavesAndLoadsTheTableThroughItsDialogs) {
   EXPECT_EQ(other.Table->Col(), 2);
 }
 
+TEST_F(ZelboWindow, TheFileDialogsSpeakRussianOpenInTheArchiveAndASaveStopsAtAnEmptyColumn) {
+  // The dialogs are made when first used.
+  EXPECT_TRUE(window->findChildren<QFileDialog*>().isEmpty());
+  const std::unique_ptr<QTranslator> russian(platform::InstallToolkitTranslations(*qApp));
+  ASSERT_NE(russian, nullptr);
+  // Columns 1, 2 and 4: the fourth lies behind an empty one.
+  std::vector<std::string> file = {"SlichTable:", "1", "", "", "4"};
+  for (const int c : {1, 2, 4}) {
+    file.push_back("SlichTable_Col" + std::to_string(c) + ":");
+    file.push_back(std::to_string(c));
+    file.push_back("EndSlichTable_Col" + std::to_string(c));
+  }
+  env.write("gap.tbl", Joined(file));
+  window->LoadTable(QString::fromStdString(env.path("gap.tbl")));
+
+  Click(window->ZapomnButton);
+  QFileDialog* save = window->SaveDialog1;
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(save->isVisible());
+  EXPECT_EQ(save->directory().absolutePath().toStdString(), Archive());
+  EXPECT_TRUE(ButtonTexts(save).contains("Сохранить")) << ButtonTexts(save).join('|').toStdString();
+  EXPECT_TRUE(ButtonTexts(save).contains("Отмена"));
+  static_cast<QDialog*>(save)->accept();
+  platform::TStringList saved;
+  ASSERT_EQ(saved.LoadFromFile(Archive() + "/Slich0503.tbl"), 0);
+  EXPECT_EQ(saved[4], "2");
+  EXPECT_EQ(std::count(saved.Lines().begin(), saved.Lines().end(), "SlichTable_Col4:"), 0);
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_EQ(Boxes()[0]->text(), "Сохранены столбцы 1-2: столбцы после пустого столбца 3 не записаны.");
+
+  Click(window->LoadButton);
+  QFileDialog* open = window->OpenDialog1;
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->isVisible());
+  EXPECT_EQ(open->directory().absolutePath().toStdString(), Archive());
+  EXPECT_TRUE(ButtonTexts(open).contains("Открыть")) << ButtonTexts(open).join('|').toStdString();
+  EXPECT_TRUE(ButtonTexts(open).contains("Отмена"));
+  open->reject();
+}
+
 TEST_F(ZelboWindow, DeleteUndoAndSortThroughTheButtons) {
   // Five columns from a file; column 2 has an empty cell in row 5.
   std::vector<std::string> file = {"SlichTable:", "1", "", "", "5"};
@@ -397,18 +443,37 @@ TEST_F(ZelboWindow, EventsReachTheSinkOfTheNewestObjectOnly) {
 }
 
 TEST_F(ZelboWindow, FontsFollowTheWindowsSizeAndComeBackWithIt) {
+  window->resize(1100, 720);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   const int points = window->PuskButton->font().pointSize();
-  // The smaller ratio to the size it was built at, to the even neighbour.
-  for (const QSize size : {QSize(2200, 1440), QSize(1300, 700), QSize(1100, 720)}) {
+  // The smaller ratio to the size it was built at, to the even neighbour,
+  // but not below 8 points.
+  for (const QSize size : {QSize(2200, 1440), QSize(1300, 700), QSize(800, 600), QSize(1100, 720)}) {
     window->resize(size);
     const double k = std::min(window->width() / 1100.0, window->height() / 720.0);
-    const int expected = static_cast<int>(platform::RoundHalfEven(points * k));
+    const int expected = std::max(static_cast<int>(platform::RoundHalfEven(points * k)), 8);
     EXPECT_EQ(window->PuskButton->font().pointSize(), expected) << size.width();
     EXPECT_EQ(window->Table->font().pointSize(), expected) << size.width();
   }
   EXPECT_EQ(window->PuskButton->font().pointSize(), points);
+}
+
+TEST_F(ZelboWindow, EveryControlShowsWholeFrom800x600To1920x1080) {
+  MeasureWorkedExample();
+  const QString folder = QStringLiteral(QEN_ARTIFACT_DIR);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  window->show();
+  for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    window->resize(size);
+    // The layout follows the fonts of that size.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QStringList faults = testsupport::LayoutFaults(window.get());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_TRUE(window->grab().save(folder + QString("/size-zelbo-%1x%2.png").arg(size.width()).arg(size.height())));
+  }
 }
 
 TEST_F(ZelboWindow, Screenshot) {
@@ -423,13 +488,15 @@ TEST_F(ZelboWindow, Screenshot) {
   const QPixmap shot = window->grab();
   EXPECT_EQ(shot.size(), QSize(1366, 768));
   EXPECT_TRUE(shot.save(folder + "/zelbo-window.png"));
-  // The window's own size, with the values on the bars, and the smallest
-  // size it takes, which a 1366 x 768 screen holds.
+  // A new window is as large as the form was built, where the screen holds
+  // that: the offscreen screen of 800 x 800 holds its height, not its width.
   TFZelbo fresh;
-  EXPECT_EQ(fresh.size(), QSize(1100, 720));
-  EXPECT_LE(window->minimumSizeHint().width(), 1366);
-  EXPECT_LE(window->minimumSizeHint().height(), 700);
-  window->resize(fresh.size());
+  EXPECT_EQ(fresh.size(), QSize(800, 720));
+  // The smallest size the window takes, which an 800 x 600 screen holds.
+  EXPECT_LE(window->minimumSizeHint().width(), 800);
+  EXPECT_LE(window->minimumSizeHint().height(), 600);
+  // The form's own size, with the values on the bars.
+  window->resize(1100, 720);
   Click(window->LegendButton);
   QApplication::processEvents();
   EXPECT_TRUE(window->grab().save(folder + "/zelbo-window-marks.png"));

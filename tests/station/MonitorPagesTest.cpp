@@ -12,11 +12,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "controls/NewGrids.h"
 #include "exchange/FelLam.h"
 #include "platform/Codec.h"
+#include "platform/Translations.h"
 #include "station/AlarmSounds.h"
 #include "station/pages/DopPage.h"
 #include "station/pages/ObmenPage.h"
@@ -32,11 +36,14 @@
 #include "station/pages/SoobPage.h"
 #include "station/pages/SoundPage.h"
 #include "station/pages/TrendPage.h"
+#include "tests/support/ButtonTexts.h"
 #include "tests/station/PdfText.h"
 #include "tests/station/WavFiles.h"
 #include "tests/station/WindowFixture.h"
 
 namespace {
+
+using testsupport::ButtonTexts;
 
 using Lines = std::vector<std::string>;
 
@@ -99,8 +106,8 @@ class MonitorPages : public PagesFixture {
   // The window's printer writes this PDF file.
   QString PrintToPdf(const char* name) {
     const QString pdf = QString::fromStdString(env.path(name));
-    window->Printer->setOutputFormat(QPrinter::PdfFormat);
-    window->Printer->setOutputFileName(pdf);
+    window->Printer().setOutputFormat(QPrinter::PdfFormat);
+    window->Printer().setOutputFileName(pdf);
     return pdf;
   }
 };
@@ -483,9 +490,12 @@ TEST_F(MonitorPages, ABadSoundFileOrListNeverStopsTheRefresh) {
 
 // ---- Settings -----------------------------------------------------------------------------------
 
-TEST_F(MonitorPages, WithoutFinalIniTheWindowOpensSmallWithNoSounds) {
-  EXPECT_EQ(window->pos(), QPoint(0, 0));
-  EXPECT_EQ(window->size(), QSize(640, 480));
+TEST_F(MonitorPages, WithoutFinalIniTheWindowTakesItsDesignSizeWhereTheScreenHoldsItWithNoSounds) {
+  // The offscreen screen, 800 x 800, holds the form's height of 768 but not
+  // its width of 1366: the window is as wide as the screen, in its middle.
+  ASSERT_EQ(window->screen()->availableGeometry(), QRect(0, 0, 800, 800));
+  EXPECT_EQ(window->pos(), QPoint(0, 16));
+  EXPECT_EQ(window->size(), QSize(800, 768));
   EXPECT_EQ(window->windowState(), Qt::WindowNoState);
   EXPECT_TRUE(Zvuk().RadioButton1->isChecked());
   EXPECT_FALSE(Zvuk().RadioButton2->isChecked());
@@ -601,6 +611,52 @@ TEST_F(MonitorPages, TheMessagesPrintThroughThePrintDialogInTheMemosFont) {
   for (QMessageBox* box : Boxes()) ADD_FAILURE() << box->text().toStdString();
 }
 
+TEST_F(MonitorPages, TheDialogsAreMadeWhenFirstUsedAndSpeakRussian) {
+  StartWith("[\r\nRk2h 1\r\n]\r\n");
+  // Nothing at start loads the printing or the file dialogs' plugins.
+  EXPECT_TRUE(window->findChildren<QFileDialog*>().isEmpty());
+  EXPECT_TRUE(window->findChildren<QPrintDialog*>().isEmpty());
+  const std::unique_ptr<QTranslator> russian(platform::InstallToolkitTranslations(*qApp));
+  ASSERT_NE(russian, nullptr);
+  Grant(true, 0);
+  ShowWindow();
+
+  // "Обмен": the file dialog in the configuration folder.
+  ShowLowerPage(window->ObmenSheet);
+  QTest::mouseClick(Obmen().sbLoadFile, Qt::LeftButton);
+  auto* open = OpenDialog<QFileDialog>();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->directory().absolutePath(), QString::fromStdString(env.path("root/c/Lam/Cfg")));
+  EXPECT_TRUE(ButtonTexts(open).contains("Открыть")) << ButtonTexts(open).join('|').toStdString();
+  EXPECT_TRUE(ButtonTexts(open).contains("Отмена"));
+  open->reject();
+
+  // "Сообщения": the print dialog, which offers printing to a file where there is no printer, and the font dialog.
+  ShowLowerPage(window->SoobSheet);
+  QTest::mouseClick(Soob().SoobPrintButton, Qt::LeftButton);
+  auto* print = OpenDialog<QPrintDialog>();
+  ASSERT_NE(print, nullptr);
+  EXPECT_TRUE(ButtonTexts(print).contains("Печать")) << ButtonTexts(print).join('|').toStdString();
+  EXPECT_TRUE(ButtonTexts(print).contains("Отмена"));
+  QStringList printers;
+  for (const QComboBox* combo : print->findChildren<QComboBox*>())
+    for (int i = 0; i < combo->count(); ++i) printers << combo->itemText(i);
+  EXPECT_TRUE(printers.contains("Печать в файл (PDF)")) << printers.join('|').toStdString();
+  print->reject();
+  QTest::mouseClick(Soob().SoobFontButton, Qt::LeftButton);
+  auto* font = OpenDialog<QFontDialog>();
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(ButtonTexts(font).contains("Отмена")) << ButtonTexts(font).join('|').toStdString();
+  font->reject();
+
+  // A print without a dialog, on a machine without a printer, says so.
+  window->Printer().setPrinterName(QString());
+  window->Printer().setOutputFileName(QString());
+  QTest::mouseClick(window->RpPage->GrdPrtButton, Qt::LeftButton);
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_EQ(Boxes()[0]->text(), "Принтер недоступен: нет принтера");
+}
+
 TEST_F(MonitorPages, TheGridPrintsTheSlotShownWithoutADialog) {
   Engine().SetCstSum(0, 17);
   TRepSlot& slot = Engine().D.Ring(3)[0];
@@ -669,10 +725,13 @@ TEST_F(MonitorPages, AWindowResizedTwiceLooksAsOneResizedOnce) {
   HoldLine();
   ShowWindow({1366, 768});
   EXPECT_EQ(LookOf(window.get()), twice);
-  // The fonts follow the smaller ratio to the size the form is laid out for.
+  // The fonts follow the smaller ratio to the size the form is laid out
+  // for, down to 8 points.
   EXPECT_EQ(window->ParolButton->font().pointSize(), 9);
+  window->resize(1230, 700);
+  EXPECT_EQ(window->ParolButton->font().pointSize(), 8);  // 9 x 0.9, to 8
   window->resize(683, 500);
-  EXPECT_EQ(window->ParolButton->font().pointSize(), 4);  // 9 x 0.5, to even
+  EXPECT_EQ(window->ParolButton->font().pointSize(), 8);  // 9 x 0.5 would be 4
   window->resize(2732, 1536);
   EXPECT_EQ(window->ParolButton->font().pointSize(), 18);
 }
@@ -706,7 +765,6 @@ TEST_F(MonitorPages, Screenshots) {
                {window->ZvukSheet, "sounds-page-1366x768.png"}};
   for (const auto& p : pages) {
     ShowLowerPage(p.sheet);
-    if (p.sheet == window->SoobSheet) Soob().ShowMessages();
     SaveShot(window.get(), p.file);
   }
   ShowLowerPage(window->ObmenSheet);
@@ -716,9 +774,9 @@ TEST_F(MonitorPages, Screenshots) {
   Click(Zvuk().RadioButton2);
   QApplication::processEvents();  // the grid lays out its new column
   SaveShot(window.get(), "sounds-count-1366x768.png");
-  window->resize(640, 480);
+  window->resize(800, 600);
   QApplication::processEvents();
-  SaveShot(window.get(), "sounds-count-640x480.png");
+  SaveShot(window.get(), "sounds-count-800x600.png");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "tests/support/AnalogModule.h"
 #include "tests/support/AutoClient.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CounterModule.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Programs.h"
@@ -99,6 +101,19 @@ class QenProgram : public ::testing::Test {
     return Await([] { return !platform::SingleInstance(kAutoQen.lockName).AnotherRuns(); });
   }
 
+  // How long the program takes to end with no line, on this machine now;
+  // it leaves the shortest poll period, two seconds, set for the next start.
+  static std::chrono::steady_clock::duration PlainEndWithShortestPeriod() {
+    auto qen = StartReady();
+    AutoClient client(kAutoQen);
+    EXPECT_TRUE(client.Call("create").starts_with("object "));
+    EXPECT_EQ(client.Call("set SetCstSum 15 2"), "reply 2");
+    const auto start = std::chrono::steady_clock::now();
+    qen->Kill(SIGTERM);
+    EXPECT_EQ(qen->Wait(), 0);
+    return std::chrono::steady_clock::now() - start;
+  }
+
   std::string ServiceFile() const { return env.path("data/dbus-1/services/Qen.AutoQen.service"); }
   std::string DataFile(const char* name) const { return env.root() + "/c/Fel/Qen/" + name; }
 
@@ -116,6 +131,25 @@ TEST_F(QenProgram, WithoutADisplayTheWindowRunsOffscreen) {
   EXPECT_EQ(client.Call("get GetCntRepData 2"), "reply 37");
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
+}
+
+// Without "final.ini" the window opens at the size its form is laid out for,
+// 1366 x 768, in the middle of a screen that holds it, and keeps that.
+TEST_F(QenProgram, AFirstStartOpensAtTheDesignSizeInTheMiddleOfTheScreen) {
+  env.write("screen.json", R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                            "logicalDpi": 96, "dpr": 1}]})");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string before = platform != nullptr ? platform : "offscreen";
+  ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + env.path("screen.json")).c_str(), 1);
+  auto qen = StartReady();
+  ::setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  std::ifstream file(env.root() + "/final.ini");
+  const std::string ini((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const char* line : {"[Form]\r\n", "\r\nLeft=277\r\n", "\r\nTop=156\r\n", "\r\nWidth=1366\r\n",
+                           "\r\nHeight=768\r\n", "\r\nWindowState=0\r\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
 }
 
 // Once its window and automation server are up, a copy says so in one line:
@@ -473,19 +507,7 @@ TEST_F(QenProgram, FifosInPlaceOfItsFilesHoldUpNeitherTheStartNorTheEnd) {
 // line waits like a silent one instead of spinning a core, and the program
 // still ends at once.
 TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
-  // How long the program takes to end with no line, on this machine now.
-  std::chrono::steady_clock::duration plainEnd{};
-  {
-    // The shortest poll period, two seconds.
-    auto qen = StartReady();
-    AutoClient client(kAutoQen);
-    ASSERT_TRUE(client.Call("create").starts_with("object "));
-    EXPECT_EQ(client.Call("set SetCstSum 15 2"), "reply 2");
-    const auto start = std::chrono::steady_clock::now();
-    qen->Kill(SIGTERM);
-    EXPECT_EQ(qen->Wait(), 0);
-    plainEnd = std::chrono::steady_clock::now() - start;
-  }
+  const auto plainEnd = PlainEndWithShortestPeriod();
   auto emulator = std::make_unique<ModuleEmulator>();
   auto module = AnalogModule::Make("Rp8a");
   emulator->Attach(2, module);
@@ -507,4 +529,46 @@ TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, plainEnd + std::chrono::seconds(2));
+}
+
+// A station of two serial lines whose modules all fall silent: each poll
+// cycle then waits out their time-outs, for longer than the poll period, and
+// the program still ends about as fast as without a line, every save done.
+TEST_F(QenProgram, SilentModulesOnEveryLineHoldUpNoEnd) {
+  const auto plainEnd = PlainEndWithShortestPeriod();
+  std::vector<std::unique_ptr<ModuleEmulator>> lines;
+  std::vector<std::shared_ptr<AnalogModule>> analog;
+  for (int com = 1; com <= 2; ++com) {
+    lines.push_back(std::make_unique<ModuleEmulator>());
+    for (int address : {2, 4}) {
+      analog.push_back(AnalogModule::Make("Rp8a"));
+      lines.back()->Attach(address, analog.back());
+    }
+    lines.back()->Attach(3, CounterModule::Make("Rk2h"));
+    ::setenv(("QEN_COM" + std::to_string(com)).c_str(), lines.back()->Device().c_str(), 1);
+  }
+  env.write("root/c/Fel/Lam/CfgQen/tpCom.cfg", "1 4800\r\n2 4800\r\n");
+  env.write("root/c/Fel/Lam/CfgQen/tpRp8a.cfg",
+            "Rp8a 1 1 23 2 2500 62.5 62.5 62.5\r\nRp8a 2 1 23 4 2500 62.5 62.5 62.5\r\n"
+            "Rp8a 3 2 23 2 2500 62.5 62.5 62.5\r\nRp8a 4 2 23 4 2500 62.5 62.5 62.5\r\n");
+  env.write("root/c/Fel/Lam/CfgQen/tpRk2h.cfg",
+            "Rk2h 1 1 23 3 7374.7253 1 1 0 0 2.0 4.0\r\nRk2h 2 2 23 3 7374.7253 1 1 0 0 2.0 4.0\r\n");
+  auto qen = StartReady();
+  ASSERT_TRUE(Await([&] {
+    return std::all_of(analog.begin(), analog.end(), [](const auto& m) { return m->Reads() > 0; });
+  }));
+  for (auto& line : lines) line->SetReplyFilter([](const std::string&) { return std::string(); });
+  // A cycle of silent modules takes about three seconds: one runs now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  const auto start = std::chrono::steady_clock::now();
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  RecordProperty("end_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  RecordProperty("plain_end_ms",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(plainEnd).count()));
+  EXPECT_LT(took, plainEnd + std::chrono::seconds(1))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms against "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(plainEnd).count() << " ms without a line";
+  EXPECT_FALSE(std::filesystem::exists(DataFile("QenRun.flg"))) << "the shutdown save ran";
 }
