@@ -22,6 +22,7 @@ class AutoClient {
   //   "create"            -> "object <path>" (later commands go to that object)
   //   "use <path>"        -> "ok" (later commands go to that object)
   //   "get <cmd>", "set <cmd>" -> "reply <text>" (line ends written and shown as \r, \n)
+  //   "set-padded <n> <cmd>" -> as "set", the command followed by n letters "x"
   //   "advise"            -> "cookie <n>"
   //   "unadvise <n>", "release" -> "ok"
   //   "name"              -> "name <the client's unique bus name>"

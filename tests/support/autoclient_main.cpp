@@ -95,6 +95,12 @@ class Client : public QObject {
     } else if (verb == "get" || verb == "set") {
       const QDBusMessage reply = CallObject(verb == "get" ? "GetStrData" : "SetStrData", {Written(rest)});
       if (!Failed(reply)) Say("reply " + Shown(reply.arguments().value(0).toString()));
+    } else if (verb == "set-padded") {
+      // A command of any length, made here rather than passed in.
+      const qsizetype count = rest.section(' ', 0, 0).toLongLong();
+      const QDBusMessage reply =
+          CallObject(QStringLiteral("SetStrData"), {Written(rest.section(' ', 1)) + QString(count, QLatin1Char('x'))});
+      if (!Failed(reply)) Say("reply " + Shown(reply.arguments().value(0).toString()));
     } else if (verb == "advise") {
       const QDBusMessage reply = CallObject(QStringLiteral("Advise"));
       if (!Failed(reply)) Say(QStringLiteral("cookie %1").arg(reply.arguments().value(0).toUInt()));
