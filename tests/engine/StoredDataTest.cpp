@@ -18,6 +18,7 @@
 
 #include "engine/FileNames.h"
 #include "engine/ListStream.h"
+#include "engine/TextLimits.h"
 #include "platform/Codec.h"
 #include "tests/engine/BinFileBytes.h"
 #include "tests/engine/EngineFixture.h"
