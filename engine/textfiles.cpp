@@ -159,9 +159,11 @@ void TQenCalcA::LoadAllCst() {
 }
 
 void TQenCalcA::RemoveLeftoverTemporaries() const {
-  // The station's own folder, and the folders of the files written whole
-  // from the folder list: the module line's, the archive's and the all-data file's.
+  // The station's own folder, the root (the window's settings), and the
+  // folders of the files written whole from the folder list: the module
+  // line's, the archive's and the all-data file's.
   platform::RemoveLeftoverTemporaries(platform::MapPath(qen::kQenFolder));
+  platform::RemoveLeftoverTemporaries(platform::QenRoot());
   for (int line : {0, 3, 4})
     platform::RemoveLeftoverTemporaries(platform::MapPath(qen::FolderFile(PathLine(line), "")));
 }

@@ -470,7 +470,7 @@ TEST(StoredData, TemporaryFilesThatAKilledRunLeftAreRemovedAtTheNextStart) {
   const std::string cfg = "root/c/Fel/Lam/CfgQen/";
   const std::string removed[] = {kQen + ".QenOtchet.bin." + d + ".3", kQen + ".QenTekRepD.bin." + d + ".0",
                                  cfg + ".Priem.bin." + d + ".12", kQen + "Otchet/Arhiv/.Otch0115.rpt." + d + ".1",
-                                 ".QenAllData.txt." + d + ".2"};
+                                 ".QenAllData.txt." + d + ".2", "root/.final.ini." + d + ".5"};
   const std::string kept[] = {kQen + ".QenOtchet.bin." + live + ".1", kQen + ".QenOtchet.bin." + d + ".x",
                               kQen + "QenOtchet.bin." + d + ".1", kQen + "." + d + ".1", "notes.txt"};
   for (const std::string& name : removed) f.env.write(name, "half");

@@ -640,7 +640,8 @@ TEST_F(QenProgram, AnOversizedCommandIsRefusedAndHoldsUpNoOtherClient) {
   AutoClient sender(kAutoQen), other(kAutoQen);
   ASSERT_TRUE(sender.Call("create").starts_with("object "));
   ASSERT_TRUE(other.Call("create").starts_with("object "));
-  EXPECT_EQ(sender.Call("set-padded " + std::to_string(64u << 20) + " SetStrAliasPrt 0 "),
+  // Passing 64 MiB through the bus takes some seconds, many on a loaded machine.
+  EXPECT_EQ(sender.Call("set-padded " + std::to_string(64u << 20) + " SetStrAliasPrt 0 ", std::chrono::minutes(3)),
             "error org.freedesktop.DBus.Error.LimitsExceeded Команда отклонена: длиннее 65536 знаков (67108881): "
             "SetStrAliasPrt");
   const auto asked = std::chrono::steady_clock::now();
