@@ -34,8 +34,10 @@ class TStoredFiles {
     const auto it = last_.find(path);
     return it == last_.end() || it->second != bytes;
   }
-  // The bytes now in the file, read or written.
+  // The bytes now in the file, read or written; Forget when a read did not
+  // take the file (what it held before may have been replaced meanwhile).
   void Holds(const std::string& path, const std::string& bytes) { last_[path] = bytes; }
+  void Forget(const std::string& path) { last_.erase(path); }
 
   // A write's outcome. True for the first failure after a success (or
   // after the start), and for the first success after failures.

@@ -281,6 +281,9 @@ bool TQenCalcA::WriteBinFile(const std::string& FileName, const std::string& Byt
 
 TQenCalcA::TRead TQenCalcA::ReadStoredFile(const std::string& FileName, std::string& Bytes, std::size_t MaxBytes) {
   const std::string path = platform::MapPath(FileName);
+  // Whatever the file held when the engine last read or wrote it, only a
+  // load that takes it knows what it holds now.
+  Files.Forget(path);
   const int err = platform::ReadFileWhole(path, Bytes, MaxBytes);
   if (err == 0) return TRead::Read;
   // A link that leads nowhere would have its file made where it points.

@@ -398,6 +398,23 @@ TEST(StoredData, AFileReadAndNeverChangedIsNotWrittenBack) {
   EXPECT_EQ(f.env.read("home/printers"), "Printer A\r\nPrinter B\r\nPrinter C\r\n");
 }
 
+// A file that was replaced while the program ran and that a new load did not
+// take (the sums of rings that are gone): the next save writes it, whatever
+// the program wrote there before.
+TEST(StoredData, AFileALoadDidNotTakeIsWrittenByTheNextSave) {
+  EngineFixture f;
+  f.engine->LoadAllCst();
+  f.engine->SaveAllCst();
+  f.env.write(kQen + "QenRepData.sum", "replaced");
+  fs::remove(f.env.path(kQen + "QenRepData.bin"));
+  EXPECT_EQ(f.engine->SetStrData("CmdLoadAllCst"), "1");
+  f.engine->SaveAllCst();
+  EXPECT_NE(f.env.read(kQen + "QenRepData.sum"), "replaced");
+  f.Restart();
+  f.engine->LoadAllCst();
+  EXPECT_FALSE(HasLine(*f.engine, "Файл повреждён, сохранён как: " + Win("QenRepData.sum") + kStamp + kAt));
+}
+
 // A link in place of a stored file whose target does not exist: kept aside
 // and named like a file that cannot be read; the file is made anew in the
 // station's folder, never where the link pointed.
