@@ -171,6 +171,10 @@ class TFelLam : public TcPrbr {
   // Hands the first queued request to the worker when none is in flight and
   // the line is open (GUI thread).
   void PassNextCmd();
+  // A line of the exchange log (SendToLam, with the time) from either
+  // thread, also for the window's other parts (a refused engine command);
+  // the window shows it with the next refresh, which it posts.
+  void LogExchange(const std::string& Text);
 
   // ---- tpSistem.cfg ------------------------------------------------------------
   // Empties Lines and reads the file into them, left-trimmed, without empty
@@ -208,9 +212,6 @@ class TFelLam : public TcPrbr {
 
   // GUI side.
   void TakeSistemText();
-  // A line of the exchange log (SendToLam, with the time) from either
-  // thread; the window shows it with the next refresh, which it posts.
-  void LogExchange(const std::string& Text);
   // Under the lock: sSet := the first queued request, logged in SendToLam.
   void HandOverFirst();
   void LogSendToLam(const std::string& Line);

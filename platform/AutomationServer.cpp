@@ -1,9 +1,12 @@
 #include "platform/AutomationServer.h"
 
+#include <dbus/dbus.h>
+
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "platform/AutomationObjects.h"
@@ -40,6 +43,14 @@ bool AutomationServer::Publish() {
     errorText_ = QStringLiteral("No session bus: ") + bus_.lastError().message();
     return false;
   }
+  // The bus library stops reading a connection while the messages it has
+  // read and not yet freed pass 63 MiB, and starts again when they are
+  // freed; the toolkit frees them on the window's thread, from where it
+  // cannot start the reading again. One call that large (the bus passes
+  // them up to 128 MiB) would leave the program deaf to every client for
+  // good: the connection reads whatever it still holds.
+  if (auto* connection = static_cast<DBusConnection*>(bus_.internalPointer()))
+    dbus_connection_set_max_received_size(connection, LONG_MAX);
   auto* factory = new AutomationFactoryObject(*this);
   factory->setParent(this);
   const QString classPath = QString::fromStdString(cls_.ClassPath());

@@ -83,6 +83,8 @@ TFQen::TFQen(QWidget* parent) : QWidget(parent), EditColor(ToQColor(clNavy)), Vi
   // A configuration fault of the module line stops the line and ends the
   // program with exit code 1; the engine saves everything first.
   FelLam1->OnConfigFault = [this](QObject*) { QenCalc1->SaveAllCst(); };
+  // A command the engine refused for the path it names, in the exchange log.
+  QenCalc1->OnCommandRefused = [this](QObject*, const std::string& s) { FelLam1->LogExchange(s); };
   Timer1 = new QTimer(this);
   Timer1->setInterval(2000);
   BuildPages();
@@ -118,6 +120,7 @@ TFQen::~TFQen() {
   QenCalc1->OnRefreshData = nullptr;
   QenCalc1->OnCnstChange = nullptr;
   QenCalc1->OnSendStrData = nullptr;
+  QenCalc1->OnCommandRefused = nullptr;
   FelLam1->OnAllDataFromLam = nullptr;
   FelLam1->OnRefreshData = nullptr;
   FelLam1->OnConfigFault = nullptr;
@@ -206,6 +209,8 @@ void TFQen::BuildPasswordPanel() {
 std::string TFQen::GetStrData(const std::string& Cmd) { return QenCalc1->GetStrData(Cmd); }
 
 std::string TFQen::SetStrData(const std::string& Cmd) { return QenCalc1->SetStrData(Cmd); }
+
+void TFQen::CommandRefused(const std::string& Reason) { QenCalc1->NotifyAlarmLine(Reason); }
 
 // ---- Module line ----------------------------------------------------------------------------------
 

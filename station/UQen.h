@@ -107,6 +107,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // The engine's read and change commands, for the automation objects.
   std::string GetStrData(const std::string& Cmd) override;
   std::string SetStrData(const std::string& Cmd) override;
+  // In the alarm list.
+  void CommandRefused(const std::string& Reason) override;
   // The automation object created last hears every engine refresh code here.
   platform::AutoRefreshHook OnAutoRefresh;
 

@@ -212,6 +212,19 @@ TEST_F(MonitorPages, TheTrafficShowsAfterEachEventAndADoubleClickFreezesIt) {
   EXPECT_EQ(Obmen().mPriemFromLam->toPlainText(), "Прием от модулей ЛАМ\nRk2h 1 2");
 }
 
+// A command refused for the path it names shows in the exchange log.
+TEST_F(MonitorPages, ACommandRefusedForItsPathShowsInTheExchangeLog) {
+  ShowWindow();
+  ShowLowerPage(window->ObmenSheet);
+  const std::string outside = env.path("outside.bin");
+  EXPECT_EQ(window->SetStrData("SaveConst " + outside), "0");
+  Drain();
+  EXPECT_TRUE(Obmen().mSendToLam->toPlainText().startsWith(
+      QString::fromStdString("Передача модулям ЛАМ\nSaveConst: отказ, путь вне папки станции: " + outside + "   ")))
+      << Obmen().mSendToLam->toPlainText().toStdString();
+  EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
 TEST_F(MonitorPages, TheMappingTextLoadsAndSavesAndIsWrittenBackAtShutDown) {
   const std::string mapping = "[\r\nRk2h 1\r\nQ1=1 F\r\n]\r\n";
   StartWith(mapping);

@@ -1,4 +1,6 @@
 // The password panel and the rights it gives, typed as an operator types.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -23,6 +25,7 @@ class PasswordTest : public PagesFixture {
  protected:
   PasswordTest() {
     env.write("root/c/Fel/Qen/QenMaster.cfg", "12345\r\n");
+    ::chmod(env.path("root/c/Fel/Qen/QenMaster.cfg").c_str(), 0600);
     Restart();
     HoldLine();
     Engine().SetChangeParol(3, "owner3");
