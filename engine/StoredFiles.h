@@ -1,11 +1,16 @@
 #pragma once
 // What the engine keeps in mind about its stored files between loads and
 // saves: the files left where they were (unreadable or damaged, and not
-// movable) whose saves go to a new file beside them, the bytes each file
-// was last written with or read as, so that a save writes only what
-// changed, and the files whose last write failed, so that a failure is
+// movable) whose saves go to a new file beside them, a digest of the bytes
+// each file was last written with or read as, so that a save writes only
+// what changed, and the files whose last write failed, so that a failure is
 // named once and its end once. Files are named by their mapped paths.
+//
+// A digest rather than the bytes: every report and archive file the engine
+// writes, one more each day, stays in mind for the life of the program.
+#include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -30,13 +35,10 @@ class TStoredFiles {
   // A file is due for a save when its bytes differ from those it was last
   // written with or read as (a failed write leaves them as they were, so
   // the next save of it tries again).
-  bool Due(const std::string& path, const std::string& bytes) const {
-    const auto it = last_.find(path);
-    return it == last_.end() || it->second != bytes;
-  }
+  bool Due(const std::string& path, const std::string& bytes) const;
   // The bytes now in the file, read or written; Forget when a read did not
   // take the file (what it held before may have been replaced meanwhile).
-  void Holds(const std::string& path, const std::string& bytes) { last_[path] = bytes; }
+  void Holds(const std::string& path, const std::string& bytes);
   void Forget(const std::string& path) { last_.erase(path); }
 
   // A write's outcome. True for the first failure after a success (or
@@ -46,7 +48,11 @@ class TStoredFiles {
 
  private:
   std::map<std::string, std::string> redirect_;
-  std::map<std::string, std::string> last_;
+  using TDigest = std::array<unsigned char, 32>;  // SHA-256
+  // Empty where the digest could not be taken: the file is then due.
+  static std::optional<TDigest> DigestOf(const std::string& bytes);
+
+  std::map<std::string, TDigest> last_;
   std::set<std::string> failing_;
 };
 
