@@ -115,8 +115,11 @@ void BarChart::Rebuild(const TBarSource& Source) {
     default: break;
   }
   for (int s = 0; s < 2; ++s) Fill(sets_[s], values_[s]);
-  labels_->clear();
-  labels_->append(labels);
+  // Each change of the labels lays the axis out anew: only when they change.
+  if (labels_->categories() != labels) {
+    labels_->clear();
+    labels_->append(labels);
+  }
   SetAxis(Source);
 }
 
@@ -126,6 +129,13 @@ void BarChart::Fill(QBarSet* Set, const std::vector<double>& Values) const {
   QList<qreal> shown;
   shown.reserve(static_cast<qsizetype>(Values.size()));
   for (const double v : Values) shown << std::round(v * unit) / unit;
+  // As many bars as before: only those whose marks change take their value,
+  // since each change lays the bars out again.
+  if (Set->count() == shown.size()) {
+    for (qsizetype i = 0; i < shown.size(); ++i)
+      if (Set->at(i) != shown[i]) Set->replace(i, shown[i]);
+    return;
+  }
   Set->remove(0, Set->count());
   Set->append(shown);
 }
