@@ -129,12 +129,17 @@ void BarChart::Fill(QBarSet* Set, const std::vector<double>& Values) const {
   QList<qreal> shown;
   shown.reserve(static_cast<qsizetype>(Values.size()));
   for (const double v : Values) shown << std::round(v * unit) / unit;
-  // As many bars as before: only those whose marks change take their value,
-  // since each change lays the bars out again.
+  // Each change lays the bars out again: as many bars as before, only the
+  // one or two whose marks change take their value; more are all put anew,
+  // which lays them out twice.
   if (Set->count() == shown.size()) {
-    for (qsizetype i = 0; i < shown.size(); ++i)
-      if (Set->at(i) != shown[i]) Set->replace(i, shown[i]);
-    return;
+    std::vector<qsizetype> changed;
+    for (qsizetype i = 0; i < shown.size() && changed.size() <= 2; ++i)
+      if (Set->at(i) != shown[i]) changed.push_back(i);
+    if (changed.size() <= 2) {
+      for (const qsizetype i : changed) Set->replace(i, shown[i]);
+      return;
+    }
   }
   Set->remove(0, Set->count());
   Set->append(shown);
