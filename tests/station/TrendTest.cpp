@@ -368,8 +368,8 @@ TEST_F(TrendPageTest, TimeLabelsOverlapNoOtherLabel) {
       for (std::size_t j = k + 1; j < times.size(); ++j) EXPECT_FALSE(times[k].intersects(times[j])) << k << " " << j;
       for (const QRectF& value : values) EXPECT_FALSE(times[k].intersects(value)) << k;
     }
+    SaveShot(window.get(), QString("trend-labels-%1x%2.png").arg(size.width()).arg(size.height()));
   }
-  SaveShot(window.get(), "trend-800x600-labels.png");
 }
 
 TEST_F(TrendPageTest, Screenshots) {
