@@ -9,7 +9,6 @@
 #include <QLayout>
 #include <QLegend>
 #include <algorithm>
-#include <ranges>
 
 #include "platform/Numbers.h"
 
@@ -154,7 +153,8 @@ void TScale::ScaleRecords() {
   const double kx = static_cast<double>(client.width()) / recordedClient_.width();
   const double ky = static_cast<double>(client.height()) / recordedClient_.height();
   const double k = std::min(kx, ky);
-  for (const TScaleRec& rec : std::views::reverse(records_)) {
+  for (auto each = records_.rbegin(); each != records_.rend(); ++each) {
+    const TScaleRec& rec = *each;
     QWidget* control = rec.Control;
     if (control == nullptr) continue;  // gone since it was recorded
     if (rec.HasFrame) {
