@@ -12,12 +12,14 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <climits>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/QenCalcA.h"
 #include "engine/WordHelpers.h"
 #include "platform/AutomationClient.h"
 #include "platform/Numbers.h"
+#include "station/Siblings.h"
 #include "station/UQen.h"
 
 namespace {
@@ -27,14 +29,21 @@ const char* const kItemCaptions[] = {"Модуль ТПУ", "Модуль сли
 const platform::AutomationClass* const kItemClasses[] = {&platform::kAutoVdr, &platform::kAutoZelbo,
                                                          &platform::kAutoDerva};
 
-// A line number a program reports as a real: rounded, -1 when it is not a
-// number or lies beyond any integer.
-int RoundedLine(double value) {
-  if (!(value > INT_MIN && value < INT_MAX)) return -1;
-  return static_cast<int>(platform::RoundHalfEven(value));
-}
+// A number that names no line a station can have is taken as no number.
+int KnownLine(int64_t line) { return line >= 0 && line <= qen::kMaxTpr ? static_cast<int>(line) : -1; }
 
 }  // namespace
+
+namespace siblings {
+
+int ProverLine(const std::string& reply) {
+  const double value = StrToFloatWithDefault(reply, -1);
+  return KnownLine(std::isnan(value) ? -1 : platform::RoundHalfEven(value));
+}
+
+int ComparisonLine(const std::string& reply) { return KnownLine(platform::ParseInt(reply).value_or(-1)); }
+
+}  // namespace siblings
 
 void TFQen::BuildSiblingList() {
   UstCheckListBox = new QListWidget;
@@ -158,7 +167,7 @@ void TFQen::AskVdrLine(bool Mark, std::function<void()> Then) {
   if (AutoCltVdr1 == nullptr) return;
   AutoCltVdr1->Call(QStringLiteral("GetStrData"), "GetCstPvr 1",
                     [this, Mark, Then = std::move(Then)](const std::string& reply) {
-                      VdrLine = RoundedLine(StrToFloatWithDefault(reply, -1));
+                      VdrLine = siblings::ProverLine(reply);
                       if (Mark) QenCalc1->SetNumPovTpr(VdrLine - 1);
                       Then();
                     });
@@ -223,7 +232,7 @@ void TFQen::AskZelboLine(std::function<void()> Then) {
   if (AutoZelbo1 == nullptr) return;
   AutoZelbo1->Call(QStringLiteral("GetStrData"), "GetNumSlichTpr",
                    [this, Then = std::move(Then)](const std::string& reply) {
-                     ZelboLine = platform::ParseInt(reply).value_or(-1);
+                     ZelboLine = siblings::ComparisonLine(reply);
                      Then();
                    });
 }

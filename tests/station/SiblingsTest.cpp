@@ -265,6 +265,61 @@ TEST_F(Siblings, TheProverIsServedOnItsEvents) {
   EXPECT_EQ(Engine().GetStrData("GetNumPovTpr"), "-1");
 }
 
+// The line numbers the programs report are counted from before they reach
+// the engine: a number that names no line a station can have is taken as
+// no number at all, so the extremes of an integer count from nowhere.
+TEST_F(Siblings, ALineNumberBeyondAnyStationIsTakenAsNone) {
+  Engine().SetCstTpr(0, 0, 111);
+  const struct {
+    const char* reply;
+    int line;
+  } proverCases[] = {{"-2147483647,7", -1}, {"-2147483648", -1}, {"2147483647", -1}, {"1e300", -1},
+                     {"14", -1},            {"-2", -1},          {"0", 0},           {"13,4", 13},
+                     {"0,5", 0},            {"1,5", 2}};
+  FakePeer prover(platform::kAutoVdr);
+  Toggle(TFQen::kItemVdr);
+  EXPECT_EQ(prover.Next(), "advise");
+  ASSERT_TRUE(Await([&] { return Connected(window->AutoCltVdr1); }));
+  prover.Tell("fire 1");
+  ASSERT_TRUE(Await([&] { return window->VdrWantsData; }));
+  for (const auto& c : proverCases) {
+    SCOPED_TRACE(c.reply);
+    Engine().SetNumPovTpr(5);
+    prover.Tell(std::string("answer ") + c.reply);
+    prover.Tell("fire 2");
+    EXPECT_EQ(prover.Next(), "call GetStrData GetCstPvr 1");
+    EXPECT_EQ(prover.Next(), "call SetStrData SetZavNumTpr " + std::to_string(Engine().GetCstTpr(c.line - 1, 0)));
+    EXPECT_EQ(window->VdrLine, c.line);
+    EXPECT_EQ(Engine().GetStrData("GetNumPovTpr"), std::to_string(c.line > 0 ? c.line - 1 : c.line == 0 ? -1 : 5));
+  }
+
+  const struct {
+    const char* reply;
+    int line;
+  } comparisonCases[] = {{"-2147483648", -1}, {"2147483647", -1}, {"14", -1}, {"0", 0}, {"13", 13}, {"1", 1}};
+  FakePeer zelbo(platform::kAutoZelbo);
+  Toggle(TFQen::kItemZelbo);
+  EXPECT_EQ(zelbo.Next(), "advise");
+  ASSERT_TRUE(Await([&] { return Connected(window->AutoZelbo1); }));
+  for (const auto& c : comparisonCases) {
+    SCOPED_TRACE(c.reply);
+    zelbo.Tell(std::string("answer ") + c.reply);
+    zelbo.Tell("fire 1");
+    EXPECT_EQ(zelbo.Next(), "call GetStrData GetNumSlichTpr");
+    EXPECT_EQ(zelbo.Next(), "call SetStrData SetCstForSlich " +
+                                Shown(Engine().GetStrData("GetCstForSlich " + std::to_string(c.line - 1))).toStdString());
+    EXPECT_EQ(window->ZelboLine, c.line);
+    // A cycle asks again while no line is known, then sends the data.
+    Cycle();
+    if (c.line <= 0) {
+      EXPECT_EQ(zelbo.Next(), "call GetStrData GetNumSlichTpr");
+      EXPECT_TRUE(zelbo.Next().starts_with("call SetStrData SetCstForSlich "));
+    }
+    EXPECT_EQ(zelbo.Next(), "call SetStrData SetDataForSlich " +
+                                Shown(Engine().GetStrData("GetDataForSlich " + std::to_string(c.line - 1))).toStdString());
+  }
+}
+
 TEST_F(Siblings, TheProversResultsAreReadIntoTheLineUnderProving) {
   FakePeer prover(platform::kAutoVdr);
   // One answer serves both questions: each command finds its own block in it.
