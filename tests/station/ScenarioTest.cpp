@@ -209,3 +209,18 @@ TEST(ModuleEmulatorTool, SaysWhenTheScenarioIsOver) {
   tool.Kill(SIGTERM);
   EXPECT_EQ(tool.Wait(), 0);
 }
+
+// Ctrl+C ends the program the way a user ends it, also while the constants
+// wait for it to serve: the emulator passes the signal on rather than dying
+// of it on another thread.
+TEST(ModuleEmulatorTool, CtrlCIsPassedToTheProgram) {
+  TestEnv env;
+  ChildProcess tool({QEN_MODULE_EMULATOR_PATH, "--scenario", QEN_STATION_DAY_DIR "/day.scn", "--root",
+                     env.path("station"), "--constants", QEN_STATION_DAY_DIR "/constants.txt", "--", "/bin/sh", "-c",
+                     "trap 'echo interrupted; exit 0' INT; trap 'echo terminated; exit 0' TERM; echo program $$; "
+                     "while :; do sleep 0.1; done"});
+  ASSERT_TRUE(ProgramPid(tool));
+  tool.Kill(SIGINT);
+  EXPECT_EQ(tool.ReadLine(), "interrupted");
+  EXPECT_EQ(tool.Wait(), 2) << "the constants were not entered";
+}

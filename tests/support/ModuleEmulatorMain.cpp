@@ -275,6 +275,9 @@ class TEndNotice {
 };
 
 int Station(int argc, char** argv) {
+  // Before any thread starts (the bus's among them): every thread leaves the
+  // stop signals to the one that waits for them.
+  const sigset_t stop = StopSignals();
   std::string scenarioFile, root, constantsFile;
   std::vector<std::string> program;
   for (int i = 1; i < argc; ++i) {
@@ -310,7 +313,6 @@ int Station(int argc, char** argv) {
       fs::copy_file(entry.path(), cfg / entry.path().filename(), fs::copy_options::overwrite_existing);
     socket = root + "/boards.sock";
   }
-  const sigset_t stop = StopSignals();
   testsupport::EmulatedStation station(scenario, socket, platform::UnixNow());
   auto settings = station.Settings();
   if (!root.empty()) settings.emplace_back("QEN_ROOT", root);
