@@ -228,7 +228,14 @@ int BoardSocket(const uint8_t* data, std::size_t size) {
     else gone = true;
     return there;
   };
-  for (std::size_t at = 0; at + 4 <= steps.size(); at += 4) {
+  // What the program sent, taken after every step: many small messages
+  // would fill the socket's buffer and hold the program up.
+  std::string sent;
+  const auto take = [&] {
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(far, buf, sizeof buf, 0)) > 0;) sent.append(buf, static_cast<std::size_t>(n));
+  };
+  for (std::size_t at = 0; at + 4 <= steps.size(); at += 4, take()) {
     const std::string portBytes = steps.substr(at + 1, 2);
     const auto port = static_cast<uint16_t>(static_cast<uint8_t>(portBytes[0]) | static_cast<uint8_t>(portBytes[1]) << 8);
     const auto value = static_cast<uint8_t>(steps[at + 3]);
@@ -251,9 +258,7 @@ int BoardSocket(const uint8_t* data, std::size_t size) {
         break;
     }
   }
-  std::string sent;
-  char buf[4096];
-  for (ssize_t n; (n = ::recv(far, buf, sizeof buf, 0)) > 0;) sent.append(buf, static_cast<std::size_t>(n));
+  take();
   ::close(far);
   std::size_t at = 0;
   for (const std::string& message : expected) {
