@@ -98,9 +98,15 @@ void TSlichTable::Sort() {
   }
 }
 
+int TSlichTable::SavedColumns() const {
+  for (int c = 1; c < kLastCol; ++c)
+    if (!HoldsResult(c + 1)) return c;
+  return kLastCol;
+}
+
 platform::TStringList TSlichTable::SaveLines(const std::string& Station, TDateTime StartTime,
                                              TDateTime EndTime) const {
-  const int n = std::max(LastResultColumn(), 1);
+  const int n = SavedColumns();
   platform::TStringList lines;
   lines.Add("SlichTable:");
   lines.Add(Station);

@@ -58,9 +58,12 @@ class TSlichTable {
   // 15 as text without regard to case ("10" before "2"), to columns 1, 2, ...
   void Sort();
 
+  // The columns a file holds: 1 to N, N the first column whose right
+  // neighbour holds no result (59 when every column holds one), so that a
+  // column behind an empty one is not saved; 1 for a table without results.
+  int SavedColumns() const;
   // The file's lines: header, station number, the series' start and end,
-  // the number N of the last column that holds a result (at least 1), the
-  // columns 1 to N, the end line.
+  // N, the columns 1 to N, the end line.
   platform::TStringList SaveLines(const std::string& Station, TDateTime StartTime, TDateTime EndTime) const;
 
   // Empties the results and reads the columns of a file's lines. The column

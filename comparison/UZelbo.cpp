@@ -107,11 +107,6 @@ void TFZelbo::BuildControls() {
     Qmax = StrToFloatWithDefault(QmaxEdit->text().toStdString(), 0);
     ShowChart();
   });
-
-  SaveDialog1 = NewTableDialog(this, QFileDialog::AcceptSave, QStringLiteral("Сохранение результатов сличения"));
-  OpenDialog1 = NewTableDialog(this, QFileDialog::AcceptOpen, QStringLiteral("Загрузка файла с таблицей данных"));
-  connect(SaveDialog1, &QFileDialog::fileSelected, this, &TFZelbo::SaveTable);
-  connect(OpenDialog1, &QFileDialog::fileSelected, this, &TFZelbo::LoadTable);
 }
 
 QWidget* TFZelbo::BuildChartPanel() {
@@ -325,6 +320,11 @@ void TFZelbo::SortButtonClick() {
 void TFZelbo::ZapomnButtonClick() {
   // The next "ПУСК" starts a new series, whether the table is saved or not.
   SeriesOpen = false;
+  // Made when first used, not with the window: it loads the file system's icons and image plugins.
+  if (SaveDialog1 == nullptr) {
+    SaveDialog1 = NewTableDialog(this, QFileDialog::AcceptSave, QStringLiteral("Сохранение результатов сличения"));
+    connect(SaveDialog1, &QFileDialog::fileSelected, this, &TFZelbo::SaveTable);
+  }
   const std::string folder = platform::MapPath(kArchiveFolder);
   platform::ForceDirectories(folder);
   SaveDialog1->setDirectory(QString::fromStdString(folder));
@@ -333,6 +333,10 @@ void TFZelbo::ZapomnButtonClick() {
 }
 
 void TFZelbo::LoadButtonClick() {
+  if (OpenDialog1 == nullptr) {
+    OpenDialog1 = NewTableDialog(this, QFileDialog::AcceptOpen, QStringLiteral("Загрузка файла с таблицей данных"));
+    connect(OpenDialog1, &QFileDialog::fileSelected, this, &TFZelbo::LoadTable);
+  }
   const std::string folder = platform::MapPath(kArchiveFolder);
   if (platform::DirectoryExists(folder)) OpenDialog1->setDirectory(QString::fromStdString(folder));
   OpenDialog1->open();
@@ -342,6 +346,10 @@ void TFZelbo::SaveTable(const QString& FileName) {
   const platform::TStringList lines = Results.SaveLines(NomerQenEdit->text().toStdString(), StartTime, EndTime);
   if (lines.SaveToFile(FileName.toStdString()) != 0)
     ShowMessage(QStringLiteral("Ошибка записи в файл: ") + FileName);
+  else if (const int saved = Results.SavedColumns(); Results.LastResultColumn() > saved)
+    ShowMessage(QStringLiteral("Сохранены столбцы 1-%1: столбцы после пустого столбца %2 не записаны.")
+                    .arg(saved)
+                    .arg(saved + 1));
 }
 
 void TFZelbo::LoadTable(const QString& FileName) {

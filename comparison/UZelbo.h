@@ -112,6 +112,7 @@ class TFZelbo : public QWidget, public platform::AutomationTarget {
   QPushButton* SortButton = nullptr;
   QPushButton* ZapomnButton = nullptr;
   QPushButton* LoadButton = nullptr;
+  // Made when first opened.
   QFileDialog* SaveDialog1 = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
   // The controls and their fonts follow the window's size.

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPen>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 #include <algorithm>
@@ -23,19 +24,45 @@ void TGridModel::SetShape(int ColCount, int RowCount, int FixedCols, int FixedRo
   rowCount_ = std::max(RowCount, 0);
   fixedCols_ = std::clamp(FixedCols, 0, colCount_);
   fixedRows_ = std::clamp(FixedRows, 0, rowCount_);
+  // The view asks for every cell again.
+  shown_.assign(static_cast<std::size_t>(colCount_) * static_cast<std::size_t>(rowCount_), QString());
   endResetModel();
 }
 
-void TGridModel::CellsChanged() { RowsChanged(0, rowCount_ - 1); }
+void TGridModel::CellsChanged() { CompareCells(0, colCount_ - 1, 0, rowCount_ - 1); }
 
-void TGridModel::RowsChanged(int FirstRow, int LastRow) {
-  const int offset = fixedRows_ > 0 ? 1 : 0;
-  if (FirstRow < offset && fixedRows_ > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-  const int first = std::max(FirstRow - offset, 0);
-  const int last = std::min(LastRow - offset, rowCount() - 1);
-  if (first > last || columnCount() == 0) return;
-  emit dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole});
-  if (fixedCols_ > 0) emit headerDataChanged(Qt::Vertical, first, last);
+void TGridModel::RowsChanged(int FirstRow, int LastRow) { CompareCells(0, colCount_ - 1, FirstRow, LastRow); }
+
+void TGridModel::ColumnsChanged(int FirstCol, int LastCol) { CompareCells(FirstCol, LastCol, 0, rowCount_ - 1); }
+
+void TGridModel::Shown(int Col, int Row, const QString& Text) const {
+  shown_[static_cast<std::size_t>(Row) * static_cast<std::size_t>(colCount_) + static_cast<std::size_t>(Col)] = Text;
+}
+
+void TGridModel::CompareCells(int FirstCol, int LastCol, int FirstRow, int LastRow) {
+  const int headCol = fixedCols_ > 0 ? 1 : 0;
+  const int headRow = fixedRows_ > 0 ? 1 : 0;
+  LastCol = std::min(LastCol, colCount_ - 1);
+  LastRow = std::min(LastRow, rowCount_ - 1);
+  for (int row = std::max(FirstRow, 0); row <= LastRow; ++row) {
+    for (int col = std::max(FirstCol, 0); col <= LastCol; ++col) {
+      // The corner of the two heads is drawn by the grid itself.
+      if (row < headRow && col < headCol) continue;
+      const QString text = Cell(col, row);
+      QString& shown = shown_[static_cast<std::size_t>(row) * static_cast<std::size_t>(colCount_) +
+                              static_cast<std::size_t>(col)];
+      if (text == shown) continue;
+      shown = text;
+      // One cell at a time: the view repaints that cell alone, and hands a
+      // changed text to an editor only when it is that cell's.
+      if (row < headRow)
+        emit headerDataChanged(Qt::Horizontal, col - headCol, col - headCol);
+      else if (col < headCol)
+        emit headerDataChanged(Qt::Vertical, row - headRow, row - headRow);
+      else
+        emit dataChanged(index(row - headRow, col - headCol), index(row - headRow, col - headCol), {Qt::DisplayRole});
+    }
+  }
 }
 
 QModelIndex TGridModel::CellIndex(int Col, int Row) const {
@@ -55,16 +82,26 @@ int TGridModel::columnCount(const QModelIndex& Parent) const {
 
 QVariant TGridModel::data(const QModelIndex& Index, int Role) const {
   if (!Index.isValid() || (Role != Qt::DisplayRole && Role != Qt::EditRole)) return {};
-  return Cell(GridCol(Index), GridRow(Index));
+  const int col = GridCol(Index);
+  const int row = GridRow(Index);
+  QString text = Cell(col, row);
+  if (Role == Qt::DisplayRole) Shown(col, row, text);
+  return text;
 }
 
 QVariant TGridModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
   if (Role != Qt::DisplayRole || Section < 0) return {};
+  int col = 0;
+  int row = 0;
   if (Orientation == Qt::Horizontal && fixedRows_ > 0 && Section < columnCount())
-    return Cell(Section + (fixedCols_ > 0 ? 1 : 0), 0);
-  if (Orientation == Qt::Vertical && fixedCols_ > 0 && Section < rowCount())
-    return Cell(0, Section + (fixedRows_ > 0 ? 1 : 0));
-  return {};
+    col = Section + (fixedCols_ > 0 ? 1 : 0);
+  else if (Orientation == Qt::Vertical && fixedCols_ > 0 && Section < rowCount())
+    row = Section + (fixedRows_ > 0 ? 1 : 0);
+  else
+    return {};
+  QString text = Cell(col, row);
+  Shown(col, row, text);
+  return text;
 }
 
 Qt::ItemFlags TGridModel::flags(const QModelIndex& Index) const {
@@ -83,6 +120,7 @@ bool TGridModel::setData(const QModelIndex& Index, const QVariant& Value, int Ro
   const bool taken = Commit(GridCol(Index), GridRow(Index), Value.toString());
   // Taken or not, the cell shows its value as it stands now.
   emit dataChanged(Index, Index, {Qt::DisplayRole});
+  if (taken) emit Accepted();
   return taken;
 }
 
@@ -128,6 +166,29 @@ bool TStringCells::Commit(int Col, int Row, const QString& Text) {
   return true;
 }
 
+// ---- TNewInplaceEdit -----------------------------------------------------------------------------
+
+TNewInplaceEdit::TNewInplaceEdit(const QColor& Frame, QWidget* Parent) : QLineEdit(Parent), frame_(Frame) {
+  setFrame(false);
+  setTextMargins(TNewStrGrid::kFocusFrame, 0, TNewStrGrid::kFocusFrame, 0);
+}
+
+void TNewInplaceEdit::Fill(const QString& Text) {
+  if (filled_) return;
+  filled_ = true;
+  setText(Text);
+}
+
+void TNewInplaceEdit::paintEvent(QPaintEvent* Event) {
+  QLineEdit::paintEvent(Event);
+  QPainter painter(this);
+  QPen pen(frame_, TNewStrGrid::kFocusFrame);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  const qreal inset = TNewStrGrid::kFocusFrame / 2.0;
+  painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+}
+
 // ---- TNewGridDelegate ----------------------------------------------------------------------------
 
 TNewGridDelegate::TNewGridDelegate(TNewStrGrid* Grid) : QStyledItemDelegate(Grid), grid_(Grid) {}
@@ -153,18 +214,26 @@ void TNewGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opti
   Painter->setPen(text);
   Painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, option.text);
   if (focused) {
-    QStyleOptionFocusRect frame;
-    frame.QStyleOption::operator=(option);
-    frame.backgroundColor = background;
-    grid_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, Painter, grid_);
+    // The focus mark: a frame in the cell's text colour, whatever the style draws.
+    QPen pen(text, TNewStrGrid::kFocusFrame);
+    pen.setJoinStyle(Qt::MiterJoin);
+    Painter->setPen(pen);
+    Painter->setBrush(Qt::NoBrush);
+    const qreal inset = TNewStrGrid::kFocusFrame / 2.0;
+    Painter->drawRect(QRectF(option.rect).adjusted(inset, inset, -inset, -inset));
   }
   Painter->restore();
 }
 
 QWidget* TNewGridDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex&) const {
-  auto* editor = new QLineEdit(Parent);
-  editor->setFrame(false);
-  return editor;
+  return new TNewInplaceEdit(grid_->FontColor(), Parent);
+}
+
+void TNewGridDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const {
+  if (auto* editor = qobject_cast<TNewInplaceEdit*>(Editor))
+    editor->Fill(Index.data(Qt::EditRole).toString());
+  else
+    QStyledItemDelegate::setEditorData(Editor, Index);
 }
 
 bool TNewGridDelegate::eventFilter(QObject* Editor, QEvent* Event) {
@@ -388,6 +457,8 @@ QModelIndex TNewStrGrid::moveCursor(CursorAction Action, Qt::KeyboardModifiers M
   if (next.isValid() && next != currentIndex() && !MaySelect(next)) return currentIndex();
   return next;
 }
+
+void TNewStrGrid::keyboardSearch(const QString&) {}
 
 bool TNewStrGrid::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == corner_ && Event->type() == QEvent::Paint) {

@@ -16,6 +16,7 @@
 // in the fixed colour.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVector>
@@ -59,9 +60,12 @@ class TGridModel : public QAbstractTableModel {
   // says why through Refused, and the cell goes on showing its value.
   virtual bool Commit(int Col, int Row, const QString& Text);
 
-  // Cells changed at their source: the view repaints what it shows of them.
+  // Cells changed at their source: every cell whose text differs from the
+  // text the view last showed is repainted, and no other, so that a refresh
+  // repaints only what changed and leaves a cell being typed into alone.
   void CellsChanged();
   void RowsChanged(int FirstRow, int LastRow);
+  void ColumnsChanged(int FirstCol, int LastCol);
 
   // Grid coordinates of a model index, and back.
   int GridCol(const QModelIndex& Index) const { return Index.column() + (fixedCols_ > 0 ? 1 : 0); }
@@ -80,16 +84,25 @@ class TGridModel : public QAbstractTableModel {
  signals:
   // A typed text was not taken, and why.
   void Refused(const QString& Why);
+  // A typed text was taken.
+  void Accepted();
 
  protected:
   // A new shape: the view forgets its cells and asks again.
   void SetShape(int ColCount, int RowCount, int FixedCols, int FixedRows);
 
  private:
+  // Compares the cells of the block with the texts shown and repaints those that differ.
+  void CompareCells(int FirstCol, int LastCol, int FirstRow, int LastRow);
+  // The text handed to the view for a cell, kept for the comparison.
+  void Shown(int Col, int Row, const QString& Text) const;
+
   int colCount_ = 0;
   int rowCount_ = 0;
   int fixedCols_ = 0;
   int fixedRows_ = 0;
+  // What the view was last given of each cell, row by row (null: nothing yet).
+  mutable std::vector<QString> shown_;
 };
 
 // Texts kept in the grid itself; a typed text is taken as it stands.
@@ -113,6 +126,25 @@ class TStringCells : public TGridModel {
 
 class TNewStrGrid;
 
+// The in-place editor: the cell's text once, when it opens; from then on the
+// text is the operator's, whatever the cell's source does meanwhile. Framed
+// like the focused cell.
+class TNewInplaceEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  TNewInplaceEdit(const QColor& Frame, QWidget* Parent);
+  // Takes the cell's text unless the editor has taken it already.
+  void Fill(const QString& Text);
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+
+ private:
+  QColor frame_;
+  bool filled_ = false;
+};
+
 // Paints the cells by the grid's colours and carries its commit rule: the
 // in-place editor commits its text on Enter only; Esc, leaving the cell or
 // the grid drop it, and the cell shows its value again.
@@ -123,6 +155,7 @@ class TNewGridDelegate : public QStyledItemDelegate {
   explicit TNewGridDelegate(TNewStrGrid* Grid);
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
   QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+  void setEditorData(QWidget* Editor, const QModelIndex& Index) const override;
 
  protected:
   bool eventFilter(QObject* Editor, QEvent* Event) override;
@@ -177,6 +210,9 @@ class TNewStrGrid : public QTableView {
   QColor FontColor() const;
   void SetFontColor(const QColor& Value);
   QColor FixedColor() const { return fixedColor_; }
+  // The frame of the focused cell and of its editor: visible on the cell's
+  // background and in the selection's colour.
+  static constexpr int kFocusFrame = 2;
 
   // ---- Sizes -----------------------------------------------------------------------------------
   // Row 0 of a grid with a fixed row is the heads' height; column 0 of a grid
@@ -207,6 +243,8 @@ class TNewStrGrid : public QTableView {
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
   QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+  // A string grid has no search by typing: keys never move the current cell.
+  void keyboardSearch(const QString& Search) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:

@@ -18,6 +18,15 @@
 
 class QTimer;
 
+// The values a setter of the constants takes: Min to Max, above Min where
+// MinOpen, only Min and Max where EndsOnly.
+struct TAccepted {
+  double Min = 0;
+  double Max = 0;
+  bool MinOpen = false;
+  bool EndsOnly = false;
+};
+
 // Sender and an integer code.
 using TImpulsEvent = std::function<void(QObject* Sender, int v)>;
 // Sender and a text.
@@ -176,6 +185,8 @@ class TQenCalcA : public QObject {
   // clamped; the working time (channel 10) reads in hours for ranges 2..7.
   double GetRepData(int Line, int Range, int Slot, int Channel) const;
   TDateTime GetRepDT(int Range, int Slot) const;
+  // A slot carries a time stamp once a period was written into it.
+  bool RepSlotWritten(int Range, int Slot) const { return GetRepDT(Range, Slot) > 0; }
   // Channel 0..10 of one record; 0 for any other channel.
   static double GetRepChannel(const TRepData& Rep, int Channel) {
     return Channel >= 0 && Channel <= TRepData::kWorkTime ? Rep.Value[static_cast<std::size_t>(Channel)] : 0;
@@ -254,6 +265,13 @@ class TQenCalcA : public QObject {
   void SetKoefDns(int Dns, int Coef, double Value);
   double GetKoefVsk(int Vsk, int Coef) const;
   void SetKoefVsk(int Vsk, int Coef, double Value);
+  // What the setters above take, so that a refusal can say it (the leading
+  // instruments take also only an instrument that is there).
+  TAccepted CstTprAccepted(int Item) const;
+  TAccepted CstSumAccepted(int Item) const;
+  TAccepted AlarmTprAccepted() const;
+  TAccepted AlarmComAccepted(int Item) const;
+  TAccepted CstPrbAccepted() const;
 
   // ---- Sections and text commands -----------------------------------------------------------
   // A section text: "Name:", its value lines (reals "%1.12g" with the engine's

@@ -32,7 +32,9 @@ struct TCstTpr {
 
 // Sampler batches: the next and the current one, each 0..200000.
 struct TCstPrb {
-  static bool Accepts(double v) { return v >= 0 && v <= 200000; }
+  static constexpr double kMin = 0;
+  static constexpr double kMax = 200000;
+  static bool Accepts(double v) { return v >= kMin && v <= kMax; }
   double Next = 0;
   double Cur = 0;
 };

@@ -149,9 +149,14 @@ bool CstSumInRange(int Item, int Value) {
   return Item != TCstSum::kSmnLen || Value == 8 || Value == 12;
 }
 
-bool CstTprAccepts(int Item, int Value) { return Value >= 0 && (Item < 2 || Value <= 1); }
+// Line items 0 and 1 take any number from 0, the others 0 or 1.
+constexpr TAccepted CstTprRange(int Item) { return {0, Item < 2 ? double{INT_MAX} : 1.0}; }
 
-bool AlarmTprAccepts(double Value) { return Value >= 0 && Value <= 10000; }
+bool CstTprAccepts(int Item, int Value) { return Value >= 0 && Value <= CstTprRange(Item).Max; }
+
+constexpr TAccepted kAlarmTprRange = {0, 10000};
+
+bool AlarmTprAccepts(double Value) { return Value >= kAlarmTprRange.Min && Value <= kAlarmTprRange.Max; }
 
 bool AlarmComAccepts(int Item, double Value) {
   const TLimitItem& limit = kAlarmCom[Item];
@@ -379,6 +384,28 @@ void TQenCalcA::SetKoefVsk(int Vsk, int Coef, double Value) {
             platform::FormatGeneral(Value, 5, D.DecSep));
   stored = Value;
 }
+
+// ---- What the setters take ------------------------------------------------------------------------
+
+TAccepted TQenCalcA::CstTprAccepted(int Item) const { return CstTprRange(std::clamp(Item, 0, 4)); }
+
+TAccepted TQenCalcA::CstSumAccepted(int Item) const {
+  const TCstSumItem& item = kCstSum[std::clamp(Item, 0, kCstSumItems - 1)];
+  TAccepted accepted{static_cast<double>(item.Min), static_cast<double>(item.Max)};
+  accepted.EndsOnly = Item == TCstSum::kSmnLen;
+  // A control line beyond the lines there are is taken as none.
+  if (Item == TCstSum::kKontrTpr) accepted.Max = GetCntTpr();
+  return accepted;
+}
+
+TAccepted TQenCalcA::AlarmTprAccepted() const { return kAlarmTprRange; }
+
+TAccepted TQenCalcA::AlarmComAccepted(int Item) const {
+  const TLimitItem& limit = kAlarmCom[std::clamp(Item, 0, kAlarmComItems - 1)];
+  return {limit.Min, limit.Max, limit.MinOpen};
+}
+
+TAccepted TQenCalcA::CstPrbAccepted() const { return {TCstPrb::kMin, TCstPrb::kMax}; }
 
 // ---- Constants read from a file ------------------------------------------------------------------
 

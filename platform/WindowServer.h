@@ -18,6 +18,7 @@
 #include "platform/AutomationServer.h"
 #include "platform/ServerProgram.h"
 #include "platform/Shutdown.h"
+#include "platform/Translations.h"
 
 namespace platform {
 
@@ -60,8 +61,8 @@ inline std::string StartLine(const AutomationClass& cls, const AutomationServer&
 
 // The program body: one copy per user session (a second one ends at once
 // with exit code 0), the start switches and the activation file, the working
-// folder, then the application, the automation class on the bus and the
-// window. Started by a client through the bus ("AUTOMATION" or "EMBEDDING"),
+// folder, then the application (the toolkit's texts in Russian), the
+// automation class on the bus and the window. Started by a client through the bus ("AUTOMATION" or "EMBEDDING"),
 // the program also ends when the last automation object is released. However
 // it ends, by its window, by a signal or by the desktop session, the window's
 // destruction runs with all its saves. Prepare, when given, runs once the
@@ -80,6 +81,8 @@ int RunWindowServer(const AutomationClass& cls, int argc, char* argv[], const st
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   Application app(argc, argv);
+  if (InstallToolkitTranslations(app) == nullptr)
+    std::fprintf(stderr, "%s: Qt's Russian translations are not installed (qt6-translations-l10n)\n", argv[0]);
   ShutdownSignals shutdown;
   if (Prepare) Prepare();
 

@@ -47,11 +47,14 @@ void TFQen::BuildMonitorPages() {
   Fill(DopSheet, Dop);
   Fill(ZvukSheet, Zvuk);
   connect(Soob, &station::SoobPage::PrintClicked, this, &TFQen::SoobPrintButtonClick);
+  // The memo is current whenever the operator comes to it.
+  for (QTabWidget* pages : {PageControl1, RPPageControl2})
+    connect(pages, &QTabWidget::currentChanged, this, [this] {
+      if (ShowsMessagesPage()) ShowMessages();
+    });
   connect(Obmen, &station::ObmenPage::Failed, this, &TFQen::ShowMessage);
   connect(RpPage->GrdPrtButton, &QPushButton::clicked, this, &TFQen::GrdPrtButtonClick);
   connect(Trend->TrdPrintButton, &QPushButton::clicked, this, [this] { TrdPrintButtonClick(*Trend->ChartView); });
-
-  Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
 }
 
 // ---- Messages ---------------------------------------------------------------------------------
@@ -96,14 +99,19 @@ void TFQen::FreeWaveReader() { Sounds->FreeWaveReader(); }
 
 // ---- Printing -----------------------------------------------------------------------------------
 
+QPrinter& TFQen::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
 void TFQen::PrintText(const platform::TStringList& Lines, const QFont& Font) {
   QString error;
-  if (!station::PrintTextLines(*Printer, Lines, Font, error)) ShowMessage(error);
+  if (!station::PrintTextLines(Printer(), Lines, Font, error)) ShowMessage(error);
 }
 
 void TFQen::SoobPrintButtonClick() {
   // Made afresh, so that it shows the printer as it is set now.
-  RPPrintDialog = new QPrintDialog(Printer.get(), this);
+  RPPrintDialog = new QPrintDialog(&Printer(), this);
   RPPrintDialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(RPPrintDialog, &QDialog::accepted, this, [this] {
     PrintLines.SetText(Soob->MemoSoob->toPlainText().toStdString());
@@ -123,5 +131,5 @@ void TFQen::GrdPrtButtonClick() {
 
 void TFQen::TrdPrintButtonClick(QChartView& Chart) {
   QString error;
-  if (!station::PrintChart(*Printer, Chart, error)) ShowMessage(error);
+  if (!station::PrintChart(Printer(), Chart, error)) ShowMessage(error);
 }

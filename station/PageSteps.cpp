@@ -1,9 +1,11 @@
 // The window's steps that run its pages: their set-up at creation, their
 // part of each full refresh, the operator's password check and the rights
 // it gives the pages.
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,9 +45,12 @@ void TFQen::BuildDataPages() {
   Const = new station::ConstPage(*QenCalc1, [this] { return Rights(); });
   PlaceIn(TabSheet3, Const);
 
+  // A refusal stays said until the next input is taken or another page shows.
   auto say = [this](const QString& why) { StatusBar->showMessage(why); };
   connect(MgPage, &station::MgnDataPage::Refused, this, say);
   connect(Const, &station::ConstPage::Refused, this, say);
+  connect(MgPage, &station::MgnDataPage::Accepted, StatusBar, &QStatusBar::clearMessage);
+  connect(Const, &station::ConstPage::Accepted, StatusBar, &QStatusBar::clearMessage);
   // A new number of lines lays the pages out again, as at creation.
   connect(Const, &station::ConstPage::LinesChanged, this, [this] {
     OperSetUp();
@@ -68,6 +73,12 @@ void TFQen::ControlSetUp() {
     PeriodNames.Add(name);
   RpPage->SetUp(CntLines);
   Trend->SetUp(CntLines);
+  {
+    // The messages start on the alarm list, shown at once.
+    const QSignalBlocker block(Soob->ComboSoob);
+    Soob->ComboSoob->setCurrentIndex(0);
+  }
+  ShowMessages();
   PathsSetUp();
   MgPage->SetUp(CntLines);
   SoundGridSetUp();

@@ -18,9 +18,10 @@ namespace station {
 namespace {
 
 QString NotStarted(const QPrinter& Printer) {
-  return Printer.outputFileName().isEmpty()
-             ? QStringLiteral("Принтер недоступен: ") + Printer.printerName()
-             : QStringLiteral("Ошибка записи в файл: ") + Printer.outputFileName();
+  if (!Printer.outputFileName().isEmpty()) return QStringLiteral("Ошибка записи в файл: ") + Printer.outputFileName();
+  // A machine without a printer has a printer without a name.
+  const QString name = Printer.printerName();
+  return QStringLiteral("Принтер недоступен: ") + (name.isEmpty() ? QStringLiteral("нет принтера") : name);
 }
 
 }  // namespace

@@ -162,6 +162,8 @@ void TFQen::BuildPages() {
   BuildDataPages();
   BuildMonitorPages();
   BuildSiblingList();
+  for (QTabWidget* pages : findChildren<QTabWidget*>())
+    connect(pages, &QTabWidget::currentChanged, StatusBar, &QStatusBar::clearMessage);
 }
 
 void TFQen::AttachScaling() {

@@ -203,8 +203,10 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // ---- Scaling and printing ------------------------------------------------------------------------
   // Every control of the window, its fonts and frames follow the window's size.
   TScaleAll* ScaleAll1 = nullptr;
-  // The printer every print goes to, and the dialog that sets it up while open.
-  std::unique_ptr<QPrinter> Printer;
+  // The printer every print goes to, made at the first print (it loads the
+  // printing plugins, which the start need not wait for), and the dialog
+  // that sets it up while open.
+  QPrinter& Printer();
   QPointer<QPrintDialog> RPPrintDialog;
   // The messages memo: the dialog, then its lines in its font.
   void SoobPrintButtonClick();
@@ -341,4 +343,5 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void SendZelboCst();
   bool vdrLineAsked_ = false;
   bool zelboLineAsked_ = false;
+  std::unique_ptr<QPrinter> printer_;
 };

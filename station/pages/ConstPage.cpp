@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -51,7 +52,18 @@ std::optional<int32_t> Integer(const QString& Text) { return platform::ParseInt(
 double CellValue(const TNewStrGrid* Grid, int Col, int Row) { return Number(Grid->Cells(Col, Row)).value_or(0); }
 
 QString NotANumber(const QString& Text) { return QString("Не число: \"%1\". Значение не изменено").arg(Text); }
-QString OutOfRange(const QString& Text) { return QString("Значение вне допустимых пределов: \"%1\"").arg(Text); }
+
+// A value the engine refused, and the values it takes.
+QString OutOfRange(const QString& Text, const std::optional<TAccepted>& Range) {
+  QString text = QString("Значение вне допустимых пределов: \"%1\"").arg(Text);
+  if (!Range) return text;
+  const QString min = G12(Range->Min);
+  const QString max = G12(Range->Max);
+  if (Range->EndsOnly) return text + QString(" (допустимо %1 или %2)").arg(min, max);
+  if (Range->Max >= INT32_MAX) return text + QString(" (допустимо от %1)").arg(min);
+  if (Range->MinOpen) return text + QString(" (допустимо больше %1 и до %2)").arg(min, max);
+  return text + QString(" (допустимо от %1 до %2)").arg(min, max);
+}
 
 // An up-down of the positions 0 and 1 (instrument A and B).
 QSpinBox* NewUpDown() {
@@ -129,8 +141,9 @@ void ConstPage::BuildConstGrids() {
   // kept, refused otherwise; what the engine keeps is shown.
   using TGet = std::function<double(int Col, int Row)>;
   using TSet = std::function<void(int Col, int Row, double Value)>;
-  auto realCommit = [](TGet Get, TSet Set) -> TCellCommit {
-    return [Get, Set](int Col, int Row, const QString& Text, QString& Why) {
+  using TRange = std::function<std::optional<TAccepted>(int Row)>;
+  auto realCommit = [](TGet Get, TSet Set, TRange Range) -> TCellCommit {
+    return [Get, Set, Range](int Col, int Row, const QString& Text, QString& Why) {
       const std::optional<double> value = Number(Text);
       if (!value) {
         Why = NotANumber(Text);
@@ -138,24 +151,30 @@ void ConstPage::BuildConstGrids() {
       }
       if (*value != Get(Col, Row)) Set(Col, Row, *value);
       if (*value == Get(Col, Row)) return true;
-      Why = OutOfRange(Text);
+      Why = OutOfRange(Text, Range(Row));
       return false;
     };
   };
+  // The coefficients take any number.
+  const TRange anyNumber = [](int) { return std::nullopt; };
   TGet limit = [this](int, int Row) { return engine_.GetAlarmCom(Row - 1); };
   auto* limits = new EngineGridModel(
       {"Параметр", "Знач."}, list(limitCaptions, 22), [limit](int Col, int Row) { return G12(limit(Col, Row)); },
-      realCommit(limit, [this](int, int Row, double Value) { engine_.SetAlarmCom(Row - 1, Value); }), mayEdit, this);
+      realCommit(limit, [this](int, int Row, double Value) { engine_.SetAlarmCom(Row - 1, Value); },
+                 [this](int Row) { return engine_.AlarmComAccepted(Row - 1); }),
+      mayEdit, this);
   TGet dns = [this](int Col, int Row) { return engine_.GetKoefDns(Col - 1, Row - 1); };
   auto* dnsModel = new EngineGridModel(
       {"Коэф.", "Плотн.A", "Плотн.B"}, {"K0", "K1", "K2", "K18", "K19", "K20A", "K20B", "K21A", "K21B"},
       [dns](int Col, int Row) { return G12(dns(Col, Row)); },
-      realCommit(dns, [this](int Col, int Row, double Value) { engine_.SetKoefDns(Col - 1, Row - 1, Value); }),
+      realCommit(dns, [this](int Col, int Row, double Value) { engine_.SetKoefDns(Col - 1, Row - 1, Value); },
+                 anyNumber),
       mayEdit, this);
   TGet vsk = [this](int Col, int Row) { return engine_.GetKoefVsk(Col - 1, Row - 1); };
   auto* vskModel = new EngineGridModel(
       {"Коэф.", "Виск.A", "Виск.B"}, {"V0", "V1", "V2"}, [vsk](int Col, int Row) { return G12(vsk(Col, Row)); },
-      realCommit(vsk, [this](int Col, int Row, double Value) { engine_.SetKoefVsk(Col - 1, Row - 1, Value); }),
+      realCommit(vsk, [this](int Col, int Row, double Value) { engine_.SetKoefVsk(Col - 1, Row - 1, Value); },
+                 anyNumber),
       mayEdit, this);
   CfgGrid = NewGrid(CfgModel, 11, {75, 25});
   RabPredGrid = NewGrid(limits, 11, {75, 25});
@@ -185,6 +204,7 @@ QWidget* ConstPage::BuildGrids() {
     // A cell is selected, and so may be typed into, only under the rights of the constants.
     grid->OnSelectCell = [this](int, int) { return May(TRight::EditConstants); };
     connect(grid->Model(), &TGridModel::Refused, this, &ConstPage::Refused);
+    connect(grid->Model(), &TGridModel::Accepted, this, &ConstPage::Accepted);
   }
   CstPageControl = new QTabWidget;
   CstPageControl->addTab(CfgGrid, "Конфигурация СИКН");
@@ -468,7 +488,7 @@ bool ConstPage::CommitCfg(int Row, const QString& Text, QString& Why) {
   }
   if (Row == 13) emit SamplesChanged(engine_.GetCstSum(13));
   if (*value == engine_.GetCstSum(item)) return true;
-  Why = OutOfRange(Text);
+  Why = OutOfRange(Text, engine_.CstSumAccepted(item));
   return false;
 }
 
@@ -521,27 +541,29 @@ void ConstPage::CommitEdit(QLineEdit* Edit) {
     std::function<double()> Get;
     std::function<void(double)> Set;
     int Decimals;  // -1: "%d"
+    TAccepted Range;
   };
   const int line = selLine_;
   auto cstTpr = [this, line](int Item) {
     return TSingleEdit{May(TRight::EditLineData), true, [this, line, Item] { return engine_.GetCstTpr(line, Item); },
-                       [this, line, Item](double v) { engine_.SetCstTpr(line, Item, static_cast<int>(v)); }, -1};
+                       [this, line, Item](double v) { engine_.SetCstTpr(line, Item, static_cast<int>(v)); }, -1,
+                       engine_.CstTprAccepted(Item)};
   };
   auto plan = [this](int Item, bool May) {
     return TSingleEdit{May, false, [this, Item] { return engine_.GetCstPrb(Item); },
-                       [this, Item](double v) { engine_.SetCstPrb(Item, v); }, 0};
+                       [this, Item](double v) { engine_.SetCstPrb(Item, v); }, 0, engine_.CstPrbAccepted()};
   };
   TSingleEdit edit;
   if (Edit == NomerQenEdit)
     edit = {May(TRight::EditStationNumber), true, [this] { return engine_.GetCstSum(0); },
-            [this](double v) { engine_.SetCstSum(0, static_cast<int>(v)); }, -1};
+            [this](double v) { engine_.SetCstSum(0, static_cast<int>(v)); }, -1, engine_.CstSumAccepted(0)};
   else if (Edit == ZavNomerTprEdit)
     edit = cstTpr(0);
   else if (Edit == DiamTprEdit)
     edit = cstTpr(1);
   else if (Edit == QmaxTprEdit)
     edit = {May(TRight::EditLineData), true, [this, line] { return engine_.GetAlarmTpr(line, 0); },
-            [this, line](double v) { engine_.SetAlarmTpr(line, 0, v); }, 0};
+            [this, line](double v) { engine_.SetAlarmTpr(line, 0, v); }, 0, engine_.AlarmTprAccepted()};
   else if (Edit == TekSmenEdit)
     edit = plan(1, May(TRight::EditLineData));
   else  // the next shift's plan, also by Enter in the batch start
@@ -551,9 +573,12 @@ void ConstPage::CommitEdit(QLineEdit* Edit) {
   const std::optional<double> value =
       edit.Integer ? (Integer(text) ? std::optional<double>(*Integer(text)) : std::nullopt) : Number(text);
   if (edit.May && !value) emit Refused(NotANumber(text));
-  if (edit.May && value && *value != edit.Get()) {
-    edit.Set(*value);
-    if (edit.Get() != *value) emit Refused(OutOfRange(text));
+  if (edit.May && value) {
+    if (*value != edit.Get()) edit.Set(*value);
+    if (edit.Get() == *value)
+      emit Accepted();
+    else
+      emit Refused(OutOfRange(text, edit.Range));
   }
   shown->setText(edit.Decimals < 0 ? QString::number(static_cast<int>(edit.Get())) : Fixed(edit.Get(), edit.Decimals));
 }

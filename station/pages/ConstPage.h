@@ -118,6 +118,8 @@ class ConstPage : public QWidget {
   void SamplesChanged(int Samples);
   // What the operator typed was not taken, and why.
   void Refused(const QString& Why);
+  // What the operator typed was taken.
+  void Accepted();
   // "Счит. данные": the prover's results for the line.
   void SchitData(int Line);
 

@@ -73,7 +73,8 @@ void MgGridModel::SetUp(int CntLines) {
 void MgGridModel::Refresh() {
   leadDns_ = engine_.GetCstSum(22);
   leadVsk_ = engine_.GetCstSum(23);
-  CellsChanged();
+  // The numbers and captions stay; the values and keys are repainted where they changed.
+  ColumnsChanged(kColValue, kColKey);
 }
 
 void MgGridModel::SetCurrentRow(int Row) {

@@ -23,6 +23,7 @@ MgnDataPage::MgnDataPage(TQenCalcA& Engine, std::function<TRights()> Rights, QWi
   page->addWidget(MgGrid);
 
   connect(Model, &TGridModel::Refused, this, &MgnDataPage::Refused);
+  connect(Model, &TGridModel::Accepted, this, &MgnDataPage::Accepted);
   connect(MgGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { Model->SetCurrentRow(Model->GridRow(current)); });
   connect(MgGrid, &QAbstractItemView::doubleClicked, this,

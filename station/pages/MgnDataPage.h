@@ -34,6 +34,8 @@ class MgnDataPage : public QWidget {
  signals:
   // A manual value typed in was not taken, and why.
   void Refused(const QString& Why);
+  // A manual value typed in was taken.
+  void Accepted();
 
  private:
   void MgGridDblClick(int Col, int Row);

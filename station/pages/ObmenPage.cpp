@@ -102,10 +102,6 @@ ObmenPage::ObmenPage(TFelLam& Lam, QWidget* Parent) : QWidget(Parent), lam_(Lam)
   auto* page = new QVBoxLayout(this);
   page->addWidget(Tabs);
 
-  sdOpenFile = NewFileDialog(this, QStringLiteral("Загрузка файла настройки"), QFileDialog::AcceptOpen);
-  sdSaveFile = NewFileDialog(this, QStringLiteral("Сохраниение файлов настройки"), QFileDialog::AcceptSave);
-  connect(sdOpenFile, &QFileDialog::fileSelected, this, &ObmenPage::LoadFile);
-  connect(sdSaveFile, &QFileDialog::fileSelected, this, &ObmenPage::SaveFile);
   connect(sbLoadFile, &QPushButton::clicked, this, &ObmenPage::sbLoadFileClick);
   connect(sbSaveFile, &QPushButton::clicked, this, &ObmenPage::sbSaveFileClick);
 }
@@ -155,15 +151,29 @@ void ObmenPage::ApplyRights(const TRights& Rights, const QColor& EditColor, cons
   sbSaveFile->setEnabled(granted);
 }
 
-QString ObmenPage::CfgFolder() const { return QString::fromStdString(platform::MapPath(lam_.PathCfg())); }
+void ObmenPage::OpenInCfgFolder(QFileDialog* Dialog) {
+  // Where the folder is not there, the dialog stays where it was.
+  const std::string folder = platform::MapPath(lam_.PathCfg());
+  if (platform::DirectoryExists(folder)) Dialog->setDirectory(QString::fromStdString(folder));
+}
 
 void ObmenPage::sbLoadFileClick() {
-  sdOpenFile->setDirectory(CfgFolder());
+  // The dialogs are made when first used, not with the page: they load the
+  // file system's icons and image plugins.
+  if (sdOpenFile == nullptr) {
+    sdOpenFile = NewFileDialog(this, QStringLiteral("Загрузка файла настройки"), QFileDialog::AcceptOpen);
+    connect(sdOpenFile, &QFileDialog::fileSelected, this, &ObmenPage::LoadFile);
+  }
+  OpenInCfgFolder(sdOpenFile);
   sdOpenFile->open();
 }
 
 void ObmenPage::sbSaveFileClick() {
-  sdSaveFile->setDirectory(CfgFolder());
+  if (sdSaveFile == nullptr) {
+    sdSaveFile = NewFileDialog(this, QStringLiteral("Сохраниение файлов настройки"), QFileDialog::AcceptSave);
+    connect(sdSaveFile, &QFileDialog::fileSelected, this, &ObmenPage::SaveFile);
+  }
+  OpenInCfgFolder(sdSaveFile);
   if (!openedFile_.isEmpty()) sdSaveFile->selectFile(openedFile_);
   sdSaveFile->open();
 }

@@ -46,6 +46,7 @@ class ObmenPage : public QWidget {
   QLineEdit* ePathCfg = nullptr;
   QPushButton* sbLoadFile = nullptr;  // "Откр."
   QPushButton* sbSaveFile = nullptr;  // "Сохр."
+  // Made when first opened.
   QFileDialog* sdOpenFile = nullptr;
   QFileDialog* sdSaveFile = nullptr;
 
@@ -61,8 +62,8 @@ class ObmenPage : public QWidget {
   void sbSaveFileClick();
   void LoadFile(const QString& File);
   void SaveFile(const QString& File);
-  // The configuration folder on this machine.
-  QString CfgFolder() const;
+  // A dialog opens in the configuration folder, where it is there.
+  void OpenInCfgFolder(QFileDialog* Dialog);
 
   TFelLam& lam_;
   QString openedFile_;  // the file last chosen to load

@@ -56,7 +56,8 @@ void RepDataPage::SetUp(int CntLines) {
   Model->SetDevice(0);
 }
 
-void RepDataPage::Refresh() { Model->CellsChanged(); }
+// The slot's stamp and values; the captions change only with the section.
+void RepDataPage::Refresh() { Model->ColumnsChanged(2, 2); }
 
 void RepDataPage::RazdGridUpDownClick(int Position) {
   Model->SetSection(Position);

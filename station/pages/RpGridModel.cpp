@@ -47,8 +47,13 @@ QString RpGridModel::Cell(int Col, int Row) const {
   }
   switch (Row) {
     case 1: return "Стр. " + QString::number(page_);
-    case 2: return QString::fromStdString(platform::FormatDate(engine_.GetRepDT(section_, page_)));
-    case 3: return QString::fromStdString(platform::FormatTime(engine_.GetRepDT(section_, page_)));
+    // A slot never written has no time.
+    case 2:
+      if (!engine_.RepSlotWritten(section_, page_)) return {};
+      return QString::fromStdString(platform::FormatDate(engine_.GetRepDT(section_, page_)));
+    case 3:
+      if (!engine_.RepSlotWritten(section_, page_)) return {};
+      return QString::fromStdString(platform::FormatTime(engine_.GetRepDT(section_, page_)));
     default:
       return QString::fromStdString(platform::FormatFixed(engine_.GetRepData(device_, section_, page_, Row - 4), 3,
                                                           platform::SystemDecimalSeparator()));

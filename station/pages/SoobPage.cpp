@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "engine/QenCalcA.h"
@@ -57,6 +60,11 @@ void SoobPage::ShowMessages() {
   if (list != nullptr)
     for (const std::string& line : list->Lines()) lines << QString::fromStdString(line);
   MemoSoob->setPlainText(lines.join('\n'));
+  // The lists grow at their end: the newest message is in sight.
+  if (list != &engine_.ListAliasPrt()) {
+    MemoSoob->setTextCursor(QTextCursor(MemoSoob->document()->lastBlock()));
+    MemoSoob->ensureCursorVisible();
+  }
 }
 
 void SoobPage::ApplyRights(const TRights& Rights, const QColor& EditColor, const QColor& ViewColor) {

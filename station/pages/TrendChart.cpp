@@ -1,9 +1,13 @@
 #include "station/pages/TrendChart.h"
 
 #include <QAreaSeries>
+#include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "controls/Colors.h"
 #include "platform/DateTime.h"
@@ -14,12 +18,6 @@ namespace {
 
 // Seconds of one slot of the minute, two-hour, shift, day and month rings.
 constexpr double kSlotSeconds[] = {60, 7200, 28800, 86400, 2592000};
-
-std::vector<double> YOf(const QLineSeries* Series) {
-  std::vector<double> values;
-  for (const QPointF& point : Series->points()) values.push_back(point.y());
-  return values;
-}
 
 }  // namespace
 
@@ -56,29 +54,59 @@ QString TrendTimeLabel(int Period, double Stamp) {
 TrendChart::TrendChart() {
   legend()->hide();
   setMargins(QMargins(4, 4, 4, 4));
-  Series3 = new QLineSeries;
-  Series3->setColor(ToQColor(clRed));
-  // The area does not own its line; the chart does.
-  upper4_ = new QLineSeries(this);
-  Series4 = new QAreaSeries(upper4_);
-  Series4->setColor(ToQColor(clGreen));
-  Series4->setBorderColor(ToQColor(clGreen));
-  addSeries(Series3);
-  addSeries(Series4);
   bottom_ = new QValueAxis;
-  bottom_->setLabelFormat("%d");
   left_ = new QValueAxis;
   left_->setLabelFormat("%g");
+  // The axis keeps the room and the ticks of its labels; the slots' times are drawn there instead.
+  labelColour_ = bottom_->labelsColor();
+  bottom_->setLabelFormat("%d");
+  bottom_->setLabelsColor(Qt::transparent);
+  bottom_->setTickType(QValueAxis::TicksDynamic);
+  bottom_->setTickAnchor(0);
+  bottom_->setTickInterval(1);
   addAxis(bottom_, Qt::AlignBottom);
   addAxis(left_, Qt::AlignLeft);
-  for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(Series3), static_cast<QAbstractSeries*>(Series4)}) {
-    series->attachAxis(bottom_);
-    series->attachAxis(left_);
-  }
-  for (QXYSeries* series : {static_cast<QXYSeries*>(Series3), static_cast<QXYSeries*>(upper4_)})
-    series->setPointLabelsFormat("@yPoint");
-  Series4->setPointLabelsFormat("@yPoint");
+  Series3 = LinePiece(0);
+  AreaPiece(0);
+  Series4 = areas_.front();
+  connect(this, &QChart::plotAreaChanged, this, &TrendChart::PlaceTimeLabels);
+  connect(bottom_, &QAbstractAxis::visibleChanged, this, &TrendChart::PlaceTimeLabels);
+  connect(bottom_, &QAbstractAxis::labelsFontChanged, this, &TrendChart::PlaceTimeLabels);
   Switch();
+}
+
+QLineSeries* TrendChart::LinePiece(std::size_t k) {
+  while (lines_.size() <= k) {
+    auto* line = new QLineSeries;
+    line->setColor(ToQColor(clRed));
+    line->setPointLabelsFormat("@yPoint");
+    line->setPointLabelsVisible(marks_);
+    addSeries(line);
+    line->attachAxis(bottom_);
+    line->attachAxis(left_);
+    line->setVisible(Active3());
+    lines_.push_back(line);
+  }
+  return lines_[k];
+}
+
+QLineSeries* TrendChart::AreaPiece(std::size_t k) {
+  while (areas_.size() <= k) {
+    // The area does not own its line; the chart does.
+    auto* upper = new QLineSeries(this);
+    auto* area = new QAreaSeries(upper);
+    area->setColor(ToQColor(clGreen));
+    area->setBorderColor(ToQColor(clGreen));
+    area->setPointLabelsFormat("@yPoint");
+    area->setPointLabelsVisible(marks_);
+    addSeries(area);
+    area->attachAxis(bottom_);
+    area->attachAxis(left_);
+    area->setVisible(Active4());
+    uppers_.push_back(upper);
+    areas_.push_back(area);
+  }
+  return uppers_[k];
 }
 
 bool TrendChart::Active3() const { return Param < 7; }
@@ -86,54 +114,129 @@ bool TrendChart::Active3() const { return Param < 7; }
 bool TrendChart::Active4() const { return Param >= 7 && Param <= 9; }
 
 void TrendChart::Switch() {
-  Series3->setVisible(Active3());
-  Series4->setVisible(Active4());
+  for (QLineSeries* line : lines_) line->setVisible(Active3());
+  for (QAreaSeries* area : areas_) area->setVisible(Active4());
 }
 
-QLineSeries* TrendChart::ActiveLine() const { return Active3() ? Series3 : upper4_; }
+void TrendChart::Read(const TTrendSource& Source) {
+  const int n = std::max(Source.Slots - 1, 0);
+  values_.resize(static_cast<std::size_t>(n));
+  labels_.clear();
+  for (int slot = 0; slot < n; ++slot) {
+    const std::optional<double> value = Source.Value(slot);
+    values_[static_cast<std::size_t>(slot)] = value.value_or(std::numeric_limits<double>::quiet_NaN());
+    labels_ << (value ? Source.Label(slot) : QString());
+  }
+  drawn_ = Active3() ? 3 : Active4() ? 4 : 0;
+}
+
+void TrendChart::Draw() {
+  // Runs of written slots, each drawn as a piece of its own.
+  std::size_t piece = 0;
+  QList<QPointF> points;
+  const auto endPiece = [&] {
+    if (points.isEmpty()) return;
+    (drawn_ == 3 ? LinePiece(piece) : AreaPiece(piece))->replace(points);
+    ++piece;
+    points.clear();
+  };
+  if (drawn_ != 0) {
+    for (std::size_t slot = 0; slot < values_.size(); ++slot) {
+      if (std::isnan(values_[slot]))
+        endPiece();
+      else
+        points << QPointF(static_cast<double>(slot), values_[slot]);
+    }
+    endPiece();
+  }
+  // The pieces not needed now, and the series not drawn on, are empty.
+  for (std::size_t k = drawn_ == 3 ? piece : 0; k < lines_.size(); ++k) lines_[k]->clear();
+  for (std::size_t k = drawn_ == 4 ? piece : 0; k < uppers_.size(); ++k) uppers_[k]->clear();
+  PlaceTimeLabels();
+}
 
 void TrendChart::Rebuild(const TTrendSource& Source) {
-  Series3->clear();
-  upper4_->clear();
-  labels_.clear();
-  const int n = std::max(Source.Slots - 1, 0);
-  QList<QPointF> points;
-  for (int slot = 0; slot < n; ++slot) {
-    points << QPointF(slot, Source.Value(slot));
-    labels_ << Source.Label(slot);
-  }
-  ActiveLine()->replace(points);
+  Read(Source);
+  Draw();
 }
 
 void TrendChart::Update(const TTrendSource& Source) {
   const int n = std::max(Source.Slots - 1, 0);
   bottom_->setRange(0, n - 1);
-  if (ActiveLine()->count() != n) {
+  // Rebuilt when the series or the number of points changed, else given the values in place.
+  const int active = Active3() ? 3 : Active4() ? 4 : 0;
+  if (active != drawn_ || static_cast<int>(values_.size()) != n) {
     Rebuild(Source);
     return;
   }
-  QList<QPointF> points;
-  for (int slot = 0; slot < n; ++slot) {
-    points << QPointF(slot, Source.Value(slot));
-    labels_[slot] = Source.Label(slot);
-  }
-  ActiveLine()->replace(points);
+  Read(Source);
+  Draw();
 }
 
 void TrendChart::SetAxis(const TTrendSource& Source) {
   const std::optional<TAxisLimits> limits =
-      TrendAxis(YOf(Series3), YOf(upper4_), Active3(), Active4(), Scale, Param, Period, Device, Source);
+      TrendAxis(Values(3), Values(4), Active3(), Active4(), Scale, Param, Period, Device, Source);
   if (limits) left_->setRange(limits->Min, limits->Max);
 }
 
-void TrendChart::SetMarks(bool On) {
-  Series3->setPointLabelsVisible(On);
-  Series4->setPointLabelsVisible(On);
+void TrendChart::PlaceTimeLabels() {
+  axisLabels_.clear();
+  const QRectF plot = plotArea();
+  const int n = static_cast<int>(labels_.size());
+  std::size_t used = 0;
+  if (bottom_->isVisible() && n > 0 && plot.width() > 0) {
+    const QFontMetricsF metrics(bottom_->labelsFont());
+    double widest = 0;
+    for (const QString& label : labels_) widest = std::max(widest, metrics.horizontalAdvance(label));
+    // Every step-th slot, as many as stand side by side with a gap between them.
+    const double span = std::max(bottom_->max() - bottom_->min(), 1.0);
+    const double perSlot = plot.width() / span;
+    const int step = std::max(1, static_cast<int>(std::ceil((widest + metrics.height()) / perSlot)));
+    bottom_->setTickInterval(step);
+    for (int slot = 0; slot < n; slot += step) {
+      const QString& label = labels_[slot];
+      if (label.isEmpty() || slot < bottom_->min() || slot > bottom_->max()) continue;
+      if (used == timeLabels_.size()) timeLabels_.push_back(new QGraphicsSimpleTextItem(this));
+      QGraphicsSimpleTextItem* item = timeLabels_[used++];
+      item->setFont(bottom_->labelsFont());
+      item->setBrush(labelColour_);
+      item->setText(label);
+      const double x = plot.left() + (slot - bottom_->min()) * perSlot;
+      item->setPos(x - metrics.horizontalAdvance(label) / 2, plot.bottom() + metrics.height() / 4);
+      item->show();
+      axisLabels_.emplace_back(slot, label);
+    }
+  }
+  for (std::size_t k = used; k < timeLabels_.size(); ++k) timeLabels_[k]->hide();
 }
 
-bool TrendChart::Marks() const { return Series3->pointLabelsVisible(); }
+void TrendChart::SetMarks(bool On) {
+  marks_ = On;
+  for (QLineSeries* line : lines_) line->setPointLabelsVisible(On);
+  for (QAreaSeries* area : areas_) area->setPointLabelsVisible(On);
+}
 
-std::vector<double> TrendChart::Values(int Series) const { return YOf(Series == 3 ? Series3 : upper4_); }
+bool TrendChart::Marks() const { return marks_; }
+
+std::vector<double> TrendChart::Values(int Series) const {
+  return Series == drawn_ ? values_ : std::vector<double>();
+}
+
+std::optional<double> TrendChart::ValueAt(int Slot) const {
+  if (drawn_ == 0 || Slot < 0 || Slot >= static_cast<int>(values_.size())) return std::nullopt;
+  const double value = values_[static_cast<std::size_t>(Slot)];
+  if (std::isnan(value)) return std::nullopt;
+  return value;
+}
+
+std::vector<const QLineSeries*> TrendChart::Pieces() const {
+  std::vector<const QLineSeries*> pieces;
+  for (const QLineSeries* line : drawn_ == 3 ? lines_ : uppers_)
+    if (line->count() > 0) pieces.push_back(line);
+  return pieces;
+}
+
+std::vector<std::pair<int, QString>> TrendChart::AxisLabels() const { return axisLabels_; }
 
 TAxisLimits TrendChart::AxisLimits() const { return {left_->min(), left_->max()}; }
 

@@ -3,15 +3,18 @@
 // a line across the slots of a report ring, a line for temperature,
 // pressure, viscosity, density and flow, an area for volume and mass, on an
 // axis fitted to the points or fixed to the station's working range.
+#include <QColor>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "station/pages/ChartAxis.h"
 #include "station/pages/OperatorChart.h"
 
 class QAreaSeries;
+class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
 
@@ -21,7 +24,8 @@ namespace station {
 struct TTrendSource {
   // Slots of the ring; the trend draws all but the last.
   int Slots = 0;
-  std::function<double(int Slot)> Value;
+  // None for a slot that was never written: a gap in the trend, without a label.
+  std::function<std::optional<double>(int Slot)> Value;
   std::function<QString(int Slot)> Label;
   // Station limits 9..16 (density, viscosity, temperature, pressure: maximum, minimum).
   double RoMax = 0, RoMin = 0, ViscMax = 0, ViscMin = 0, TMax = 0, TMin = 0, PMax = 0, PMin = 0;
@@ -68,21 +72,45 @@ class TrendChart : public OperatorChart {
   void SetMarks(bool On) override;
   bool Marks() const override;
 
-  // What is drawn.
+  // What is drawn: the slots' values of the series (3 the line, 4 the area;
+  // NaN for a slot never written) and their time labels.
   std::vector<double> Values(int Series) const;
   QStringList Labels() const { return labels_; }
+  // The value of a slot drawn; none for a gap or a slot not drawn.
+  std::optional<double> ValueAt(int Slot) const;
+  // The pieces of the active series between gaps, each a line (an area's upper line).
+  std::vector<const QLineSeries*> Pieces() const;
+  // The time labels under the plot, by the slot they stand at.
+  std::vector<std::pair<int, QString>> AxisLabels() const;
   TAxisLimits AxisLimits() const;
   TAxisLimits BottomLimits() const;
+  // The first pieces of the line and of the area.
   QLineSeries* Series3 = nullptr;
   QAreaSeries* Series4 = nullptr;
 
  private:
-  QLineSeries* ActiveLine() const;
+  // Reads the ring's values and labels for the active series.
+  void Read(const TTrendSource& Source);
+  // The values on the active series, one piece per run of written slots.
+  void Draw();
+  // Piece k of the line or of the area, made when first needed.
+  QLineSeries* LinePiece(std::size_t k);
+  QLineSeries* AreaPiece(std::size_t k);
+  // The time labels spaced so that they do not overlap, under the plot.
+  void PlaceTimeLabels();
 
-  QLineSeries* upper4_ = nullptr;  // Series4's points
+  std::vector<QLineSeries*> lines_;   // the line's pieces; the first is Series3
+  std::vector<QAreaSeries*> areas_;   // the area's pieces; the first is Series4
+  std::vector<QLineSeries*> uppers_;  // the areas' upper lines
   QValueAxis* bottom_ = nullptr;
   QValueAxis* left_ = nullptr;
+  int drawn_ = 0;               // the series the values are drawn on: 3, 4 or none
+  std::vector<double> values_;  // of the slots drawn, NaN for a gap
   QStringList labels_;
+  bool marks_ = false;
+  QColor labelColour_;
+  std::vector<QGraphicsSimpleTextItem*> timeLabels_;
+  std::vector<std::pair<int, QString>> axisLabels_;
 };
 
 }  // namespace station

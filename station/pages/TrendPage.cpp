@@ -131,7 +131,10 @@ TTrendSource TrendPage::Source() const {
   const int device = RPChart->Device;
   const int param = RPChart->Param;
   source.Slots = engine_.GetCntRepData(period);
-  source.Value = [this, device, period, param](int Slot) { return engine_.GetRepData(device, period, Slot, param); };
+  source.Value = [this, device, period, param](int Slot) -> std::optional<double> {
+    if (!engine_.RepSlotWritten(period, Slot)) return std::nullopt;
+    return engine_.GetRepData(device, period, Slot, param);
+  };
   source.Label = [this, period](int Slot) { return TrendTimeLabel(period, engine_.GetRepDT(period, Slot)); };
   source.RoMax = engine_.GetAlarmCom(9);
   source.RoMin = engine_.GetAlarmCom(10);
@@ -224,15 +227,16 @@ void TrendPage::ShowGauges() {
 
 bool TrendPage::ShowHint(const QPoint& At) {
   HideHint();
-  QLineSeries* series = RPChart->Active3() ? RPChart->Series3 : RPChart->Active4() ? RPChart->Series4->upperSeries() : nullptr;
-  if (series == nullptr || series->count() == 0) return false;
   const QPointF at = RPChart->mapFromScene(ChartView->mapToScene(At));
   if (!RPChart->plotArea().contains(at)) return false;
-  const int index = static_cast<int>(std::lround(RPChart->mapToValue(at, series).x()));
-  if (index < 0 || index >= series->count()) return false;
+  // Every piece of the trend lies on the same axes as the first line.
+  const int index = static_cast<int>(std::lround(RPChart->mapToValue(at, RPChart->Series3).x()));
+  // No hint where no point is drawn, a slot never written included.
+  const std::optional<double> value = RPChart->ValueAt(index);
+  if (!value) return false;
   const double stamp = engine_.GetRepDT(RPChart->Period, index);
   const QString text = QString::fromStdString(platform::FormatDate(stamp) + " " + platform::FormatTime(stamp)) +
-                       ":   " + HintValue(series->at(index).y()) + " ";
+                       ":   " + HintValue(*value) + " ";
   QFont font = TrdFoot->font();
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(QFontMetrics(TrdFoot->font()).height() * 2.0 / 3))));
   hintBox_ = new QGraphicsRectItem(RPChart);

@@ -148,23 +148,42 @@ TEST(SlichTable, FileLinesOfTheFilledColumns) {
     for (int r = 0; r < 16; ++r) EXPECT_EQ(back.Cell(c, r), t.Cell(c, r)) << c << "/" << r;
 }
 
-TEST(SlichTable, FileKeepsEveryColumnThatHoldsAResult) {
+TEST(SlichTable, FileEndsAtTheFirstColumnWhoseNeighbourIsEmpty) {
+  const auto range = [](int first, int last) {
+    std::vector<int> columns;
+    for (int c = first; c <= last; ++c) columns.push_back(c);
+    return columns;
+  };
   const struct {
+    const char* name;
     std::vector<int> filled;
     int n;
-  } cases[] = {{{}, 1}, {{1}, 1}, {{1, 2, 4}, 4}, {{2}, 2}, {{59}, 59}};
+  } cases[] = {
+      {"no result: column 1, empty", {}, 1},
+      {"one result", {1}, 1},
+      {"a column behind a gap is not saved", {1, 2, 4}, 2},
+      {"an empty first column before a result", {2}, 2},
+      {"a lone last column", {59}, 1},
+      {"all but the last", range(1, 58), 58},
+      {"every column", range(1, 59), 59},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TSlichTable t;
     for (int col : c.filled) t.PutResult(col, Named("c" + std::to_string(col)));
+    EXPECT_EQ(t.SavedColumns(), c.n);
     const platform::TStringList lines = t.SaveLines("1", 0, 0);
     EXPECT_EQ(lines[4], std::to_string(c.n));
     EXPECT_EQ(lines.Count(), 5 + 17 * c.n + 1);
     TSlichTable back;
     EXPECT_EQ(back.LoadLines(lines), c.n);
     for (int col = 1; col < 60; ++col)
-      for (int r = 1; r < 16; ++r) EXPECT_EQ(back.Cell(col, r), t.Cell(col, r)) << col << "/" << r;
+      for (int r = 1; r < 16; ++r) EXPECT_EQ(back.Cell(col, r), col <= c.n ? t.Cell(col, r) : "") << col << "/" << r;
   }
-  EXPECT_EQ(Filled(59).SaveLines("1", 0, 0)[4], "59");
+  // A column with any of its rows filled holds a result, as for a measurement's place.
+  TSlichTable t = Filled(1);
+  t.PutResult(2, Named("c2", range(1, 14)));
+  EXPECT_EQ(t.SavedColumns(), 2);
 }
 
 TEST(SlichTable, LoadingReadsWhatTheFileHolds) {

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -28,12 +29,16 @@
 #include "platform/FileIo.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/Translations.h"
 #include "tests/support/AdvisedClient.h"
 #include "tests/support/AutoClient.h"
+#include "tests/support/ButtonTexts.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
+
+using testsupport::ButtonTexts;
 
 using Q = TSlichMeasure;
 
@@ -308,6 +313,46 @@ TEST_F(ZelboWindow, SavesAndLoadsTheTableThroughItsDialogs) {
   for (int c = 1; c <= 3; ++c)
     for (int r = 1; r <= 15; ++r) EXPECT_EQ(other.Table->Cells(c, r), window->Table->Cells(c, r)) << c << "/" << r;
   EXPECT_EQ(other.Table->Col(), 2);
+}
+
+TEST_F(ZelboWindow, TheFileDialogsSpeakRussianOpenInTheArchiveAndASaveStopsAtAnEmptyColumn) {
+  // The dialogs are made when first used.
+  EXPECT_TRUE(window->findChildren<QFileDialog*>().isEmpty());
+  const std::unique_ptr<QTranslator> russian(platform::InstallToolkitTranslations(*qApp));
+  ASSERT_NE(russian, nullptr);
+  // Columns 1, 2 and 4: the fourth lies behind an empty one.
+  std::vector<std::string> file = {"SlichTable:", "1", "", "", "4"};
+  for (const int c : {1, 2, 4}) {
+    file.push_back("SlichTable_Col" + std::to_string(c) + ":");
+    file.push_back(std::to_string(c));
+    file.push_back("EndSlichTable_Col" + std::to_string(c));
+  }
+  env.write("gap.tbl", Joined(file));
+  window->LoadTable(QString::fromStdString(env.path("gap.tbl")));
+
+  Click(window->ZapomnButton);
+  QFileDialog* save = window->SaveDialog1;
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(save->isVisible());
+  EXPECT_EQ(save->directory().absolutePath().toStdString(), Archive());
+  EXPECT_TRUE(ButtonTexts(save).contains("Сохранить")) << ButtonTexts(save).join('|').toStdString();
+  EXPECT_TRUE(ButtonTexts(save).contains("Отмена"));
+  static_cast<QDialog*>(save)->accept();
+  platform::TStringList saved;
+  ASSERT_EQ(saved.LoadFromFile(Archive() + "/Slich0503.tbl"), 0);
+  EXPECT_EQ(saved[4], "2");
+  EXPECT_EQ(std::count(saved.Lines().begin(), saved.Lines().end(), "SlichTable_Col4:"), 0);
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_EQ(Boxes()[0]->text(), "Сохранены столбцы 1-2: столбцы после пустого столбца 3 не записаны.");
+
+  Click(window->LoadButton);
+  QFileDialog* open = window->OpenDialog1;
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->isVisible());
+  EXPECT_EQ(open->directory().absolutePath().toStdString(), Archive());
+  EXPECT_TRUE(ButtonTexts(open).contains("Открыть")) << ButtonTexts(open).join('|').toStdString();
+  EXPECT_TRUE(ButtonTexts(open).contains("Отмена"));
+  open->reject();
 }
 
 TEST_F(ZelboWindow, DeleteUndoAndSortThroughTheButtons) {

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <map>
@@ -28,6 +29,19 @@ class PaintCounter : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// The region a widget was asked to paint, all paint events together.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
     return false;
   }
 };
@@ -279,6 +293,107 @@ TEST_F(Grid, OnlyEnterCommitsATypedText) {
   Type("5");
   EXPECT_EQ(Editor(), nullptr);
   EXPECT_TRUE(cells.commits.empty());
+}
+
+TEST_F(Grid, ARefreshRepaintsOnlyTheCellsWhoseTextChanged) {
+  RecordingCells cells;
+  grid.SetModel(&cells);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  QApplication::processEvents();
+  QSignalSpy changed(&cells, &QAbstractItemModel::dataChanged);
+  QSignalSpy heads(&cells, &QAbstractItemModel::headerDataChanged);
+  PaintRecorder painted(grid.viewport());
+
+  // Nothing changed: nothing is repainted.
+  cells.CellsChanged();
+  QApplication::processEvents();
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(heads.count(), 0);
+  EXPECT_TRUE(painted.region.isEmpty());
+
+  // One cell changed: that cell alone is repainted.
+  cells.values[{2, 3}] = "new";
+  cells.CellsChanged();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !painted.region.isEmpty(); }));
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed[0][0].value<QModelIndex>(), cells.CellIndex(2, 3));
+  EXPECT_EQ(changed[0][1].value<QModelIndex>(), cells.CellIndex(2, 3));
+  EXPECT_TRUE((painted.region - QRegion(grid.CellRect(2, 3))).isEmpty());
+  EXPECT_EQ(heads.count(), 0);
+  // A row head changed: that head alone.
+  cells.values[{0, 2}] = "head";
+  cells.CellsChanged();
+  EXPECT_EQ(changed.count(), 1);
+  ASSERT_EQ(heads.count(), 1);
+  EXPECT_EQ(heads[0][0].value<Qt::Orientation>(), Qt::Vertical);
+  EXPECT_EQ(heads[0][1].toInt(), 1);
+  EXPECT_EQ(grid.model()->headerData(1, Qt::Vertical), "head");
+
+  // The columns and rows asked for, and no others.
+  changed.clear();
+  cells.values[{1, 1}] = "left";
+  cells.values[{3, 4}] = "right";
+  cells.ColumnsChanged(3, 3);
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed[0][0].value<QModelIndex>(), cells.CellIndex(3, 4));
+  cells.RowsChanged(0, 2);
+  ASSERT_EQ(changed.count(), 2);
+  EXPECT_EQ(changed[1][0].value<QModelIndex>(), cells.CellIndex(1, 1));
+}
+
+TEST_F(Grid, AnOpenEditorKeepsWhatIsTypedWhileItsCellChanges) {
+  RecordingCells cells;
+  grid.SetModel(&cells);
+  grid.SetOptions(goEditing);
+  ShowFocused();
+  ASSERT_TRUE(grid.SetCurrentCell(2, 1));
+  Type("1");
+  QLineEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  // The cell's source changes, as the next data cycle changes it, however
+  // the change is told.
+  cells.values[{2, 1}] = "from the source";
+  cells.CellsChanged();
+  emit cells.dataChanged(cells.index(0, 0), cells.index(cells.rowCount() - 1, cells.columnCount() - 1));
+  emit cells.dataChanged(cells.CellIndex(2, 1), cells.CellIndex(2, 1));
+  ASSERT_EQ(Editor(), editor);
+  EXPECT_EQ(editor->text(), "1");
+  Type("2");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(cells.commits.back(), std::make_tuple(2, 1, QString("12")));
+}
+
+TEST_F(Grid, TheFocusedCellAndItsEditorAreFramed) {
+  grid.SetShape(4, 4, 1, 1);
+  grid.SetFontColor(kSelect);
+  ShowFocused();
+  ASSERT_TRUE(grid.SetCurrentCell(2, 2));
+  const auto edgeOf = [](const QImage& shot, const QRect& cell) {
+    return shot.pixelColor(cell.left(), cell.center().y());
+  };
+  QImage shot = grid.viewport()->grab().toImage();
+  EXPECT_EQ(edgeOf(shot, grid.CellRect(2, 2)), kSelect);  // framed in the text's colour
+  EXPECT_EQ(edgeOf(shot, grid.CellRect(3, 2)), kBase);    // its neighbour is not
+  EXPECT_EQ(Background(2, 2), kBase);
+
+  // The editor that typing opens is framed the same way.
+  grid.SetOptions(goEditing);
+  Type("x");
+  QLineEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  shot = editor->grab().toImage();
+  EXPECT_EQ(edgeOf(shot, editor->rect()), kSelect);
+  EXPECT_EQ(shot.pixelColor(editor->width() - 1, editor->height() / 2), kSelect);
+}
+
+TEST_F(Grid, TypingSearchesNothing) {
+  grid.SetShape(3, 4, 1, 1);
+  grid.SetCells(1, 3, "zed");
+  ShowFocused();
+  ASSERT_TRUE(grid.SetCurrentCell(1, 1));
+  Type("z");
+  EXPECT_EQ(std::make_pair(grid.Col(), grid.Row()), std::make_pair(1, 1));
 }
 
 TEST_F(Grid, OwnTextsAreTypedIntoAndKeptBesideAnotherModel) {

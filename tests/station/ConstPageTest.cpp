@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -229,6 +230,98 @@ TEST_F(ConstPageTest, WhatEachLevelMayEdit) {
   EnterInto(page.NomerQenEdit, "77");
   EXPECT_EQ(Engine().GetCstSum(0), 77);
   EXPECT_EQ(page.NomerQenEdit->text(), "77");
+}
+
+TEST_F(ConstPageTest, KeysTypedWithoutAPasswordMakeNoCellCurrent) {
+  UseLines(4);
+  ShowWindow();
+  ShowConstPage();
+  Grant(false, -1);
+  TNewStrGrid* grid = Page().CfgGrid;
+  ASSERT_EQ(grid->Cells(0, 3), "Плотномер A");
+  ASSERT_EQ(grid->Cells(1, 11), "2");  // "Длит.цикла, ч", which a search for "2" would find
+  const int scrolled = grid->verticalScrollBar()->value();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 3).center());
+  Type("2");
+  EXPECT_EQ(grid->Row(), -1);
+  EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled);
+  // With a password, keys typed without a click still edit nothing.
+  Grant(true, 0);
+  const int logged = LogLines();
+  Type("5");
+  if (QApplication::focusWidget() != grid) Enter();
+  EXPECT_EQ(grid->Row(), -1);
+  EXPECT_EQ(Engine().GetCstSum(11), 2);
+  EXPECT_EQ(LogLines(), logged);
+}
+
+TEST_F(ConstPageTest, TheCellBeingEditedIsFramedAndARefusalSaysTheRangeUntilTheNextInput) {
+  UseLines(2);
+  Grant(true, 0);
+  ShowWindow();
+  ShowConstPage();
+  station::ConstPage& page = Page();
+  QStatusBar& status = *window->StatusBar;
+
+  // The cell clicked is framed in the colour of what may be edited, and so is its editor.
+  TNewStrGrid* grid = page.CfgGrid;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 3).center());
+  ASSERT_EQ(grid->Row(), 3);
+  const QRect cell = grid->CellRect(1, 3);
+  EXPECT_EQ(grid->viewport()->grab().toImage().pixelColor(cell.left(), cell.center().y()), window->EditColor);
+  QTest::keyClick(grid, Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->grab().toImage().pixelColor(0, editor->height() / 2), window->EditColor);
+  QTest::keyClick(editor, Qt::Key_Escape);
+
+  // A value the engine does not take is refused with the values it takes.
+  const struct {
+    const char* name;
+    std::function<void()> type;
+    const char* said;  // empty: taken, and nothing said
+  } inputs[] = {
+      {"a shift of 10 hours", [&] { TypeInto(page.CfgGrid, 1, 12, "10"); }, "\"10\" (допустимо 8 или 12)"},
+      {"a shift of 12 hours", [&] { TypeInto(page.CfgGrid, 1, 12, "12"); }, ""},
+      {"100 samples a batch", [&] { TypeInto(page.CfgGrid, 1, 13, "10"); }, "(допустимо от 30 до 3000)"},
+      {"a control line beyond the lines", [&] { TypeInto(page.CfgGrid, 1, 2, "5"); }, "(допустимо от 0 до 2)"},
+      {"a maximum temperature of 100 °C",
+       [&] {
+         page.CstPageControl->setCurrentWidget(page.RabPredGrid);
+         TypeInto(page.RabPredGrid, 1, 14, "100");
+       },
+       "\"100\" (допустимо от -20 до 80)"},
+      {"the quality block's K-factor 0", [&] { TypeInto(page.RabPredGrid, 1, 21, "0"); }, "(допустимо больше 0 и до 20000)"},
+      {"a maximum temperature of 60 °C", [&] { TypeInto(page.RabPredGrid, 1, 14, "60"); }, ""},
+      {"a maximum flow of 20000", [&] { EnterInto(page.QmaxTprEdit, "20000"); }, "(допустимо от 0 до 10000)"},
+      {"a maximum flow of 500", [&] { EnterInto(page.QmaxTprEdit, "500"); }, ""},
+      {"a diameter below 0", [&] { EnterInto(page.DiamTprEdit, "-5"); }, "(допустимо от 0)"},
+      {"a diameter of 200", [&] { EnterInto(page.DiamTprEdit, "200"); }, ""},
+  };
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.name);
+    input.type();
+    const QString said = status.currentMessage();
+    if (*input.said == 0)
+      EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+    else
+      EXPECT_TRUE(said.startsWith("Значение вне допустимых пределов: ") && said.endsWith(input.said))
+          << said.toStdString();
+  }
+  EXPECT_EQ(Engine().GetCstSum(12), 12);
+  EXPECT_EQ(Engine().GetAlarmCom(13), 60);
+  // As the operator sees it: the cell typed into last, framed, and why a value was refused.
+  TypeInto(page.RabPredGrid, 1, 14, "100");
+  page.RabPredGrid->setFocus();
+  SaveShot(window.get(), "const-page-refusal-1366x768.png");
+
+  // A refusal goes when another page shows.
+  for (QTabWidget* pages : {page.CstPageControl, page.TprPageControl, window->PageControl1}) {
+    EnterInto(page.QmaxTprEdit, "-1");
+    ASSERT_FALSE(status.currentMessage().isEmpty());
+    pages->setCurrentIndex(pages->currentIndex() == 0 ? 1 : 0);
+    EXPECT_TRUE(status.currentMessage().isEmpty()) << pages->tabText(pages->currentIndex()).toStdString();
+  }
 }
 
 TEST_F(ConstPageTest, LeadingInstrumentsSensorsAndSaving) {

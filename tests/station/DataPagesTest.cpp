@@ -294,6 +294,36 @@ TEST_F(DataPages, AManualValueTypedInReachesTheEngineAndTheNextCycle) {
   EXPECT_EQ(grid.Cells(2, 4), "20,000");
 }
 
+TEST_F(DataPages, ATypedManualValueSurvivesTheDataCyclesWhileItIsTyped) {
+  UseLines(1);
+  Grant(true, 0);
+  ShowWindow();
+  ShowControlPage(window->MgnSheet);
+  TNewStrGrid& grid = MgGrid();
+  ASSERT_EQ(grid.Cells(1, 5), "Pсикн,МПа");
+  DoubleClick(grid, 3, 5);  // the station's pressure on manual input
+  ASSERT_EQ(Engine().GetKeySum(1), 1);
+  Engine().SetValueKeySum(1, 2.4);
+  Cycle("TT=20.0\r\nPT=0.5\r\n");
+  ASSERT_EQ(grid.Cells(2, 5), "2,400");
+
+  // The operator types into the cell while the cycles go on.
+  ASSERT_TRUE(grid.SetCurrentCell(2, 5));
+  grid.setFocus();
+  Type("3");
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  for (const char* packet : {"TT=20.5\r\nPT=0.51\r\n", "TT=21.0\r\nPT=0.52\r\n", "TT=21.5\r\nPT=0.53\r\n"})
+    Cycle(packet);
+  ASSERT_EQ(QApplication::focusWidget(), editor);
+  EXPECT_EQ(editor->text(), "3");
+  Type("7");
+  Enter();
+  EXPECT_DOUBLE_EQ(Engine().GetValueKeySum(1), 37);
+  EXPECT_EQ(grid.Cells(2, 5), "37,000");
+  EXPECT_EQ(grid.Cells(2, 4), "21,500");  // the temperature, measured, went on changing
+}
+
 TEST_F(DataPages, ManualInputFollowsThePasswordLevel) {
   UseLines(5);
   ShowWindow();

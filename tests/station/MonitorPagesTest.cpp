@@ -16,7 +16,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "exchange/FelLam.h"
 #include "platform/Codec.h"
 #include "platform/IniFile.h"
+#include "platform/Translations.h"
 #include "station/AlarmSounds.h"
 #include "station/pages/DopPage.h"
 #include "station/pages/ObmenPage.h"
@@ -33,11 +36,14 @@
 #include "station/pages/SoobPage.h"
 #include "station/pages/SoundPage.h"
 #include "station/pages/TrendPage.h"
+#include "tests/support/ButtonTexts.h"
 #include "tests/station/PdfText.h"
 #include "tests/station/WavFiles.h"
 #include "tests/station/WindowFixture.h"
 
 namespace {
+
+using testsupport::ButtonTexts;
 
 using Lines = std::vector<std::string>;
 
@@ -100,8 +106,8 @@ class MonitorPages : public PagesFixture {
   // The window's printer writes this PDF file.
   QString PrintToPdf(const char* name) {
     const QString pdf = QString::fromStdString(env.path(name));
-    window->Printer->setOutputFormat(QPrinter::PdfFormat);
-    window->Printer->setOutputFileName(pdf);
+    window->Printer().setOutputFormat(QPrinter::PdfFormat);
+    window->Printer().setOutputFileName(pdf);
     return pdf;
   }
 };
@@ -631,6 +637,52 @@ TEST_F(MonitorPages, TheMessagesPrintThroughThePrintDialogInTheMemosFont) {
   for (QMessageBox* box : Boxes()) ADD_FAILURE() << box->text().toStdString();
 }
 
+TEST_F(MonitorPages, TheDialogsAreMadeWhenFirstUsedAndSpeakRussian) {
+  StartWith("[\r\nRk2h 1\r\n]\r\n");
+  // Nothing at start loads the printing or the file dialogs' plugins.
+  EXPECT_TRUE(window->findChildren<QFileDialog*>().isEmpty());
+  EXPECT_TRUE(window->findChildren<QPrintDialog*>().isEmpty());
+  const std::unique_ptr<QTranslator> russian(platform::InstallToolkitTranslations(*qApp));
+  ASSERT_NE(russian, nullptr);
+  Grant(true, 0);
+  ShowWindow();
+
+  // "Обмен": the file dialog in the configuration folder.
+  ShowLowerPage(window->ObmenSheet);
+  QTest::mouseClick(Obmen().sbLoadFile, Qt::LeftButton);
+  auto* open = OpenDialog<QFileDialog>();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->directory().absolutePath(), QString::fromStdString(env.path("root/c/Lam/Cfg")));
+  EXPECT_TRUE(ButtonTexts(open).contains("Открыть")) << ButtonTexts(open).join('|').toStdString();
+  EXPECT_TRUE(ButtonTexts(open).contains("Отмена"));
+  open->reject();
+
+  // "Сообщения": the print dialog, which offers printing to a file where there is no printer, and the font dialog.
+  ShowLowerPage(window->SoobSheet);
+  QTest::mouseClick(Soob().SoobPrintButton, Qt::LeftButton);
+  auto* print = OpenDialog<QPrintDialog>();
+  ASSERT_NE(print, nullptr);
+  EXPECT_TRUE(ButtonTexts(print).contains("Печать")) << ButtonTexts(print).join('|').toStdString();
+  EXPECT_TRUE(ButtonTexts(print).contains("Отмена"));
+  QStringList printers;
+  for (const QComboBox* combo : print->findChildren<QComboBox*>())
+    for (int i = 0; i < combo->count(); ++i) printers << combo->itemText(i);
+  EXPECT_TRUE(printers.contains("Печать в файл (PDF)")) << printers.join('|').toStdString();
+  print->reject();
+  QTest::mouseClick(Soob().SoobFontButton, Qt::LeftButton);
+  auto* font = OpenDialog<QFontDialog>();
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(ButtonTexts(font).contains("Отмена")) << ButtonTexts(font).join('|').toStdString();
+  font->reject();
+
+  // A print without a dialog, on a machine without a printer, says so.
+  window->Printer().setPrinterName(QString());
+  window->Printer().setOutputFileName(QString());
+  QTest::mouseClick(window->RpPage->GrdPrtButton, Qt::LeftButton);
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_EQ(Boxes()[0]->text(), "Принтер недоступен: нет принтера");
+}
+
 TEST_F(MonitorPages, TheGridPrintsTheSlotShownWithoutADialog) {
   Engine().SetCstSum(0, 17);
   TRepSlot& slot = Engine().D.Ring(3)[0];
@@ -736,7 +788,6 @@ TEST_F(MonitorPages, Screenshots) {
                {window->ZvukSheet, "sounds-page-1366x768.png"}};
   for (const auto& p : pages) {
     ShowLowerPage(p.sheet);
-    if (p.sheet == window->SoobSheet) Soob().ShowMessages();
     SaveShot(window.get(), p.file);
   }
   ShowLowerPage(window->ObmenSheet);

@@ -6,12 +6,16 @@
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "platform/DateTime.h"
 #include "station/pages/ConstGridModels.h"
 #include "station/pages/ConstPage.h"
+#include "station/pages/RepDataPage.h"
 #include "station/pages/TrendChart.h"
 #include "station/pages/TrendPage.h"
 #include "tests/station/WindowFixture.h"
@@ -137,6 +141,37 @@ TEST(TrendChart, DrawsAllButTheLastSlotAsALineOrAnArea) {
   EXPECT_TRUE(chart.Values(4).empty());
 }
 
+TEST(TrendChart, SlotsNeverWrittenAreGapsWithoutLabels) {
+  TrendChart chart;
+  chart.resize(800, 400);
+  // Slots 3, 4 and 8 on never written; slot 9 is the ring's last, not drawn.
+  const std::vector<std::optional<double>> ring = {10, 11, 12, std::nullopt, std::nullopt, 15, 16, 17,
+                                                   std::nullopt, 19};
+  TTrendSource source = Limits();
+  source.Slots = static_cast<int>(ring.size());
+  source.Value = [ring](int slot) { return ring[static_cast<std::size_t>(slot)]; };
+  source.Label = [](int slot) { return QString("t%1").arg(slot); };
+  for (const int param : {0, 7}) {
+    SCOPED_TRACE(param);
+    chart.Param = param;
+    chart.Switch();
+    chart.Update(source);
+    const std::vector<const QLineSeries*> pieces = chart.Pieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->points(), QList<QPointF>({{0, 10}, {1, 11}, {2, 12}}));
+    EXPECT_EQ(pieces[1]->points(), QList<QPointF>({{5, 15}, {6, 16}, {7, 17}}));
+    EXPECT_EQ(chart.Labels(), QStringList({"t0", "t1", "t2", "", "", "t5", "t6", "t7", ""}));
+    EXPECT_FALSE(chart.ValueAt(3));
+    EXPECT_EQ(chart.ValueAt(5), 15);
+    EXPECT_TRUE(std::isnan(chart.Values(param < 7 ? 3 : 4)[8]));
+  }
+  // Written later, the gap closes into one piece.
+  source.Value = [](int slot) { return 10.0 + slot; };
+  chart.Update(source);
+  EXPECT_EQ(chart.Pieces().size(), 1u);
+  EXPECT_EQ(chart.Pieces()[0]->count(), 9);
+}
+
 TEST(TrendChart, TimeLabelsFollowTheRing) {
   const double stamp = platform::EncodeDateTime(2024, 3, 7, 14, 25, 36);
   const char* expected[] = {"25:36", "14:25", "14:25", "07 14", "07:03:24", "03:24"};
@@ -210,6 +245,69 @@ TEST_F(TrendPageTest, CombosChooseTheTrendAndTheHintShowsAPoint) {
   EXPECT_TRUE(chart.Marks());
   EXPECT_FALSE(chart.AxesVisible());
   EXPECT_TRUE(chart.Is3D());
+}
+
+TEST_F(TrendPageTest, TheTimeAxisNamesTheSlotsAndSlotsNeverWrittenStayEmpty) {
+  UseLines(3);
+  FillMinutes();
+  // Only the newest 20 minutes were ever written.
+  auto& ring = Engine().D.Ring(1);
+  for (std::size_t slot = 20; slot < ring.size(); ++slot) ring[slot] = TRepSlot{};
+  ShowWindow();
+  ShowTrendPage();
+  Page().ComboChartRazdel->setCurrentIndex(1);
+  station::TrendChart& chart = *Page().RPChart;
+  QApplication::processEvents();
+
+  // Labels in the ring's time format, spread out over the axis, none for a slot never written.
+  const auto labels = chart.AxisLabels();
+  ASSERT_GE(labels.size(), 3u);
+  EXPECT_EQ(labels[0], std::make_pair(0, QString("10:00")));
+  for (const auto& [slot, text] : labels) {
+    EXPECT_LT(slot, 20);
+    EXPECT_EQ(text, chart.Labels()[slot]);
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d$").match(text).hasMatch()) << text.toStdString();
+  }
+  EXPECT_EQ(labels[1].second, chart.Labels()[labels[1].first]);
+  EXPECT_GT(labels[1].first, 1);  // every slot's time would overlap the next
+  for (const QString& label : chart.Labels().mid(20)) EXPECT_EQ(label, "");
+  // The other rings' formats.
+  const struct {
+    int period;
+    const char* pattern;
+  } formats[] = {{3, "^\\d\\d \\d\\d$"}, {4, "^\\d\\d:\\d\\d:\\d\\d$"}};
+  for (const auto& f : formats) {
+    Engine().D.Ring(f.period)[0].Time = platform::EncodeDateTime(2024, 3, 7, 8, 0, 0);
+    Page().ComboChartRazdel->setCurrentIndex(f.period);
+    QApplication::processEvents();
+    ASSERT_FALSE(chart.AxisLabels().empty()) << f.period;
+    EXPECT_TRUE(QRegularExpression(f.pattern).match(chart.AxisLabels()[0].second).hasMatch())
+        << chart.AxisLabels()[0].second.toStdString();
+  }
+
+  // The trend ends at the last minute written: no zeros drawn after it, and no hint there.
+  Page().ComboChartRazdel->setCurrentIndex(1);
+  Page().ComboChartParam->setCurrentIndex(0);
+  QApplication::processEvents();
+  ASSERT_EQ(chart.Pieces().size(), 1u);
+  EXPECT_EQ(chart.Pieces()[0]->count(), 20);
+  const QPoint written = Page().ChartView->mapFromScene(chart.mapToScene(chart.mapToPosition(QPointF(10, 21), chart.Series3)));
+  EXPECT_TRUE(Page().ShowHint(written));
+  EXPECT_EQ(Page().HintText(), "07.03.2024 09:50:00:   21 ");
+  const QPoint never = Page().ChartView->mapFromScene(chart.mapToScene(chart.mapToPosition(QPointF(40, 21), chart.Series3)));
+  EXPECT_FALSE(Page().ShowHint(never));
+  EXPECT_EQ(Page().HintText(), "");
+  EXPECT_FALSE(Page().TrdHint);
+
+  // "Накопленные": a slot never written has no date and no time.
+  window->RpPage->RazdGridUpDown->setValue(1);
+  window->RpPage->PageUpDown->setValue(19);
+  EXPECT_EQ(RpGrid().Cells(2, 2), "07.03.2024");
+  EXPECT_EQ(RpGrid().Cells(2, 3), "09:41:00");
+  window->RpPage->PageUpDown->setValue(20);
+  EXPECT_EQ(RpGrid().Cells(2, 2), "");
+  EXPECT_EQ(RpGrid().Cells(2, 3), "");
+  SaveShot(window.get(), "trend-gap-1366x768.png");
 }
 
 TEST_F(TrendPageTest, GaugesShowTheSamplerAndTheQualityBlock) {

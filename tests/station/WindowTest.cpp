@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -314,6 +318,48 @@ TEST_F(Window, MessageMemoFollowsItsListWhileShowing) {
   window->PostRefreshCode(7);
   Drain();
   EXPECT_FALSE(window->Soob->MemoSoob->toPlainText().contains("unseen change"));
+}
+
+TEST_F(Window, MessagesShowFromTheStartWithTheNewestInSight) {
+  for (int i = 1; i <= 60; ++i) Engine().AddAlarmLine("alarm " + std::to_string(i));
+  Restart();  // the engine keeps its alarm list across the restart
+  window->resize(1366, 768);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QPlainTextEdit& memo = *window->Soob->MemoSoob;
+  const auto newestInSight = [&] {
+    QApplication::processEvents();
+    const QRect last = memo.cursorRect(QTextCursor(memo.document()->lastBlock()));
+    return memo.verticalScrollBar()->maximum() > 0 && memo.viewport()->rect().contains(last);
+  };
+  // The operator comes to the page by its tabs: every line is there, the newest in sight.
+  window->PageControl1->setCurrentWidget(window->TabSheet2);
+  window->RPPageControl2->setCurrentWidget(window->SoobSheet);
+  EXPECT_TRUE(memo.toPlainText().contains("alarm 1  "));
+  EXPECT_TRUE(memo.toPlainText().contains("alarm 60  "));
+  EXPECT_TRUE(newestInSight());
+
+  // Each new alarm rewrites the memo, the newest in sight again.
+  memo.verticalScrollBar()->setValue(0);
+  Engine().NotifyAlarmLine("alarm 61");
+  Drain();
+  EXPECT_TRUE(memo.toPlainText().contains("alarm 61  "));
+  EXPECT_TRUE(newestInSight());
+  // So does the change log, chosen.
+  for (int i = 1; i <= 60; ++i) Engine().AddIzmenLine("change " + std::to_string(i));
+  window->Soob->ComboSoob->setCurrentIndex(1);
+  EXPECT_TRUE(memo.toPlainText().contains("change 60  "));
+  EXPECT_TRUE(newestInSight());
+
+  // What came while another page showed is there when the operator comes back.
+  window->Soob->ComboSoob->setCurrentIndex(0);
+  window->RPPageControl2->setCurrentWidget(window->TrendSheet);
+  Engine().NotifyAlarmLine("alarm 62");
+  Drain();
+  EXPECT_FALSE(memo.toPlainText().contains("alarm 62"));
+  window->RPPageControl2->setCurrentWidget(window->SoobSheet);
+  EXPECT_TRUE(memo.toPlainText().contains("alarm 62  "));
+  EXPECT_TRUE(newestInSight());
 }
 
 TEST_F(Window, ClosesOnlyOnceAPasswordIsAcceptedAndSavesOnDestruction) {
