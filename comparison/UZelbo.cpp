@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 #include <exception>
@@ -53,11 +54,18 @@ TFZelbo::TFZelbo(QWidget* parent) : QWidget(parent), Chart1(platform::SystemDeci
   resize(1100, 720);
   tableModel_ = std::make_unique<TSlichTableModel>(Results);
   BuildControls();
-  // The form as built is the layout every other size shows in proportion.
+  // The form as built is the layout every other size shows in proportion,
+  // in fonts no smaller than read well.
   ScaleAll1 = new TScaleAll(this);
+  ScaleAll1->MinFontSize = 8;
   ScaleAll1->SetFocusControl(this);
+  // A screen smaller than the form gets the window as large as it is.
+  resize(size().boundedTo(screen()->availableGeometry().size()));
   SetGaugeMax();
   InitTable();
+  // An end from outside leaves the event loop without closing the window;
+  // the client hears of it all the same, while the hook still reaches it.
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &TFZelbo::SayClosing);
 }
 
 TFZelbo::~TFZelbo() {
@@ -363,6 +371,12 @@ void TFZelbo::LoadTable(const QString& FileName) {
 // ---- Closing ---------------------------------------------------------------------------------------
 
 void TFZelbo::closeEvent(QCloseEvent* event) {
-  DoAutoRefresh(kClosing);
+  SayClosing();
   event->accept();
+}
+
+void TFZelbo::SayClosing() {
+  if (closingSaid_) return;
+  closingSaid_ = true;
+  DoAutoRefresh(kClosing);
 }

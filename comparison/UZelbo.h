@@ -124,6 +124,10 @@ class TFZelbo : public QWidget, public platform::AutomationTarget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Tells the client once that the program ends: its window closes, or the
+  // program is ended from outside (a signal, the end of the session).
+  void SayClosing();
+  bool closingSaid_ = false;
   void PostRefresh(int Code, int Param);
   void WmZelboRefresh(int Code, int Param);
   void RefreshStep(int Step);

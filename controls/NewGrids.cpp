@@ -373,12 +373,14 @@ void TNewStrGrid::SetFontColor(const QColor& Value) {
 void TNewStrGrid::SetDefaultRowHeight(int Height) {
   verticalHeader()->setDefaultSectionSize(Height);
   for (int row = 0; row < model_->rowCount(); ++row) setRowHeight(row, Height);
-  if (model_->FixedRows() > 0) horizontalHeader()->setFixedHeight(Height);
+  if (model_->FixedRows() > 0) SetRowHeight(0, Height);
 }
 
 void TNewStrGrid::SetRowHeight(int Row, int Height) {
   if (Row == 0 && model_->FixedRows() > 0) {
     horizontalHeader()->setFixedHeight(Height);
+    // The cells begin below the heads as they are now.
+    updateGeometries();
     return;
   }
   setRowHeight(Row - (model_->FixedRows() > 0 ? 1 : 0), Height);
@@ -392,6 +394,8 @@ int TNewStrGrid::RowHeight(int Row) const {
 void TNewStrGrid::SetColWidth(int Col, int Width) {
   if (Col == 0 && model_->FixedCols() > 0) {
     verticalHeader()->setFixedWidth(Width);
+    // The cells begin beside the row heads as they are now.
+    updateGeometries();
     return;
   }
   setColumnWidth(Col - (model_->FixedCols() > 0 ? 1 : 0), Width);
@@ -403,7 +407,12 @@ int TNewStrGrid::ColWidth(int Col) const {
 }
 
 int TNewStrGrid::ClientWidth() const {
-  return viewport()->width() + (verticalHeader()->isHidden() ? 0 : verticalHeader()->width());
+  // From the grid's own width: the viewport takes its place only once the
+  // heads have theirs.
+  int width = this->width() - 2 * frameWidth();
+  if (verticalScrollBar()->isVisibleTo(this))
+    width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+  return width;
 }
 
 void TNewStrGrid::FitRows(int Shown) {
@@ -411,9 +420,33 @@ void TNewStrGrid::FitRows(int Shown) {
   int height = this->height() - 2 * frameWidth();
   if (horizontalScrollBar()->isVisibleTo(this)) height -= horizontalScrollBar()->height();
   if (height < Shown) return;  // not laid out yet
-  const int row = height / Shown;
+  const int row = std::max(height / Shown, MinRowHeight());
   SetDefaultRowHeight(row);
-  if (model_->FixedRows() > 0) SetRowHeight(0, height - (Shown - 1) * row);
+  if (model_->FixedRows() > 0) SetRowHeight(0, std::max(height - (Shown - 1) * row, row));
+}
+
+int TNewStrGrid::MinRowHeight() const {
+  return std::max(fontMetrics().height(), horizontalHeader()->fontMetrics().height()) + 2;
+}
+
+void TNewStrGrid::SetMinShownRows(int Rows) {
+  minShownRows_ = Rows;
+  updateGeometry();
+}
+
+QSize TNewStrGrid::minimumSizeHint() const {
+  QSize hint = QTableView::minimumSizeHint();
+  if (minShownRows_ <= 0) return hint;
+  int height = minShownRows_ * MinRowHeight() + 2 * frameWidth();
+  if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) height += horizontalScrollBar()->sizeHint().height();
+  hint.setHeight(std::max(hint.height(), height));
+  return hint;
+}
+
+void TNewStrGrid::changeEvent(QEvent* Event) {
+  QTableView::changeEvent(Event);
+  // Rows of another font need another room.
+  if (Event->type() == QEvent::FontChange && minShownRows_ > 0) updateGeometry();
 }
 
 void TNewStrGrid::FitColumns(const std::vector<int>& Percents) {

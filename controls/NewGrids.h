@@ -225,8 +225,15 @@ class TNewStrGrid : public QTableView {
   // The width the columns share: the viewport's and the row heads'.
   int ClientWidth() const;
   // Rows as high as lets Shown rows, the fixed one included, fill the
-  // grid's height; the fixed row takes what is left over.
+  // grid's height, but never lower than their text; the fixed row takes
+  // what is left over.
   void FitRows(int Shown);
+  // The lowest row that shows its text whole.
+  int MinRowHeight() const;
+  // The grid asks for room for this many rows at least, the fixed one
+  // included; 0 (at creation) leaves it to the view.
+  void SetMinShownRows(int Rows);
+  QSize minimumSizeHint() const override;
   // Columns by percentages of the width they share; the last column takes
   // what is left over.
   void FitColumns(const std::vector<int>& Percents);
@@ -240,6 +247,7 @@ class TNewStrGrid : public QTableView {
 
  protected:
   void resizeEvent(QResizeEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
   QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
@@ -263,4 +271,5 @@ class TNewStrGrid : public QTableView {
   QColor fixedColor_;
   QAbstractButton* corner_ = nullptr;
   QSize notifiedSize_;
+  int minShownRows_ = 0;
 };

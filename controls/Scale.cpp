@@ -1,6 +1,7 @@
 #include "controls/Scale.h"
 
 #include <QAbstractAxis>
+#include <QAbstractScrollArea>
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QLayout>
 #include <QLegend>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Numbers.h"
 
@@ -20,8 +22,11 @@ int Scaled(double k, double value) { return static_cast<int>(platform::RoundHalf
 // a layout, which this one has none of, would move them.
 bool IsPlainContainer(const QWidget* Widget) {
   const QMetaObject* kind = Widget->metaObject();
-  return kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject ||
-         kind == &QGroupBox::staticMetaObject;
+  if (kind != &QWidget::staticMetaObject && kind != &QFrame::staticMetaObject && kind != &QGroupBox::staticMetaObject)
+    return false;
+  // A scroll area's viewport is a plain widget, but the area places what it shows.
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(Widget->parentWidget());
+  return area == nullptr || area->viewport() != Widget;
 }
 
 QList<QWidget*> ChildControls(const QWidget* Parent) {
@@ -48,6 +53,7 @@ void TScale::SetFocusControl(QWidget* Value) {
   if (Value == nullptr) return;
   RecordControls(Value);
   recordedClient_ = Value->size();
+  scaledClient_ = recordedClient_;
   Value->installEventFilter(this);
   destroyed_ = connect(Value, &QObject::destroyed, this, &TScale::ContainerDestroyed);
 }
@@ -80,29 +86,30 @@ void TScale::RecordControl(QWidget* Control) {
     rec.MidLineWidth = frame->midLineWidth();
   }
   const QPointer<QWidget> control(Control);
-  RecordFont(rec, [control] { return control->font(); }, [control](const QFont& Font) { control->setFont(Font); });
+  RecordFont(
+      rec, Control, [control] { return control->font(); }, [control](const QFont& Font) { control->setFont(Font); });
   if (const auto* view = qobject_cast<const QChartView*>(Control); view != nullptr && view->chart() != nullptr) {
     const QPointer<QChart> chart(view->chart());
     RecordFont(
-        rec, [chart] { return chart ? chart->titleFont() : QFont(); },
+        rec, Control, [chart] { return chart ? chart->titleFont() : QFont(); },
         [chart](const QFont& Font) {
           if (chart) chart->setTitleFont(Font);
         });
     const QPointer<QLegend> legend(chart->legend());
     RecordFont(
-        rec, [legend] { return legend ? legend->font() : QFont(); },
+        rec, Control, [legend] { return legend ? legend->font() : QFont(); },
         [legend](const QFont& Font) {
           if (legend) legend->setFont(Font);
         });
     for (QAbstractAxis* each : chart->axes()) {
       const QPointer<QAbstractAxis> axis(each);
       RecordFont(
-          rec, [axis] { return axis ? axis->labelsFont() : QFont(); },
+          rec, Control, [axis] { return axis ? axis->labelsFont() : QFont(); },
           [axis](const QFont& Font) {
             if (axis) axis->setLabelsFont(Font);
           });
       RecordFont(
-          rec, [axis] { return axis ? axis->titleFont() : QFont(); },
+          rec, Control, [axis] { return axis ? axis->titleFont() : QFont(); },
           [axis](const QFont& Font) {
             if (axis) axis->setTitleFont(Font);
           });
@@ -111,11 +118,20 @@ void TScale::RecordControl(QWidget* Control) {
   records_.push_back(std::move(rec));
 }
 
-void TScale::RecordFont(TScaleRec& Rec, std::function<QFont()> Get, std::function<void(const QFont&)> Set) {
+void TScale::RecordFont(TScaleRec& Rec, const QWidget* Control, std::function<QFont()> Get,
+                        std::function<void(const QFont&)> Set) {
   const QFont font = Get();
-  TFontRec recorded{std::move(Get), std::move(Set), font.pointSizeF() <= 0, 0};
+  TFontRec recorded{std::move(Get), std::move(Set), font.pointSizeF() <= 0, 0, 72.0 / Control->logicalDpiY()};
   recorded.Height = recorded.Pixel ? font.pixelSize() : font.pointSizeF();
   Rec.Fonts.push_back(std::move(recorded));
+}
+
+int TScale::ScaledHeight(const TFontRec& Font, double k) const {
+  // A font cannot be drawn at no size at all.
+  const int height = std::max(Scaled(k, Font.Height), 1);
+  if (MinFontSize <= 0) return height;
+  const double minimum = std::ceil(Font.Pixel ? MinFontSize / Font.PointsPerPixel : MinFontSize);
+  return std::max(height, static_cast<int>(std::min(Font.Height, minimum)));
 }
 
 TScale::TPlacement TScale::PlacementOf(const QWidget* Control) const {
@@ -134,7 +150,7 @@ bool TScale::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TScale::ContainerResize() {
-  if (focusControl_ == nullptr) return;
+  if (focusControl_ == nullptr || focusControl_->size() == scaledClient_) return;
   if (OnBeforeScale) OnBeforeScale(this);
   ScaleRecords();
   if (OnAfterScale) OnAfterScale(this);
@@ -150,32 +166,41 @@ void TScale::ScaleRecords() {
   // stay as they are.
   if (focusControl_ == nullptr || recordedClient_.width() <= 0 || recordedClient_.height() <= 0) return;
   const QSize client = focusControl_->size();
+  scaledClient_ = client;
   const double kx = static_cast<double>(client.width()) / recordedClient_.width();
   const double ky = static_cast<double>(client.height()) / recordedClient_.height();
   const double k = std::min(kx, ky);
+  // Only what differs is set: each change makes its control lay out and
+  // draw anew.
   for (auto each = records_.rbegin(); each != records_.rend(); ++each) {
     const TScaleRec& rec = *each;
     QWidget* control = rec.Control;
     if (control == nullptr) continue;  // gone since it was recorded
     if (rec.HasFrame) {
       auto* frame = static_cast<QFrame*>(control);
-      frame->setMidLineWidth(Scaled(k, rec.MidLineWidth));
-      frame->setLineWidth(Scaled(k, rec.LineWidth));
+      const int midLine = Scaled(k, rec.MidLineWidth);
+      const int line = Scaled(k, rec.LineWidth);
+      if (frame->midLineWidth() != midLine) frame->setMidLineWidth(midLine);
+      if (frame->lineWidth() != line) frame->setLineWidth(line);
     }
     for (const TFontRec& recorded : rec.Fonts) {
       if (!ChangeFont || recorded.Height <= 0) continue;
       QFont font = recorded.Get();
-      // A font cannot be drawn at no size at all.
-      const int height = std::max(Scaled(k, recorded.Height), 1);
-      if (recorded.Pixel)
+      const int height = ScaledHeight(recorded, k);
+      if (recorded.Pixel) {
+        if (font.pixelSize() == height) continue;
         font.setPixelSize(height);
-      else
+      } else {
+        if (font.pointSizeF() == height) continue;
         font.setPointSize(height);
+      }
       recorded.Set(font);
     }
-    if (rec.Placement == TPlacement::Bounds)
-      control->setGeometry(Scaled(kx, rec.Bounds.left()), Scaled(ky, rec.Bounds.top()),
-                           Scaled(kx, rec.Bounds.width()), Scaled(ky, rec.Bounds.height()));
+    if (rec.Placement == TPlacement::Bounds) {
+      const QRect bounds(Scaled(kx, rec.Bounds.left()), Scaled(ky, rec.Bounds.top()), Scaled(kx, rec.Bounds.width()),
+                         Scaled(ky, rec.Bounds.height()));
+      if (control->geometry() != bounds) control->setGeometry(bounds);
+    }
   }
 }
 

@@ -17,10 +17,15 @@
 // (a tab widget's bar, a view's scroll bars and heads) are placed by their
 // control and left to it.
 // Fonts (when ChangeFont): each control's font height, in points or in
-// pixels as the font is given, times the smaller of the two ratios; a chart
+// pixels as the font is given, times the smaller of the two ratios, but not
+// below MinFontSize points (a font recorded smaller keeps its size); a chart
 // view's chart has its title, legend and axis fonts scaled alike.
 // Frames: a QFrame's line and mid-line widths, times the same ratio.
 // Rounding is to the nearest integer, a tie to the even one.
+//
+// A resize to the size last scaled for (at first, the recorded one) changes
+// nothing and fires no event: the window system repeats the size when a
+// window is shown, and a pass over every control costs.
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -52,6 +57,9 @@ class TScale : public QObject {
 
   // Whether font heights are scaled; true at creation.
   bool ChangeFont = true;
+  // The smallest size in points a font is scaled down to, so that text stays
+  // readable; 0 at creation (no bound).
+  double MinFontSize = 0;
 
   // Around every rescaling.
   TNotifyEvent OnBeforeScale;
@@ -81,6 +89,7 @@ class TScale : public QObject {
     std::function<void(const QFont&)> Set;
     bool Pixel = false;  // the font is given in pixels, else in points
     double Height = 0;
+    double PointsPerPixel = 0;  // of the control's screen, for MinFontSize in pixels
   };
 
   struct TScaleRec {
@@ -93,7 +102,10 @@ class TScale : public QObject {
     std::vector<TFontRec> Fonts;
   };
 
-  static void RecordFont(TScaleRec& Rec, std::function<QFont()> Get, std::function<void(const QFont&)> Set);
+  static void RecordFont(TScaleRec& Rec, const QWidget* Control, std::function<QFont()> Get,
+                         std::function<void(const QFont&)> Set);
+  // A recorded font's height at the ratio k.
+  int ScaledHeight(const TFontRec& Font, double k) const;
   void ContainerResize();
   void ContainerDestroyed();
   TPlacement PlacementOf(const QWidget* Control) const;
@@ -101,6 +113,7 @@ class TScale : public QObject {
   QPointer<QWidget> focusControl_;
   bool enabled_ = false;
   QSize recordedClient_;
+  QSize scaledClient_;  // the size the controls stand for now
   // The newest record last; scaled newest first.
   std::vector<TScaleRec> records_;
   QMetaObject::Connection destroyed_;

@@ -4,6 +4,7 @@
 
 namespace qen {
 
+inline constexpr char kQenFolder[] = "c:\\Fel\\Qen\\";
 inline constexpr char kQenConstBin[] = "c:\\Fel\\Qen\\QenConst.bin";
 inline constexpr char kQenOtchetBin[] = "c:\\Fel\\Qen\\QenOtchet.bin";
 inline constexpr char kQenRepDataBin[] = "c:\\Fel\\Qen\\QenRepData.bin";

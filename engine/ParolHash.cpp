@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <random>
@@ -23,6 +24,8 @@ constexpr std::size_t kKeySize = TParolTable::kSlotSize - 1 - kSaltSize;
 // The check runs on every keystroke of the password panel, over up to ten
 // slots: 10000 rounds keep one slot near 3 ms.
 constexpr int kRounds = 10000;
+// A setting file of five digits has no need of more.
+constexpr std::size_t kMostSettingBytes = 4096;
 
 // The characters that count, as the station's files store text.
 std::string Counted(std::string_view password) {
@@ -69,16 +72,23 @@ void UpgradeSlot(TParolSlot& slot) {
   slot = SlotOfCounted(Scramble(counted));
 }
 
-std::optional<std::string> ReadMasterPassword() {
+TMasterSetting ReadMasterPassword() {
+  const std::string path = platform::MapPath(kMasterSettingFile);
+  const std::string notSet = std::string("Мастер-пароль не задан: ") + kMasterSettingFile;
+  struct stat st{};
   std::string bytes;
-  if (platform::ReadFileWhole(platform::MapPath(kMasterSettingFile), bytes) != 0) return std::nullopt;
+  if (::stat(path.c_str(), &st) != 0 || platform::ReadFileWhole(path, bytes, kMostSettingBytes) != 0)
+    return {std::nullopt, notSet};
+  if ((st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)
+    return {std::nullopt, std::string("Мастер-пароль не принят: файл доступен другим пользователям: ") + kMasterSettingFile,
+            true};
   const std::size_t end = bytes.find_first_of("\r\n");
   std::string_view line = std::string_view(bytes).substr(0, end);
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
   if (line.size() != 5 || !std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  return std::string(line);
+    return {std::nullopt, notSet};
+  return {std::string(line), {}};
 }
 
 }  // namespace qen

@@ -33,7 +33,15 @@ void UpgradeSlot(TParolSlot& slot);
 // five decimal digits on the first line of this file.
 inline constexpr char kMasterSettingFile[] = "c:\\Fel\\Qen\\QenMaster.cfg";
 
-// The master password, or nothing when the setting is missing or is not five decimal digits.
-std::optional<std::string> ReadMasterPassword();
+// The master password setting as read: the password, or nothing and the
+// alarm line that says why. A file that group or others may read or write is
+// refused as a whole (its digits may be known), like one that is missing or
+// holds anything but five decimal digits.
+struct TMasterSetting {
+  std::optional<std::string> Password;
+  std::string Problem;
+  bool Refused = false;  // a file there, refused for who may use it
+};
+TMasterSetting ReadMasterPassword();
 
 }  // namespace qen

@@ -8,11 +8,14 @@
 #include <QObject>
 #include <sys/types.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "engine/QenState.h"
 #include "engine/StoredFiles.h"
+#include "engine/TextLimits.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 
@@ -52,6 +55,9 @@ class TQenCalcA : public QObject {
   TImpulsEvent OnCnstChange;
   // Named values for the module line ("NAME=value" lines, each ended by CR LF).
   TStrokaEvent OnSendStrData;
+  // A command refused because a path it names leaves the station's folders:
+  // the line for the exchange log ("SaveConst: отказ, ...").
+  TStrokaEvent OnCommandRefused;
 
   // ---- Clock ----------------------------------------------------------------------
   // "Now" of every cycle and every list line; tests install a clock they advance.
@@ -410,6 +416,12 @@ class TQenCalcA : public QObject {
   // not a number answers empty and changes nothing. "LoadPathFile" with a
   // file that exists but cannot be read throws std::system_error, which the
   // automation object turns into the call's failure.
+  //
+  // A path a command names ("LoadPathFile", "SaveConst", "SetStrPathFile")
+  // stays below the station's folders as written (platform::StaysBelowRoot):
+  // another is refused with "0" and OnCommandRefused. A line longer than
+  // qen::kMaxTextLine, or one more line than qen::kMaxTextLines, for the
+  // folder or alias list is refused with "0" and an alarm line that says why.
   std::string SetStrData(const std::string& Command);
   // Puts a calibration point, F/nu and K together, into the first point of
   // the line not in use (F/nu x K below 1); nothing when all 41 are in use.
@@ -417,6 +429,9 @@ class TQenCalcA : public QObject {
   void AddPairPointTpr(int Line, double Fnu, double K);
 
   // ---- Files ----------------------------------------------------------------------------------
+  // Always, or only when the bytes differ from those the file was last
+  // written with or read as (or the file is missing): the shutdown save.
+  enum class TSave { Always, IfChanged };
   // The binary files of the station's state, by Windows file name (standard
   // names in engine/FileNames.h). A file is written whole; a save that cannot
   // write it adds "Ошибка записи в файл: " and the name to the alarm list and
@@ -436,17 +451,18 @@ class TQenCalcA : public QObject {
   // the master password after every load. A new file is readable by its
   // owner alone.
   void LoadConst(const std::string& FileName);
-  void SaveConst(const std::string& FileName);
+  // True when written (or, with IfChanged, when it holds what it would get).
+  bool SaveConst(const std::string& FileName, TSave When = TSave::Always);
   // Print-report records (129; an older file of 7776 bytes holds 81). A
   // record whose period or values are no dates or numbers is loaded empty.
   void LoadOtchet(const std::string& FileName);
-  void SaveOtchet(const std::string& FileName);
+  void SaveOtchet(const std::string& FileName, TSave When = TSave::Always);
   // Report rings. A file whose size does not fit the ring sizes and number of
   // lines in force is not read: it is kept aside under a new name and the
   // alarm list says so. A slot whose time stamp or values are no date or
   // number is loaded empty.
   void LoadRepData(const std::string& FileName);
-  void SaveRepData(const std::string& FileName);
+  void SaveRepData(const std::string& FileName, TSave When = TSave::Always);
   // Open records of the minute, hour, cycle, shift, day and month rings; the
   // load creates a missing file and catches the rings up to now.
   void LoadTekRepD(const std::string& FileName);
@@ -460,12 +476,12 @@ class TQenCalcA : public QObject {
   // Sampler control type (0..2) and active sampler (0..1); a load with a type
   // above 0 sends "FINAL=" with the active sampler.
   void LoadExtCnst(const std::string& FileName);
-  void SaveExtCnst(const std::string& FileName);
+  void SaveExtCnst(const std::string& FileName, TSave When = TSave::Always);
   // The change log or the alarm list ("QenIzmen.bin", "QenAlarm.bin"). A list
   // file that cannot be read or written adds one alarm line and nothing else
-  // stops.
-  void LoadListFile(platform::TStringList& List, const std::string& FileName);
-  void SaveListFile(const platform::TStringList& List, const std::string& FileName);
+  // stops; the load is true when it took the file's list.
+  bool LoadListFile(platform::TStringList& List, const std::string& FileName);
+  void SaveListFile(const platform::TStringList& List, const std::string& FileName, TSave When = TSave::Always);
 
   // Password table: slot 0 the master password, slots 1..9 the access levels.
   // The first 20 characters of a password count; an empty one matches nothing.
@@ -476,8 +492,9 @@ class TQenCalcA : public QObject {
   bool GetCheckTrueParol(int Level, const std::string& Password);
   // Stores the password in slot 0..9; false for any other slot.
   bool SetChangeParol(int Slot, const std::string& Password);
-  // An alarm line when the station has no master password setting (the
-  // start-up load adds it after the alarm list was read).
+  // An alarm line when the station has no master password setting, or one
+  // refused (a file that others may read or write), which standard error
+  // names too (the start-up load adds it after the alarm list was read).
   void ReportMasterParol();
 
   // Text files: Windows-1251 with CR LF, written whole (appended for the
@@ -486,6 +503,11 @@ class TQenCalcA : public QObject {
   // are made level by level. A file that cannot be written adds one alarm
   // line "Ошибка <code> записи в <file kind>: <file>", the code being the
   // Windows I/O code of the failure, and the rest goes on.
+  //
+  // Every file's failure is named once: while its writes go on failing (a
+  // full disk, a file written every cycle) no further line is added, and
+  // the first write that succeeds again adds "Запись в файл восстановлена: "
+  // and its name.
 
   // The folder list: line 0 the module configuration folder, then the
   // folders above. The window adds and changes its lines.
@@ -501,13 +523,16 @@ class TQenCalcA : public QObject {
   void LoadAllCst();
   // Shutdown: the summary archive (unless this cycle closed an hour, which
   // wrote it), constants, folder and alias lists, print records, change log,
-  // alarm list, rings, sampler control.
+  // alarm list, rings, sampler control; each only when it differs from what
+  // its file was last written with or read as (or the file is missing), so
+  // that a file read and never changed is never rewritten.
   void SaveAllCst();
   // Once a second from the end of LoadAllCst: the constants, the sampler
   // control, the change log, the alarm list and the folder and alias lists,
   // each written whole when it differs from what was last written or read
-  // (so each at most once a second). A file whose write failed waits for
-  // the next save asked for.
+  // (so each at most once a second). A list that has not changed since the
+  // last check costs nothing; a file whose write failed is tried again at
+  // the next second.
   void SaveChanges();
   // Writes the file of every bit set in D.SaveBits (qen::TSaveBit; the
   // summary archive in its hour-close form, the calibration table of
@@ -602,21 +627,34 @@ class TQenCalcA : public QObject {
   void CalcVskOne(int Vsk, double RoLead);
 
   // ---- Binary files and passwords -------------------------------------------------------------
-  // Slot 0 := the master password of the station's setting (empty without one).
+  // Slot 0 := the master password of the station's setting (empty without
+  // one, or with one refused); what was wrong with the setting, for the
+  // start-up's alarm line.
   void FillMasterSlot();
+  std::string MasterProblem;
+  bool MasterRefused = false;
   // Writes a stored file whole (making its folder), or the file beside it
   // that stands in for a file left alone; 0 or the errno of the failure.
   int WriteStoredFile(const std::string& FileName, const std::string& Bytes,
-                      mode_t NewMode = platform::kNewFileShared);
-  // The same; a failure adds the write-error line.
-  bool WriteBinFile(const std::string& FileName, const std::string& Bytes, mode_t NewMode = platform::kNewFileShared);
+                      mode_t NewMode = platform::kNewFileShared, TSave When = TSave::Always);
+  // A write's outcome in the alarm list: FailureLine at the first failure
+  // of a file, "Запись в файл восстановлена: " at the first success after
+  // failures. True when written.
+  bool NoteWrite(const std::string& FileName, int Err, const std::string& FailureLine);
+  // WriteStoredFile with its outcome noted ("Ошибка записи в файл: ").
+  bool WriteBinFile(const std::string& FileName, const std::string& Bytes, mode_t NewMode = platform::kNewFileShared,
+                    TSave When = TSave::Always);
   enum class TRead { Missing, Failed, Read };
   // Reads a stored file whole; one that exists but cannot be read (a folder,
-  // a FIFO or a device in its place among the causes) is kept aside.
-  TRead ReadStoredFile(const std::string& FileName, std::string& Bytes);
-  // What a save of the constants or of the sampler control writes now.
+  // a FIFO or a device in its place, a link that leads nowhere among the
+  // causes) or is larger than MaxBytes is kept aside.
+  TRead ReadStoredFile(const std::string& FileName, std::string& Bytes,
+                       std::size_t MaxBytes = qen::kMaxStoredFileBytes);
+  // What a save of a stored file writes now.
   std::string ConstFileBytes() const;
   std::string ExtCnstBytes() const;
+  std::string OtchetBytes() const;
+  static std::string ListFileBytes(const platform::TStringList& List);
   // The older-layout constants of "c:\Feln\".
   void ImportOldConst();
   // Keeps the system items that serve as counts, indexes or divisors within their ranges.
@@ -629,11 +667,17 @@ class TQenCalcA : public QObject {
 
   // ---- Saving on change and the run flag ---------------------------------------------------------
   void StartSavingOnChange();
+  // The temporary files of whole writes that a killed run left behind, in
+  // the folders the engine writes whole files in.
+  void RemoveLeftoverTemporaries() const;
   // The run flag: the first load finds one left behind (an alarm line) and
   // sets it; the engine of a run that made its shutdown save clears it.
   void MarkRunning();
   void ClearRunMark();
   QTimer* SaveTimer = nullptr;
+  // The change counts of the lists when SaveChanges last found their files
+  // holding them (platform::TStringList::Changes).
+  std::array<uint64_t, 4> ListsChecked{};
   bool RunMarked = false;
   bool SavedAll = false;
   // Lines added to the change log and the alarm list so far, and whether the
@@ -646,9 +690,9 @@ class TQenCalcA : public QObject {
   // Writes a text whole, or appends it, under a Windows file name (making its
   // folder); a failure adds the alarm line of Kind ("файл минут. трендов",
   // ...) with the I/O code. True when written.
-  bool WriteTextFile(const std::string& FileName, const std::string& Text, const char* Kind);
+  bool WriteTextFile(const std::string& FileName, const std::string& Text, const char* Kind,
+                     TSave When = TSave::Always);
   bool AppendTextFile(const std::string& FileName, const std::string& Text, const char* Kind);
-  void AddWriteError(int Err, const char* Kind, const std::string& FileName);
   // Line n of the folder list, empty when the list is shorter.
   std::string PathLine(int n) const;
   // The day that names the trend and database files: yesterday before the
@@ -661,10 +705,18 @@ class TQenCalcA : public QObject {
   // A database line of the last closed report cycle or shift.
   void WriteDbLine(int Range);
   // The summary archive; in the hour-close form, the previous day's after a day close.
-  void WriteArchive(bool HourClose);
+  void WriteArchive(bool HourClose, TSave When = TSave::Always);
   void WriteOtchetText();
   void WriteKoefTprTable(int Line);
-  // A text list file, if it exists; a file that cannot be read adds an alarm line.
+  // A text list file, if it exists; a file that cannot be read, or holds more
+  // or longer lines than the folder and alias lists take, is kept aside.
   bool LoadTextList(platform::TStringList& List, const std::string& FileName);
-  void SaveTextList(const platform::TStringList& List, const std::string& FileName);
+  static std::string TextListBytes(const platform::TStringList& List);
+  void SaveTextList(const platform::TStringList& List, const std::string& FileName, TSave When = TSave::Always);
+  // The start-up load of the change log or the alarm list: an old text list
+  // (then deleted), then the list file. The lines added to the list since
+  // its count `Added` stood at `Mark` stay, after those read: those of this
+  // load (a file kept aside) among them.
+  void LoadList(platform::TStringList& List, const char* OldText, const char* File, const uint64_t& Added,
+                uint64_t Mark);
 };

@@ -1,14 +1,26 @@
 #pragma once
 // What the engine keeps in mind about its stored files between loads and
 // saves: the files left where they were (unreadable or damaged, and not
-// movable) whose saves go to a new file beside them, and the bytes each file
-// was last written with, so that a save on change writes only what changed.
-// Files are named by their mapped paths.
+// movable) whose saves go to a new file beside them, a digest of the bytes
+// each file was last written with or read as, so that a save writes only
+// what changed, and the files whose last write failed, so that a failure is
+// named once and its end once. Files are named by their mapped paths.
+//
+// A digest rather than the bytes: every report and archive file the engine
+// writes, one more each day, stays in mind for the life of the program.
+#include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 namespace qen {
+
+// Why a stored file is kept aside, as its alarm line says.
+inline constexpr char kFileUnreadable[] = "Файл не читается";
+inline constexpr char kFileDamaged[] = "Файл повреждён";
+inline constexpr char kFileNotFitting[] = "Файл не соответствует конфигурации";
+inline constexpr char kFileTooLarge[] = "Файл больше допустимого";
 
 class TStoredFiles {
  public:
@@ -20,24 +32,28 @@ class TStoredFiles {
   }
   void Redirect(const std::string& path, const std::string& to) { redirect_[path] = to; }
 
-  // A save on change writes a file when its bytes differ from those it was
-  // last written with (or read as), and leaves a file alone after a write
-  // of it failed, until a save of it succeeds again.
-  bool Due(const std::string& path, const std::string& bytes) const {
-    if (failed_.contains(path)) return false;
-    const auto it = last_.find(path);
-    return it == last_.end() || it->second != bytes;
-  }
-  void Written(const std::string& path, const std::string& bytes) {
-    last_[path] = bytes;
-    failed_.erase(path);
-  }
-  void Failed(const std::string& path) { failed_.insert(path); }
+  // A file is due for a save when its bytes differ from those it was last
+  // written with or read as (a failed write leaves them as they were, so
+  // the next save of it tries again).
+  bool Due(const std::string& path, const std::string& bytes) const;
+  // The bytes now in the file, read or written; Forget when a read did not
+  // take the file (what it held before may have been replaced meanwhile).
+  void Holds(const std::string& path, const std::string& bytes);
+  void Forget(const std::string& path) { last_.erase(path); }
+
+  // A write's outcome. True for the first failure after a success (or
+  // after the start), and for the first success after failures.
+  bool Failed(const std::string& path) { return failing_.insert(path).second; }
+  bool Succeeded(const std::string& path) { return failing_.erase(path) != 0; }
 
  private:
   std::map<std::string, std::string> redirect_;
-  std::map<std::string, std::string> last_;
-  std::set<std::string> failed_;
+  using TDigest = std::array<unsigned char, 32>;  // SHA-256
+  // Empty where the digest could not be taken: the file is then due.
+  static std::optional<TDigest> DigestOf(const std::string& bytes);
+
+  std::map<std::string, TDigest> last_;
+  std::set<std::string> failing_;
 };
 
 }  // namespace qen

@@ -38,8 +38,9 @@ using qen::TBinReader;
 using qen::TBinWriter;
 
 const std::string kWriteError = "Ошибка записи в файл: ";
-const std::string kNotFitting = "Файл не соответствует конфигурации";
-const std::string kDamaged = "Файл повреждён";
+const std::string kWriteResumed = "Запись в файл восстановлена: ";
+const std::string kNotFitting = qen::kFileNotFitting;
+const std::string kDamaged = qen::kFileDamaged;
 
 // ---- Layouts ---------------------------------------------------------------------------------
 
@@ -250,28 +251,44 @@ constexpr std::size_t kOldSkipped = 208 + 176;
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
-int TQenCalcA::WriteStoredFile(const std::string& FileName, const std::string& Bytes, mode_t NewMode) {
+int TQenCalcA::WriteStoredFile(const std::string& FileName, const std::string& Bytes, mode_t NewMode, TSave When) {
   const std::string mapped = platform::MapPath(FileName);
   const std::string& path = Files.SavePath(mapped);
+  // A file missing from its place (removed while the program ran, a link
+  // that leads nowhere) is written whatever it was last written with.
+  if (When == TSave::IfChanged && !Files.Due(mapped, Bytes) && platform::PathPresent(path)) return 0;
   const std::size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) platform::ForceDirectories(path.substr(0, slash));
   const int err = platform::WriteFileWhole(path, Bytes, NewMode);
-  if (err == 0) Files.Written(mapped, Bytes);
-  else Files.Failed(mapped);
+  if (err == 0) Files.Holds(mapped, Bytes);
   return err;
 }
 
-bool TQenCalcA::WriteBinFile(const std::string& FileName, const std::string& Bytes, mode_t NewMode) {
-  if (WriteStoredFile(FileName, Bytes, NewMode) == 0) return true;
-  AddAlarmLine(kWriteError + FileName);
-  return false;
+bool TQenCalcA::NoteWrite(const std::string& FileName, int Err, const std::string& FailureLine) {
+  const std::string mapped = platform::MapPath(FileName);
+  if (Err != 0) {
+    // Once, not at every save that fails again.
+    if (Files.Failed(mapped)) AddAlarmLine(FailureLine);
+    return false;
+  }
+  if (Files.Succeeded(mapped)) AddAlarmLine(kWriteResumed + FileName);
+  return true;
 }
 
-TQenCalcA::TRead TQenCalcA::ReadStoredFile(const std::string& FileName, std::string& Bytes) {
-  const int err = platform::ReadFileWhole(platform::MapPath(FileName), Bytes);
+bool TQenCalcA::WriteBinFile(const std::string& FileName, const std::string& Bytes, mode_t NewMode, TSave When) {
+  return NoteWrite(FileName, WriteStoredFile(FileName, Bytes, NewMode, When), kWriteError + FileName);
+}
+
+TQenCalcA::TRead TQenCalcA::ReadStoredFile(const std::string& FileName, std::string& Bytes, std::size_t MaxBytes) {
+  const std::string path = platform::MapPath(FileName);
+  // Whatever the file held when the engine last read or wrote it, only a
+  // load that takes it knows what it holds now.
+  Files.Forget(path);
+  const int err = platform::ReadFileWhole(path, Bytes, MaxBytes);
   if (err == 0) return TRead::Read;
-  if (err == ENOENT || err == ENOTDIR) return TRead::Missing;
-  KeepAside("Файл не читается", FileName);
+  // A link that leads nowhere would have its file made where it points.
+  if ((err == ENOENT || err == ENOTDIR) && !platform::DanglingLink(path)) return TRead::Missing;
+  KeepAside(err == EFBIG ? qen::kFileTooLarge : qen::kFileUnreadable, FileName);
   return TRead::Failed;
 }
 
@@ -344,7 +361,9 @@ void TQenCalcA::LoadConst(const std::string& FileName) {
   FillMasterSlot();
   const int poll = D.CstSum.Item[TCstSum::kPollPeriod];
   if (poll > 0) D.MinCount = static_cast<int32_t>(platform::RoundHalfEven(60.0 / poll));
-  if (taken) Files.Written(platform::MapPath(FileName), ConstFileBytes());
+  // What the file holds as read: a save that would write other bytes (an
+  // older layout, passwords of an older form) writes them.
+  if (taken) Files.Holds(platform::MapPath(FileName), bytes);
 }
 
 std::string TQenCalcA::ConstFileBytes() const {
@@ -353,9 +372,10 @@ std::string TQenCalcA::ConstFileBytes() const {
   return w.Bytes;
 }
 
-void TQenCalcA::SaveConst(const std::string& FileName) {
-  // The password hashes are for the station's user alone.
-  WriteBinFile(FileName, ConstFileBytes(), platform::kNewFileOwnerOnly);
+bool TQenCalcA::SaveConst(const std::string& FileName, TSave When) {
+  // The password hashes are for the station's user alone, whatever the file
+  // replaced let others do.
+  return WriteBinFile(FileName, ConstFileBytes(), platform::kNewFileOwnerOnly, When);
 }
 
 void TQenCalcA::ImportOldConst() {
@@ -419,13 +439,18 @@ void TQenCalcA::LoadOtchet(const std::string& FileName) {
     }
   }
   if (damaged) KeepAside(kDamaged, FileName);
+  else Files.Holds(platform::MapPath(FileName), bytes);
   CatchUpPrtOtch();
 }
 
-void TQenCalcA::SaveOtchet(const std::string& FileName) {
+std::string TQenCalcA::OtchetBytes() const {
   TBinWriter w;
   for (const auto& rec : D.PrtOtch) w.F64s(rec.Value);
-  WriteBinFile(FileName, w.Bytes);
+  return w.Bytes;
+}
+
+void TQenCalcA::SaveOtchet(const std::string& FileName, TSave When) {
+  WriteBinFile(FileName, OtchetBytes(), platform::kNewFileShared, When);
 }
 
 void TQenCalcA::SaveOtchetFile() { SaveOtchet(qen::kQenOtchetBin); }
@@ -453,10 +478,12 @@ void TQenCalcA::LoadRepData(const std::string& FileName) {
   if (damaged) KeepAside(kDamaged, FileName);
   // Sums that do not come whole with these rings, or with rings some of
   // whose slots were damaged, are taken from the rings after the catch-up.
+  if (!damaged) Files.Holds(platform::MapPath(FileName), bytes);
   bool summed = false;
   if (sumsRead) {
     summed = ReadCloseSums(D, sums, lines);
-    if (!summed) KeepAside(kDamaged, sumsFile);
+    if (summed) Files.Holds(platform::MapPath(sumsFile), sums);
+    else KeepAside(kDamaged, sumsFile);
   }
   if (!summed || damaged) {
     for (TCloseSum* sum : CloseSums(D)) sum->Count = -1;
@@ -467,13 +494,13 @@ void TQenCalcA::LoadRepData(const std::string& FileName) {
   }
 }
 
-void TQenCalcA::SaveRepData(const std::string& FileName) {
+void TQenCalcA::SaveRepData(const std::string& FileName, TSave When) {
   TBinWriter w;
   RepDataLayout(w, D, LineCount());
-  if (!WriteBinFile(FileName, w.Bytes)) return;
+  if (!WriteBinFile(FileName, w.Bytes, platform::kNewFileShared, When)) return;
   TBinWriter sums;
   CloseSumsLayout(sums, D, LineCount());
-  WriteBinFile(CloseSumsFile(FileName), sums.Bytes);
+  WriteBinFile(CloseSumsFile(FileName), sums.Bytes, platform::kNewFileShared, When);
 }
 
 void TQenCalcA::LoadTekRepD(const std::string& FileName) {
@@ -554,7 +581,7 @@ void TQenCalcA::LoadExtCnst(const std::string& FileName) {
     return;
   }
   D.ExtCnst = c;
-  Files.Written(platform::MapPath(FileName), ExtCnstBytes());
+  Files.Holds(platform::MapPath(FileName), bytes);
   if (D.ExtCnst.TypePrb > 0) SendFINAL(D.ExtCnst.ActivePrb);
 }
 
@@ -565,21 +592,27 @@ std::string TQenCalcA::ExtCnstBytes() const {
   return w.Bytes;
 }
 
-void TQenCalcA::SaveExtCnst(const std::string& FileName) { WriteBinFile(FileName, ExtCnstBytes()); }
+void TQenCalcA::SaveExtCnst(const std::string& FileName, TSave When) {
+  WriteBinFile(FileName, ExtCnstBytes(), platform::kNewFileShared, When);
+}
 
 // ---- List files ----------------------------------------------------------------------------
 
-void TQenCalcA::LoadListFile(platform::TStringList& List, const std::string& FileName) {
+bool TQenCalcA::LoadListFile(platform::TStringList& List, const std::string& FileName) {
   std::string bytes;
-  if (ReadStoredFile(FileName, bytes) != TRead::Read) return;
-  if (const auto text = qen::ReadListStream(bytes)) {
-    List.SetText(*text);
-    Files.Written(platform::MapPath(FileName), qen::WriteListStream(List.Text()));
-  } else {
+  if (ReadStoredFile(FileName, bytes, qen::kMaxListFileBytes) != TRead::Read) return false;
+  const auto text = qen::ReadListStream(bytes);
+  if (!text) {
     KeepAside(kDamaged, FileName);
+    return false;
   }
+  List.SetText(*text);
+  Files.Holds(platform::MapPath(FileName), ListFileBytes(List));
+  return true;
 }
 
-void TQenCalcA::SaveListFile(const platform::TStringList& List, const std::string& FileName) {
-  WriteBinFile(FileName, qen::WriteListStream(List.Text()));
+std::string TQenCalcA::ListFileBytes(const platform::TStringList& List) { return qen::WriteListStream(List.Text()); }
+
+void TQenCalcA::SaveListFile(const platform::TStringList& List, const std::string& FileName, TSave When) {
+  WriteBinFile(FileName, ListFileBytes(List), platform::kNewFileShared, When);
 }

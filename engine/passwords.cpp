@@ -3,6 +3,7 @@
 // passwords of the access levels. Slots hold salted key-derivation hashes
 // (engine/ParolHash.h), so the constants file shows no password.
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/ParolHash.h"
 #include "engine/QenCalcA.h"
@@ -30,12 +31,16 @@ bool TQenCalcA::SetChangeParol(int Slot, const std::string& Password) {
 }
 
 void TQenCalcA::FillMasterSlot() {
-  const auto master = qen::ReadMasterPassword();
-  D.Parol.Slot[0] = master ? qen::CodeParolSlot(*master) : qen::TParolSlot{};
+  const qen::TMasterSetting master = qen::ReadMasterPassword();
+  D.Parol.Slot[0] = master.Password ? qen::CodeParolSlot(*master.Password) : qen::TParolSlot{};
+  MasterProblem = master.Problem;
+  MasterRefused = master.Refused;
 }
 
 void TQenCalcA::ReportMasterParol() {
-  const auto& slot = D.Parol.Slot[0];
-  if (std::all_of(slot.begin(), slot.end(), [](uint8_t b) { return b == 0; }))
-    AddAlarmLine(std::string("Мастер-пароль не задан: ") + qen::kMasterSettingFile);
+  if (MasterProblem.empty()) return;
+  AddAlarmLine(MasterProblem);
+  // A setting refused for what it lets others do is a fault of the site's
+  // set-up, named where the one who set it up looks first too.
+  if (MasterRefused) std::fprintf(stderr, "Qen: %s\n", MasterProblem.c_str());
 }

@@ -99,7 +99,7 @@ void TQenCalcA::WriteDbLine(int Range) {
     AppendTextFile(name, line, kDbKind);
 }
 
-void TQenCalcA::WriteArchive(bool HourClose) {
+void TQenCalcA::WriteArchive(bool HourClose, TSave When) {
   int page = 0;  // today's hours under the archive date
   TDateTime date = D.ArhDate;
   if (HourClose && D.ArhPrevDay) {
@@ -109,5 +109,5 @@ void TQenCalcA::WriteArchive(bool HourClose) {
     date -= 1;
   }
   WriteTextFile(qen::FolderFile(PathLine(3), "Otch" + platform::FormatMonthDay(date) + ".rpt"), StrArhPrtOtch(page),
-                kArchiveKind);
+                kArchiveKind, When);
 }

@@ -3,14 +3,17 @@
 // or a power cut loses at most the last second. Once a second, from the end
 // of the start-up load on, each file of the set below is written whole
 // (atomically) when its bytes differ from those it was last written with or
-// read as. The report rings and print records are written by the cycles
-// that close their periods; the open records and the sampler count by the
+// read as; a check that finds nothing changed writes nothing and builds no
+// list. The report rings and print records are written by the cycles that
+// close their periods; the open records and the sampler count by the
 // window after every cycle.
 //
 // A file of the run flag marks a run whose shutdown save has not happened:
 // the next start finds it and says so in the alarm list.
 #include <QTimer>
 #include <cstdio>
+#include <iterator>
+#include <tuple>
 
 #include "engine/FileNames.h"
 #include "engine/ListStream.h"
@@ -34,24 +37,30 @@ void TQenCalcA::StartSavingOnChange() {
 }
 
 void TQenCalcA::SaveChanges() {
-  struct TChanged {
+  // The constants and the sampler control are small records: their bytes
+  // are built and compared. A write that fails names its file once and is
+  // tried again at the next second.
+  WriteBinFile(qen::kQenConstBin, ConstFileBytes(), platform::kNewFileOwnerOnly, TSave::IfChanged);
+  WriteBinFile(qen::kExtCnstBin, ExtCnstBytes(), platform::kNewFileShared, TSave::IfChanged);
+  // A list is looked at only when it changed since its file last held it.
+  struct TList {
+    const platform::TStringList& List;
     const char* File;
-    std::string Bytes;
-    mode_t NewMode;
+    std::string (*Bytes)(const platform::TStringList&);
   };
-  const TChanged files[] = {
-      {qen::kQenConstBin, ConstFileBytes(), platform::kNewFileOwnerOnly},
-      {qen::kExtCnstBin, ExtCnstBytes(), platform::kNewFileShared},
-      {qen::kQenIzmenBin, qen::WriteListStream(D.ListIzmen.Text()), platform::kNewFileShared},
-      {qen::kQenAlarmBin, qen::WriteListStream(D.ListAlarm.Text()), platform::kNewFileShared},
-      {qen::kQenPathFileTxt, platform::ToCp1251(D.ListPathFile.Text()), platform::kNewFileShared},
-      {qen::kQenAliasPrtTxt, platform::ToCp1251(D.ListAliasPrt.Text()), platform::kNewFileShared},
+  const TList lists[] = {
+      {D.ListIzmen, qen::kQenIzmenBin, ListFileBytes},
+      {D.ListAlarm, qen::kQenAlarmBin, ListFileBytes},
+      {D.ListPathFile, qen::kQenPathFileTxt, TextListBytes},
+      {D.ListAliasPrt, qen::kQenAliasPrtTxt, TextListBytes},
   };
-  // A write that fails says so once; the file then waits for the next save
-  // of it that is asked for (at shutdown at the latest), so that a folder
-  // that cannot be written does not fill the alarm list line by line.
-  for (const TChanged& f : files)
-    if (Files.Due(platform::MapPath(f.File), f.Bytes)) WriteBinFile(f.File, f.Bytes, f.NewMode);
+  static_assert(std::size(lists) == std::tuple_size_v<decltype(ListsChecked)>);
+  for (std::size_t i = 0; i < std::size(lists); ++i) {
+    const uint64_t changes = lists[i].List.Changes();
+    if (changes == ListsChecked[i]) continue;
+    if (WriteBinFile(lists[i].File, lists[i].Bytes(lists[i].List), platform::kNewFileShared, TSave::IfChanged))
+      ListsChecked[i] = changes;
+  }
 }
 
 void TQenCalcA::MarkRunning() {

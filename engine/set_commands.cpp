@@ -3,8 +3,11 @@
 // value strictly before anything is changed, then answers the value read
 // back as the read command gives it, so a refused value shows what is still
 // stored. Block commands read a section text carried as one word.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -12,9 +15,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/FileNames.h"
 #include "engine/QenCalcA.h"
 #include "engine/TextCommand.h"
+#include "engine/TextLimits.h"
 #include "engine/WordHelpers.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
 
@@ -85,15 +92,35 @@ std::string ChangeValue(TQenCalcA& e, const TSetCmd& c) {
 template <TSection Reply, auto Setter, int... Counts>
 constexpr TSetHandler kSet = ChangeValue<Reply, Setter, TRead::kStrict, Counts...>;
 
+// A refusal: its line goes to the exchange log (a path outside the
+// station's folders) or to the alarm list (a limit), and the reply is "0".
+std::string RefuseToLog(TQenCalcA& e, const std::string& line) {
+  if (e.OnCommandRefused) e.OnCommandRefused(&e, line);
+  return "0";
+}
+
+std::string RefuseToAlarms(TQenCalcA& e, const std::string& line) {
+  e.NotifyAlarmLine(line);
+  return "0";
+}
+
 // A line of a text list: the index (word 2) replaces that line or, from the
 // list's count on, appends one; the text is words 3 to 12 with the blanks
-// between them. The reply is the line stored.
-template <platform::TStringList TQenState::*List>
+// between them. The reply is the line stored. A line of a folder list names
+// a folder that the station's files go to: one outside its folders is
+// refused.
+template <platform::TStringList TQenState::*List, bool Folders>
 std::string ChangeListLine(TQenCalcA& e, const TSetCmd& c) {
   const int index = c.Index(0);
   const std::string text = ExtractFields(c.Text, 3, 10);
   if (index < 0 || text.empty()) return {};
+  const std::string word = c.Word(1);
   platform::TStringList& list = e.D.*List;
+  if (!qen::TextLineFits(text))
+    return RefuseToAlarms(e, word + ": отказ, строка длиннее " + std::to_string(qen::kMaxTextLine) + " знаков");
+  if (index >= list.Count() && list.Count() >= qen::kMaxTextLines)
+    return RefuseToAlarms(e, word + ": отказ, в списке уже " + std::to_string(qen::kMaxTextLines) + " строк");
+  if (Folders && !platform::StaysBelowRoot(text)) return RefuseToLog(e, platform::PathRefusal(word, text));
   if (index < list.Count())
     list[index] = text;
   else
@@ -201,16 +228,48 @@ std::string SaveStrKoefTpr(TQenCalcA& e, const TSetCmd& c) {
   return SaveStr<qen::kSaveKoefTpr>(e, c);
 }
 
-// A file that exists but cannot be read is the caller's failure; the folder
-// list keeps its lines.
+// Whether some user who may read the folder list (its file, or a new one)
+// may not read the file at `path`: its lines would be shown to them.
+bool KeptFromListReaders(const std::string& path) {
+  struct stat src{}, list{};
+  if (::stat(path.c_str(), &src) != 0) return true;
+  const mode_t readers = ::stat(platform::MapPath(qen::kQenPathFileTxt).c_str(), &list) == 0
+                             ? list.st_mode
+                             : platform::NewFileMode(platform::kNewFileShared);
+  return (readers & ~src.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
+// The folder list from a file below the station's folders, whose every line
+// names a folder there too. A file that exists but cannot be read is the
+// caller's failure; the folder list keeps its lines.
 std::string LoadPathFile(TQenCalcA& e, const TSetCmd& c) {
-  const std::string path = platform::MapPath(c.Word(2));
+  const std::string name = c.Word(2);
+  const std::string word = c.Word(1);
+  if (!platform::StaysBelowRoot(name)) return RefuseToLog(e, platform::PathRefusal(word, name));
+  const std::string path = platform::MapPath(name);
   if (!platform::FileExists(path)) return "1";
+  if (KeptFromListReaders(path))
+    return RefuseToLog(e, word + ": отказ, файл закрыт от других пользователей: " + name);
+  std::string bytes;
+  if (const int err = platform::ReadFileWhole(path, bytes, qen::kMaxListFileBytes); err == EFBIG)
+    return RefuseToAlarms(e, word + ": отказ, файл больше допустимого: " + name);
+  else if (err != 0)
+    throw std::system_error(err, std::generic_category(), word + " " + name);
   platform::TStringList lines;
-  if (const int err = lines.LoadFromFile(path); err != 0)
-    throw std::system_error(err, std::generic_category(), "LoadPathFile " + c.Word(2));
+  lines.SetText(platform::FromCp1251(bytes));
+  if (!qen::TextListFits(lines)) return RefuseToAlarms(e, word + ": отказ, файл больше допустимого: " + name);
+  for (const std::string& line : lines.Lines())
+    if (!platform::StaysBelowRoot(line)) return RefuseToLog(e, platform::PathRefusal(word, line) + " (" + name + ")");
   e.D.ListPathFile = lines;
   return "1";
+}
+
+// The constants, the password hashes among them, into a file below the
+// station's folders; "0" when it is refused or cannot be written.
+std::string SaveConst(TQenCalcA& e, const TSetCmd& c) {
+  const std::string name = c.Word(2);
+  if (!platform::StaysBelowRoot(name)) return RefuseToLog(e, platform::PathRefusal(c.Word(1), name));
+  return e.SaveConst(name) ? "1" : "0";
 }
 
 constexpr TSetCommand kSetCommands[] = {
@@ -225,13 +284,9 @@ constexpr TSetCommand kSetCommands[] = {
        return "1";
      }},
     {"LoadPathFile", LoadPathFile},
-    {"SetStrPathFile", ChangeListLine<&TQenState::ListPathFile>},
-    {"SetStrAliasPrt", ChangeListLine<&TQenState::ListAliasPrt>},
-    {"SaveConst",
-     [](TQenCalcA& e, const TSetCmd& c) -> std::string {
-       e.SaveConst(c.Word(2));
-       return "1";
-     }},
+    {"SetStrPathFile", ChangeListLine<&TQenState::ListPathFile, true>},
+    {"SetStrAliasPrt", ChangeListLine<&TQenState::ListAliasPrt, false>},
+    {"SaveConst", SaveConst},
     {"SaveStrConst", SaveStr<qen::kSaveConstText>},
     {"SaveStrPrtOtch", SaveStr<qen::kSaveArchive>},
     {"SaveStrTekRepData", SaveStr<qen::kSaveTekRepData>},

@@ -67,22 +67,24 @@ std::string Lines(std::initializer_list<std::string> lines) {
 
 // ---- Writing ---------------------------------------------------------------------------------
 
-void TQenCalcA::AddWriteError(int Err, const char* Kind, const std::string& FileName) {
-  AddAlarmLine("Ошибка " + std::to_string(IoCode(Err)) + " записи в " + Kind + ": " + FileName);
+namespace {
+
+std::string WriteErrorLine(int Err, const char* Kind, const std::string& FileName) {
+  return "Ошибка " + std::to_string(IoCode(Err)) + " записи в " + Kind + ": " + FileName;
 }
 
-bool TQenCalcA::WriteTextFile(const std::string& FileName, const std::string& Text, const char* Kind) {
-  const int err = WriteStoredFile(FileName, platform::ToCp1251(Text));
-  if (err != 0) AddWriteError(err, Kind, FileName);
-  return err == 0;
+}  // namespace
+
+bool TQenCalcA::WriteTextFile(const std::string& FileName, const std::string& Text, const char* Kind, TSave When) {
+  const int err = WriteStoredFile(FileName, platform::ToCp1251(Text), platform::kNewFileShared, When);
+  return NoteWrite(FileName, err, WriteErrorLine(err, Kind, FileName));
 }
 
 bool TQenCalcA::AppendTextFile(const std::string& FileName, const std::string& Text, const char* Kind) {
   const std::string path = platform::MapPath(FileName);
   MakeFolderOf(path);
   const int err = platform::AppendToFile(path, platform::ToCp1251(Text));
-  if (err != 0) AddWriteError(err, Kind, FileName);
-  return err == 0;
+  return NoteWrite(FileName, err, WriteErrorLine(err, Kind, FileName));
 }
 
 std::string TQenCalcA::PathLine(int n) const { return n < D.ListPathFile.Count() ? D.ListPathFile[n] : std::string(); }
@@ -91,17 +93,45 @@ std::string TQenCalcA::PathLine(int n) const { return n < D.ListPathFile.Count()
 
 bool TQenCalcA::LoadTextList(platform::TStringList& List, const std::string& FileName) {
   std::string bytes;
-  if (ReadStoredFile(FileName, bytes) != TRead::Read) return false;
-  List.SetText(platform::FromCp1251(bytes));
-  Files.Written(platform::MapPath(FileName), platform::ToCp1251(List.Text()));
+  if (ReadStoredFile(FileName, bytes, qen::kMaxListFileBytes) != TRead::Read) return false;
+  platform::TStringList read;
+  read.SetText(platform::FromCp1251(bytes));
+  if (!qen::TextListFits(read)) {
+    KeepAside(qen::kFileTooLarge, FileName);
+    return false;
+  }
+  List = std::move(read);
+  // The list as read: one that stays as it is is never written back, in
+  // whatever line ends its file has.
+  Files.Holds(platform::MapPath(FileName), TextListBytes(List));
   return true;
 }
 
-void TQenCalcA::SaveTextList(const platform::TStringList& List, const std::string& FileName) {
-  if (WriteStoredFile(FileName, platform::ToCp1251(List.Text())) != 0) AddAlarmLine(kWriteError + FileName);
+std::string TQenCalcA::TextListBytes(const platform::TStringList& List) { return platform::ToCp1251(List.Text()); }
+
+void TQenCalcA::SaveTextList(const platform::TStringList& List, const std::string& FileName, TSave When) {
+  WriteBinFile(FileName, TextListBytes(List), platform::kNewFileShared, When);
 }
 
 // ---- Start-up and shutdown -------------------------------------------------------------------
+
+void TQenCalcA::LoadList(platform::TStringList& List, const char* OldText, const char* File, const uint64_t& Added,
+                         uint64_t Mark) {
+  platform::TStringList read;
+  bool taken = false;
+  if (LoadTextList(read, OldText)) {
+    std::remove(platform::MapPath(OldText).c_str());
+    taken = true;
+  }
+  taken = LoadListFile(read, File) || taken;
+  if (!taken) return;
+  // Counted now, after the loads, which may themselves have added a line.
+  const std::vector<std::string>& lines = List.Lines();
+  const auto added = static_cast<std::ptrdiff_t>(std::min<uint64_t>(Added - Mark, lines.size()));
+  const std::vector<std::string> kept(lines.end() - added, lines.end());
+  List = std::move(read);
+  for (const std::string& line : kept) qen::AddBoundedLine(List, line);
+}
 
 void TQenCalcA::LoadAllCst() {
   // Lines added before the lists are read (the alarm line of a damaged
@@ -112,24 +142,10 @@ void TQenCalcA::LoadAllCst() {
   LoadConst(qen::kQenConstBin);
   LoadTextList(D.ListPathFile, qen::kQenPathFileTxt);
   LoadTextList(D.ListAliasPrt, qen::kQenAliasPrtTxt);
+  if (!ListsLoaded) RemoveLeftoverTemporaries();
   LoadOtchet(qen::kQenOtchetBin);
-  // An old text list is read once and deleted; a list file, when there is
-  // one, replaces it.
-  struct TListFiles {
-    platform::TStringList& List;
-    const char* OldText;
-    const char* File;
-    uint64_t Added;
-  };
-  for (const TListFiles& l : {TListFiles{D.ListIzmen, qen::kQenIzmenTxt, qen::kQenIzmenBin, IzmenLinesAdded - izmenMark},
-                              TListFiles{D.ListAlarm, qen::kQenAlarmTxt, qen::kQenAlarmBin, AlarmLinesAdded - alarmMark}}) {
-    const std::vector<std::string>& lines = l.List.Lines();
-    const std::vector<std::string> kept(lines.end() - static_cast<std::ptrdiff_t>(std::min<uint64_t>(l.Added, lines.size())),
-                                        lines.end());
-    if (LoadTextList(l.List, l.OldText)) std::remove(platform::MapPath(l.OldText).c_str());
-    LoadListFile(l.List, l.File);
-    for (const std::string& line : kept) qen::AddBoundedLine(l.List, line);
-  }
+  LoadList(D.ListIzmen, qen::kQenIzmenTxt, qen::kQenIzmenBin, IzmenLinesAdded, izmenMark);
+  LoadList(D.ListAlarm, qen::kQenAlarmTxt, qen::kQenAlarmBin, AlarmLinesAdded, alarmMark);
   ListsLoaded = true;
   ReportMasterParol();
   LoadRepData(qen::kQenRepDataBin);
@@ -142,16 +158,27 @@ void TQenCalcA::LoadAllCst() {
   StartSavingOnChange();
 }
 
+void TQenCalcA::RemoveLeftoverTemporaries() const {
+  // The station's own folder, the root (the window's settings), and the
+  // folders of the files written whole from the folder list: the module
+  // line's, the archive's and the all-data file's.
+  platform::RemoveLeftoverTemporaries(platform::MapPath(qen::kQenFolder));
+  platform::RemoveLeftoverTemporaries(platform::QenRoot());
+  for (int line : {0, 3, 4})
+    platform::RemoveLeftoverTemporaries(platform::MapPath(qen::FolderFile(PathLine(line), "")));
+}
+
 void TQenCalcA::SaveAllCst() {
-  if (!D.HourClosed) WriteArchive(false);
-  SaveConst(qen::kQenConstBin);
-  SaveTextList(D.ListPathFile, qen::kQenPathFileTxt);
-  SaveTextList(D.ListAliasPrt, qen::kQenAliasPrtTxt);
-  SaveOtchet(qen::kQenOtchetBin);
-  SaveListFile(D.ListIzmen, qen::kQenIzmenBin);
-  SaveListFile(D.ListAlarm, qen::kQenAlarmBin);
-  SaveRepData(qen::kQenRepDataBin);
-  SaveExtCnst(qen::kExtCnstBin);
+  constexpr TSave kChanged = TSave::IfChanged;
+  if (!D.HourClosed) WriteArchive(false, kChanged);
+  SaveConst(qen::kQenConstBin, kChanged);
+  SaveTextList(D.ListPathFile, qen::kQenPathFileTxt, kChanged);
+  SaveTextList(D.ListAliasPrt, qen::kQenAliasPrtTxt, kChanged);
+  SaveOtchet(qen::kQenOtchetBin, kChanged);
+  SaveListFile(D.ListIzmen, qen::kQenIzmenBin, kChanged);
+  SaveListFile(D.ListAlarm, qen::kQenAlarmBin, kChanged);
+  SaveRepData(qen::kQenRepDataBin, kChanged);
+  SaveExtCnst(qen::kExtCnstBin, kChanged);
   SavedAll = true;
 }
 

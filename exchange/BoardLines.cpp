@@ -226,9 +226,10 @@ void SendSetterLines(TModelUnit<Unit>& unit) {
 template <class Unit>
 void SendGeneratorLines(TModelUnit<Unit>& unit) {
   SendLines(
-      unit, {"    Err 4"}, [](auto& m) { return static_cast<double>(m.ReadCount()); },
+      unit, {"    Err 4"}, [](auto& m) { return m.ProgramRefused ? 0.0 : static_cast<double>(m.ReadCount()); },
       [](auto& m, int32_t, double result) {
         std::string s = Prefix(Unit::kCode, m.GetNumber());
+        if (m.ProgramRefused) return s + " " + kRefusedTail;
         if (result != 0) {
           s += std::string("    ") + "   0    " + "    " + "   0    " + "    " + "   0    ";
         } else {

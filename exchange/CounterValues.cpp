@@ -13,7 +13,6 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400;
 constexpr double kMinInterval = 0.01;   // s
-constexpr double kNoFrequency = -0.001;  // Hz: the module gave none
 // A jump of more pulses than this in one cycle is a restart or an overflow.
 constexpr uint32_t kMaxCyclePulses = 0xFFFFFF;
 constexpr uint32_t kResetBase = 0xFFFF0000;
@@ -118,12 +117,15 @@ bool UpdateCounters(TRk2h& R, std::string_view Answer, const TCounterCycle& Cycl
     if (keepsBaseline) {
       if (ch.BaseTime < 1.0) ch.BaseTime = ch.NowTime;
       // No interval is longer than the time since the baseline by more
-      // than a gap.
+      // than a gap. A baseline later than now (the clock was set back, or
+      // a kept baseline is from a clock set ahead) gives no such time: the
+      // edge times alone tell the interval, and the baseline starts anew.
       const double since = (ch.NowTime - ch.BaseTime) * kSecondsPerDay;
-      if (since + Cycle.MaxGap < interval) interval = since;
+      const bool sinceKnown = since >= 0;
+      if (sinceKnown && since + Cycle.MaxGap < interval) interval = since;
       if (Cycle.PriemMode == 2 && R.Restore) {
         R.Restore = false;
-        interval = since;
+        if (sinceKnown) interval = since;
       }
       if (!Cycle.NewData) ch.BaseTime = ch.NowTime;
     }

@@ -18,6 +18,10 @@
 #include "exchange/SistemCfg.h"
 #include "platform/DateTime.h"
 
+// A counter's frequency word at or below this (Hz) is the driver's mark for
+// a read that gave no frequency.
+constexpr double kNoFrequency = -0.001;
+
 // What one data cycle brings besides the answer line.
 struct TCounterCycle {
   int32_t PriemMode = 0;  // 0 no baseline kept, 1 Priem.bin, 2 module memory

@@ -131,7 +131,7 @@ void TFelLam::PrbrEndCycl() {
   if (ShuttingDown) return;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock);
-    FCycleTime = platform::Now();
+    FCycleTime = Clock();
     LastCycleLines = CycleLines;
     CycleLines.Clear();
   }

@@ -147,6 +147,10 @@ class TFelLam : public TcPrbr {
   double MaxGap = 0;
   // The system's decimal separator, taken at construction.
   char DecSep = '.';
+  // The time each poll cycle's values are stamped with, on the worker
+  // thread: the station's clock (a test may give its own before the line
+  // opens).
+  std::function<TDateTime()> Clock = platform::Now;
 
   // A request has been handed to the worker and not yet confirmed.
   bool InFlight();
@@ -167,6 +171,10 @@ class TFelLam : public TcPrbr {
   // Hands the first queued request to the worker when none is in flight and
   // the line is open (GUI thread).
   void PassNextCmd();
+  // A line of the exchange log (SendToLam, with the time) from either
+  // thread, also for the window's other parts (a refused engine command);
+  // the window shows it with the next refresh, which it posts.
+  void LogExchange(const std::string& Text);
 
   // ---- tpSistem.cfg ------------------------------------------------------------
   // Empties Lines and reads the file into them, left-trimmed, without empty
@@ -204,9 +212,6 @@ class TFelLam : public TcPrbr {
 
   // GUI side.
   void TakeSistemText();
-  // A line of the exchange log (SendToLam, with the time) from either
-  // thread; the window shows it with the next refresh, which it posts.
-  void LogExchange(const std::string& Text);
   // Under the lock: sSet := the first queued request, logged in SendToLam.
   void HandOverFirst();
   void LogSendToLam(const std::string& Line);

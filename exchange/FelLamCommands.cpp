@@ -12,6 +12,7 @@
 #include "modules/link/tp9171.h"
 #include "platform/Codec.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 
 using namespace fellam;
 
@@ -41,6 +42,12 @@ std::string TFelLam::SetCommand(const std::string& Word, const std::string& Cmd)
 
   if (is("SetPathCfg")) {
     const std::string folder = Rest(Cmd);
+    // The module line writes its files back into its folder: one outside
+    // the station's folders is refused.
+    if (!platform::StaysBelowRoot(folder)) {
+      LogExchange(platform::PathRefusal(Word, folder));
+      return "0";
+    }
     if (!folder.empty()) {
       SetPathCfg(folder);
       LoadCfg();

@@ -1,7 +1,7 @@
 // The module FLASH and adapter service words of TFelLam's command tables.
 // A write answers "-1" for a bad argument, "0" when nothing was written (no
 // channel open, no settings file, the write locked, a value the cells cannot
-// hold), and its success reply otherwise. Reads answer the values of the
+// hold) or the module did not take it, and its success reply otherwise. Reads answer the values of the
 // service, "-1" (a divider -0.5) when unreadable.
 #include <array>
 
@@ -38,16 +38,20 @@ std::optional<std::string> TFelLam::FlashSetCommand(const std::string& Word, con
   const auto is = [&](const char* name) { return platform::SameText(Word, name); };
 
   if (is("Adapter_OpenCnl")) {
-    SetPauze(true);
-    SuspendWorker();
+    // An opening on an open channel reopens it under the same hold; one
+    // that leaves no channel open gives the hold and the pause back.
+    HoldForService();
     const auto word = [&](int k) { return IntWord(Cmd, k).value_or(-1); };
-    return Flag(OpenCnl(word(2), word(3), word(4), word(5), word(6)));
+    const bool opened = OpenCnl(word(2), word(3), word(4), word(5), word(6));
+    if (!ServiceOpen() && ReleaseServiceHold()) SetPauze(PauzeBeforeService());
+    return Flag(opened);
   }
   if (is("Adapter_CloseCnl")) {
     LockFlashWrites();
     CloseCnl();
     SetPauze(false);
-    ResumeWorker();
+    // Without a hold of the service, a suspension of "Adapter_Stop" ends.
+    if (!ReleaseServiceHold()) ResumeWorker();
     return "1";
   }
   if (is("Adapter_Reset")) {
@@ -68,8 +72,9 @@ std::optional<std::string> TFelLam::FlashSetCommand(const std::string& Word, con
   if (is("FLASH_CheckKeyPaspor")) return Flag(CheckPassportCode(Arg(Cmd)));
   if (is("FLASH_Set_SrNum")) {
     const std::optional<int32_t> n = IntArg(Cmd);
-    if (!InRange(n, 0, kMaxSerial)) return "-1";
-    return Flag(SetSerial(*n));
+    if (!n) return "-1";
+    // A number of more than six digits has no cells to go to.
+    return Flag(InRange(n, 0, kMaxSerial) && SetSerial(*n));
   }
   for (int32_t d : {1, 2}) {
     if (!is(("FLASH_Set_Delit_" + std::to_string(d)).c_str())) continue;

@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "exchange/CounterValues.h"
 #include "exchange/FelLam.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
@@ -31,7 +32,8 @@ struct TAnswerWord {
     Err,      // the line yields "err"
     Plain,    // the answer word
     Scaled,   // the answer word scaled by the bounds of the line
-    Junction  // the cold-junction temperature of the line's source
+    Junction, // the cold-junction temperature of the line's source
+    Frequency // a counter's frequency: its "no frequency" mark yields nothing
   };
   TKind Kind = None;
   int Index = 0;
@@ -153,7 +155,7 @@ TAnswerWord Rk2aWord(std::string_view, std::string_view kind) {
       {"HN", 3}, {"HT", 4},  {"QT", 5},  {"D1", 6}, {"D2", 7},   {"N", 8},    {"T", 9},
       {"K1", 10}, {"K2", 11}, {"F", 12}, {"QF", 13}, {"RL1", 16}, {"RL2", 17}};
   for (const auto& [k, index] : kWords)
-    if (k == kind) return At(index);
+    if (k == kind) return At(index, k == "F" ? TAnswerWord::Frequency : TAnswerWord::Plain);
   return kNone;
 }
 
@@ -327,6 +329,13 @@ void TFelLam::MapByTable(const TSection& Lines, platform::TStringList& Out, cons
       case TAnswerWord::Scaled:
         Append(Out, name, Scale(Word(*answer, w.Index), fields, Table.Group, DecSep));
         break;
+      case TAnswerWord::Frequency: {
+        // The driver's first read after opening has no earlier counts to
+        // compare with: the engine keeps the frequency of the cycle before.
+        const std::string_view word = Word(*answer, w.Index);
+        if (platform::ParseReal(word, DecSep).value_or(0) > kNoFrequency) Append(Out, name, word);
+        break;
+      }
       case TAnswerWord::Junction: {
         const int source = IndexOfName(ColdJunctions, Word(fields, 3));
         if (source < 0) {

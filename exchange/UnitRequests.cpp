@@ -29,6 +29,12 @@ void SetTrain(Model& m, const TGeneratorTask& Task) {
   m.SetMode(Task.Mode);
 }
 
+// A write that took programs a generator whose configuration line was refused.
+int32_t Programmed(TtpRw9& m, int32_t result) {
+  if (result >= 0) m.ProgramRefused = false;
+  return result;
+}
+
 }  // namespace
 
 TUnitRequests::TUnitRequests(std::vector<TDriverUnit*> Units, TAnswerSink& Sink)
@@ -84,14 +90,14 @@ void TUnitRequests::SetOutput(std::string_view Model, int32_t Number, int32_t K,
 int32_t TUnitRequests::WriteRw9a(TtpRxxx& M, const TGeneratorTask& Task) {
   auto& m = static_cast<TtpRw9a&>(M);
   SetTrain(m, Task);
-  return m.WriteTask();
+  return Programmed(m, m.WriteTask());
 }
 
 int32_t TUnitRequests::WriteRw9h(TtpRxxx& M, const TGeneratorTask& Task) {
   auto& m = static_cast<TtpRw9h&>(M);
   SetTrain(m, Task);
   m.SetPulseCount(Task.PulseCount);
-  return m.WriteTask();
+  return Programmed(m, m.WriteTask());
 }
 
 int32_t TUnitRequests::WriteRw9m(TtpRxxx& M, const std::array<double, 4>& Times, int32_t OutChannel) {
@@ -101,12 +107,12 @@ int32_t TUnitRequests::WriteRw9m(TtpRxxx& M, const std::array<double, 4>& Times,
   m.SetTime3(Times[2]);
   m.SetTime4(Times[3]);
   m.SetOutChannel(OutChannel);
-  return m.WriteTask();
+  return Programmed(m, m.WriteTask());
 }
 
 int32_t TUnitRequests::WriteRw9n(TtpRxxx& M, double Freq, int32_t OutChannel) {
   auto& m = static_cast<TtpRw9n&>(M);
   m.SetFreq(Freq);
   m.SetOutChannel(OutChannel);
-  return m.WriteTask();
+  return Programmed(m, m.WriteTask());
 }

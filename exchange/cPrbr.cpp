@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "exchange/prbr32.h"
+#include "modules/link/tp9171.h"
 #include "modules/link/tpUtils.h"
 #include "platform/Numbers.h"
 #include "platform/PostEvent.h"
@@ -115,6 +116,7 @@ void TcPrbr::SetOpenPribor(bool Value) {
   if (!LinksLoaded) return;
   prbr32::PriborOpen = 1;
   Gate.Reset();
+  Service.Hold = false;
   Worker = std::make_unique<TWorkThread>(Gate, FPriority);
   FOpenPribor = true;
 }
@@ -252,6 +254,7 @@ void TcPrbr::StopTimer() {
 }
 
 void TcPrbr::CloseLine() {
+  BoundClosing();
   EndWorker();
   // A service on a polling link ends with the links.
   DropPollingService();
@@ -262,9 +265,17 @@ void TcPrbr::CloseLine() {
     PendingJunctions.clear();
   }
   prbr32::CloseAll();
+  tp9171::BoundWaits({});
   LineTaken = false;
   if (FaultPending) FaultExit();
 }
+
+// The closing lets the pass under way end, and the generators' data files
+// be written, as long as the modules answer within kCloseGrace; modules
+// that do not are not waited for any longer, and the models of the cycle
+// left are not polled. So the program ends within a second whatever the
+// lines do.
+void TcPrbr::BoundClosing() { tp9171::BoundWaits(platform::TickNow() + kCloseGrace); }
 
 // Marks the line closed and ends the worker: it finishes the cycle or sweep
 // it is in; a parked one is let go.
@@ -326,6 +337,7 @@ void TcPrbr::customEvent(QEvent* Event) {
 void TcPrbr::FaultExit() {
   FaultExiting = true;
   StopTimer();
+  BoundClosing();
   EndWorker();
   prbr32::CloseAll();
   if (OnConfigFault) OnConfigFault(this);

@@ -61,6 +61,7 @@ class TcPrbr : public QObject {
   static constexpr QEvent::Type WM_PRBR_FAULT = static_cast<QEvent::Type>(QEvent::User + 120);
   // The pacing timer never runs faster than this, whatever MinTime holds.
   static constexpr int32_t kMinPollMs = 170;
+  static constexpr std::chrono::milliseconds kCloseGrace{300};
 
   // Closed, paused, no timer, no worker; becomes the active component that
   // ReportLine, RunSetRequest and EndCycle address and the handler of
@@ -82,7 +83,9 @@ class TcPrbr : public QObject {
   // True opens the line (closing it first when it is open): the timer, the
   // pause, every link and module, then the worker. False closes it: the
   // timer stops, the running cycle or sweep is waited for, the worker ends,
-  // the modules are freed and the links closed.
+  // the modules are freed and the links closed. Modules are waited for no
+  // longer than kCloseGrace in all: past it every exchange fails at once
+  // and the models of the cycle left are not polled.
   bool OpenPribor() const { return FOpenPribor; }
   void SetOpenPribor(bool Value);
 
@@ -195,6 +198,14 @@ class TcPrbr : public QObject {
   bool OpenCnl(int32_t Port, int32_t Resonator, int32_t Baud, int32_t Line, int32_t Address);
   // A polling link gets back its channel, address, route and rate.
   void CloseCnl();
+  // The service keeps the worker off the links with one hold, however often
+  // its channel is opened: HoldForService pauses the line and suspends the
+  // worker unless the hold is taken already; ReleaseServiceHold resumes the
+  // worker, true when there was a hold. PauzeBeforeService is the line's
+  // pause before the hold was taken. A new opening of the line starts free.
+  void HoldForService();
+  bool ReleaseServiceHold();
+  bool PauzeBeforeService() const { return Service.PauzeBefore; }
   bool ServiceOpen() const { return Service.Open; }
   // Reset and identification of the module on the channel; nothing (empty)
   // without one. The link's last error text, also after a failed opening.
@@ -206,8 +217,10 @@ class TcPrbr : public QObject {
   // FLASH values. A write is false when nothing was sent: no channel open
   // (or its polling link not kept to the service), no settings file, the
   // write not unlocked, or a value the cells cannot hold; every refusal but
-  // the last gives a message line. Reads give -1 (the divider -0.5) when a
-  // cell read fails, the copies differ or the settings are missing.
+  // the last gives a message line. It is false too when the module does not
+  // take a cell: the write stops there, and ServiceError says which. Reads
+  // give -1 (the divider -0.5) when a cell read fails, the copies differ or
+  // the settings are missing.
   bool SetFlashAddress(int32_t N);  // 1..14
   int32_t GetFlashAddress();
   bool SetFlashBaud(int32_t Rate);  // 1200, 2400, 4800, 9600, 19200
@@ -256,17 +269,20 @@ class TcPrbr : public QObject {
   void ServiceMessage(const std::string& Text);
   // Ends a service on a polling link whose links are about to go.
   void DropPollingService();
-  // One cell; a failed write is not retried and reports nothing.
-  void WriteCell(Ttp9171& link, uint16_t Cell, uint8_t Value);
+  // One cell; false, the link's error text saying why, when the module did
+  // not answer.
+  bool WriteCell(Ttp9171& link, uint16_t Cell, uint8_t Value);
   std::optional<uint8_t> ReadCell(Ttp9171& link, uint16_t Cell);
   // The three copies of a value: its bytes into the copies that begin at
-  // `Cells`, each masked with its copy's mask (none: plain); and back, only
-  // when all three copies agree.
-  void WriteCopies(Ttp9171& link, const flash::TCopyCells& Cells, const std::string& Bytes, const flash::TMasks* Masks);
+  // `Cells`, each masked with its copy's mask (none: plain), up to the first
+  // cell the module does not take (false, with a message line); and back,
+  // only when all three copies agree.
+  bool WriteCopies(Ttp9171& link, const flash::TCopyCells& Cells, const std::string& Bytes, const flash::TMasks* Masks);
   std::optional<std::string> ReadCopies(const flash::TCopyCells& Cells, size_t Length, const flash::TMasks* Masks);
   bool CheckCode(bool Passport, const std::string& Code);
   int32_t TimerInterval() const;
   void CloseLine();
+  void BoundClosing();
   void EndWorker();
   [[noreturn]] void FaultExit();
 
@@ -313,6 +329,8 @@ class TcPrbr : public QObject {
     int32_t SavedChannel = 1, SavedLink = 0;
     uint32_t SavedAddress = 1;
     bool RateChanged = false;
+    bool Hold = false;
+    bool PauzeBefore = false;
     bool PassportUnlocked = false;
     bool SerialUnlocked = false;
     TAccessThrottle Throttle;

@@ -157,6 +157,21 @@ void TcPrbr::CloseCnl() {
   }
 }
 
+void TcPrbr::HoldForService() {
+  if (Service.Hold) return;
+  Service.PauzeBefore = Pauze();
+  SetPauze(true);
+  SuspendWorker();
+  Service.Hold = true;
+}
+
+bool TcPrbr::ReleaseServiceHold() {
+  if (!Service.Hold) return false;
+  Service.Hold = false;
+  ResumeWorker();
+  return true;
+}
+
 void TcPrbr::DropPollingService() {
   if (!Service.Open || Service.Link == 0) return;
   Service.Open = false;
@@ -201,11 +216,14 @@ std::string TcPrbr::BoardName(int32_t Port) { return tp9171::ReadBoardName(Port)
 
 // ---- Cells ---------------------------------------------------------------------
 
-void TcPrbr::WriteCell(Ttp9171& link, uint16_t Cell, uint8_t Value) {
+bool TcPrbr::WriteCell(Ttp9171& link, uint16_t Cell, uint8_t Value) {
   link.SetCmdCode(kCellCommand);
   link.SetErrorText("");
-  link.SendBinMsg(flash::WriteCellPayload(Cell, Value));
-  link.RecvBinMsg();  // read and ignored
+  if (link.SendBinMsg(flash::WriteCellPayload(Cell, Value)) != 0) return false;
+  // The reply carries nothing; that it came tells the cell was taken.
+  if (link.RecvReply(link.Channel, link.Link) >= 0) return true;
+  link.SetErrorText("FLASH: модуль не ответил на запись ячейки " + std::to_string(Cell));
+  return false;
 }
 
 std::optional<uint8_t> TcPrbr::ReadCell(Ttp9171& link, uint16_t Cell) {
@@ -217,14 +235,20 @@ std::optional<uint8_t> TcPrbr::ReadCell(Ttp9171& link, uint16_t Cell) {
   return static_cast<uint8_t>(reply[0]);
 }
 
-void TcPrbr::WriteCopies(Ttp9171& link, const flash::TCopyCells& Cells, const std::string& Bytes,
+bool TcPrbr::WriteCopies(Ttp9171& link, const flash::TCopyCells& Cells, const std::string& Bytes,
                          const flash::TMasks* Masks) {
   for (int copy = 0; copy < flash::kCopies; ++copy) {
     const uint8_t mask = Masks != nullptr ? (*Masks)[static_cast<size_t>(copy)] : 0;
-    for (size_t i = 0; i < Bytes.size(); ++i)
-      WriteCell(link, static_cast<uint16_t>(Cells[static_cast<size_t>(copy)] + i),
-                static_cast<uint8_t>(static_cast<uint8_t>(Bytes[i]) ^ mask));
+    for (size_t i = 0; i < Bytes.size(); ++i) {
+      if (WriteCell(link, static_cast<uint16_t>(Cells[static_cast<size_t>(copy)] + i),
+                    static_cast<uint8_t>(static_cast<uint8_t>(Bytes[i]) ^ mask)))
+        continue;
+      // Not retried: a module that does not answer is not kept waiting for.
+      ServiceMessage(link.GetErrorText());
+      return false;
+    }
   }
+  return true;
 }
 
 std::optional<std::string> TcPrbr::ReadCopies(const flash::TCopyCells& Cells, size_t Length,
@@ -260,8 +284,7 @@ bool TcPrbr::SetFlashAddress(int32_t N) {
   if (N < 1 || N > 14) return false;
   Ttp9171* link = UsableLink(true);
   if (link == nullptr || !SiteSettings()) return false;
-  WriteCopies(*link, flash::Copies(flash::AddressCell), std::string(1, static_cast<char>(N)), nullptr);
-  return true;
+  return WriteCopies(*link, flash::Copies(flash::AddressCell), std::string(1, static_cast<char>(N)), nullptr);
 }
 
 int32_t TcPrbr::GetFlashAddress() {
@@ -274,8 +297,7 @@ bool TcPrbr::SetFlashBaud(int32_t Rate) {
   if (!code) return false;
   Ttp9171* link = UsableLink(true);
   if (link == nullptr || !SiteSettings()) return false;
-  WriteCopies(*link, flash::Copies(flash::BaudCell), std::string(1, static_cast<char>(*code)), nullptr);
-  return true;
+  return WriteCopies(*link, flash::Copies(flash::BaudCell), std::string(1, static_cast<char>(*code)), nullptr);
 }
 
 int32_t TcPrbr::GetFlashBaud() {
@@ -295,8 +317,8 @@ bool TcPrbr::SetPassport(int32_t K, double Value) {
     return false;
   }
   const auto cells = flash::Copies([K](int copy) { return flash::PassportCell(K, copy); });
-  WriteCopies(*link, cells, flash::PassportText(Value, platform::SystemDecimalSeparator()), &settings->TextMasks);
-  return true;
+  return WriteCopies(*link, cells, flash::PassportText(Value, platform::SystemDecimalSeparator()),
+                     &settings->TextMasks);
 }
 
 double TcPrbr::GetPassport(int32_t K) {
@@ -318,8 +340,7 @@ bool TcPrbr::SetSerial(int32_t N) {
     ServiceMessage("FLASH: запись заводского номера закрыта: нужен код доступа");
     return false;
   }
-  WriteCopies(*link, flash::Copies(flash::SerialCell), flash::SerialText(N), &settings->TextMasks);
-  return true;
+  return WriteCopies(*link, flash::Copies(flash::SerialCell), flash::SerialText(N), &settings->TextMasks);
 }
 
 int32_t TcPrbr::GetSerial() {
@@ -342,8 +363,7 @@ bool TcPrbr::SetDivider(int32_t D, double Value) {
   // Every divider with the divider masks, the small ones too, so that
   // what is written reads back.
   const auto cells = flash::Copies([D](int copy) { return flash::DividerCell(D, copy); });
-  WriteCopies(*link, cells, std::string(bytes->begin(), bytes->end()), &settings->DividerMasks);
-  return true;
+  return WriteCopies(*link, cells, std::string(bytes->begin(), bytes->end()), &settings->DividerMasks);
 }
 
 double TcPrbr::GetDivider(int32_t D) {

@@ -215,11 +215,11 @@ bool PollModel(const TModelEntry& model) {
   return true;
 }
 
-bool PollCycle(const std::function<void()>& betweenModels) {
+bool PollCycle(const std::function<bool()>& betweenModels) {
   for (const TModelEntry& model : kModels) {
     cPrbr::ApplyColdJunctions();
     if (!PollModel(model)) return false;
-    if (betweenModels) betweenModels();
+    if (betweenModels && !betweenModels()) break;
   }
   cPrbr::EndCycle();
   return true;

@@ -70,9 +70,11 @@ bool TestAtOpening();
 
 // One poll cycle over the 25 models, then EndCycle (OnEndCycl of the
 // component). `betweenModels` runs after each model: the worker parks there
-// while it is suspended. False when a selected module failed its placement
-// test (a configuration fault; the cycle stops at once and ends no cycle).
-bool PollCycle(const std::function<void()>& betweenModels = {});
+// while it is suspended, and false skips the models left (the line closes
+// and its modules are not waited for any longer). False when a selected
+// module failed its placement test (a configuration fault; the cycle stops
+// at once and ends no cycle).
+bool PollCycle(const std::function<bool()>& betweenModels = {});
 // The selection and the cycle steps of one model (a row of the table or one
 // built alike); false as PollCycle.
 bool PollModel(const TModelEntry& model);

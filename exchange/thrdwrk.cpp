@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "exchange/prbr32.h"
+#include "modules/link/tp9171.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ void TWorkGate::Idle(std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait_for(lock, limit, [&] { return woken_ || released_ || suspendCount_ > 0; });
   woken_ = false;
+}
+
+bool TWorkGate::AwaitEnded(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return ended_; });
 }
 
 void TWorkGate::Ended() {
@@ -130,7 +136,13 @@ bool TWorkThread::RunCycle() {
   const bool due = CycleTick != 0;
   if (due) {
     // Ticks that come while the cycle runs are absorbed by it.
-    if (PollCycle([this] { gate_.Pass(); })) CycleTick = 0;
+    // Once the closing of the line no longer waits for the modules, the
+    // models left are not polled.
+    const auto goOn = [this] {
+      gate_.Pass();
+      return tp9171::BoundedWait(std::chrono::milliseconds(1)).count() > 0;
+    };
+    if (PollCycle(goOn)) CycleTick = 0;
     else terminated_ = true;  // a configuration fault: the program is ending
   }
   CycleBusy = 0;

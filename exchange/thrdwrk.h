@@ -41,6 +41,8 @@ class TWorkGate {
   void Wake();
   void Release();
   bool Parked() const;
+  // Waits until the worker has ended, at most `limit`; true when it has.
+  bool AwaitEnded(std::chrono::milliseconds limit);
   // Suspended and parked (or ended): the worker stays off the line until the
   // next Resume.
   bool Held() const;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/Codec.h"
+#include "platform/SessionBus.h"
 
 namespace platform {
 namespace {
@@ -21,9 +22,7 @@ QString ErrorText(const QDBusMessage& reply) { return reply.errorName() + ": " +
 
 }  // namespace
 
-QDBusConnection AutomationClient::ClientBus() {
-  return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("automation-clients"));
-}
+QDBusConnection AutomationClient::ClientBus() { return SessionBusNow(QStringLiteral("automation-clients")); }
 
 AutomationClient::AutomationClient(const AutomationClass& cls, QObject* parent)
     : QObject(parent), cls_(cls), bus_(ClientBus()) {}

@@ -39,7 +39,8 @@ class AutomationClient : public QObject {
   static constexpr int kConnectTimeout = 25000;
 
   // The session-bus connection of all clients of a program, apart from its
-  // own automation server's.
+  // own automation server's: to the bus the environment names when a client
+  // is made, connected anew when that bus has gone (SessionBus.h).
   static QDBusConnection ClientBus();
 
   explicit AutomationClient(const AutomationClass& cls, QObject* parent = nullptr);

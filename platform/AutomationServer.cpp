@@ -1,12 +1,16 @@
 #include "platform/AutomationServer.h"
 
+#include <dbus/dbus.h>
+
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "platform/AutomationObjects.h"
+#include "platform/SessionBus.h"
 
 namespace platform {
 namespace {
@@ -19,7 +23,7 @@ constexpr QDBusConnection::RegisterOptions kObjectFaces =
 AutomationServer::AutomationServer(const AutomationClass& cls, QObject* parent)
     : QObject(parent),
       cls_(cls),
-      bus_(QDBusConnection::sessionBus()),
+      bus_(SessionBusNow(QStringLiteral("automation-server"))),
       watcher_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration, this)) {
   connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &AutomationServer::ClientLeft);
 }
@@ -39,6 +43,14 @@ bool AutomationServer::Publish() {
     errorText_ = QStringLiteral("No session bus: ") + bus_.lastError().message();
     return false;
   }
+  // The bus library stops reading a connection while the messages it has
+  // read and not yet freed pass 63 MiB, and starts again when they are
+  // freed; the toolkit frees them on the window's thread, from where it
+  // cannot start the reading again. One call that large (the bus passes
+  // them up to 128 MiB) would leave the program deaf to every client for
+  // good: the connection reads whatever it still holds.
+  if (auto* connection = static_cast<DBusConnection*>(bus_.internalPointer()))
+    dbus_connection_set_max_received_size(connection, LONG_MAX);
   auto* factory = new AutomationFactoryObject(*this);
   factory->setParent(this);
   const QString classPath = QString::fromStdString(cls_.ClassPath());

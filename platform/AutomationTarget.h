@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// The longest command the automation interface takes, in characters: no
+// client of a station sends one near it (the largest, a block of calibration
+// points, is a few thousand). A longer one is refused unread, so that no
+// call can hold up the program for the others.
+inline constexpr int kMaxCommandChars = 65536;
+
 // The text commands of the automation interface, served by the window. Text
 // is UTF-8 and arrives with every character that Windows-1251 lacks already
 // replaced by "?". An exception becomes the call's D-Bus error, carrying its
@@ -15,6 +21,10 @@ struct AutomationTarget {
   virtual ~AutomationTarget() = default;
   virtual std::string GetStrData(const std::string& cmd) = 0;
   virtual std::string SetStrData(const std::string& cmd) = 0;
+  // A command the server refused before it reached the program (longer than
+  // kMaxCommandChars), with the reason its caller was given: the program
+  // keeps its own record of it.
+  virtual void CommandRefused(const std::string& reason) { (void)reason; }
 };
 
 // The window's one hook for automation events (its OnAutoRefresh). The

@@ -8,9 +8,11 @@
 // gives EISDIR, a FIFO, a device or a socket EINVAL, and nothing is opened
 // in a way that could wait for another program (a FIFO without a writer, a
 // terminal).
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace platform {
 
@@ -19,16 +21,32 @@ namespace platform {
 inline constexpr mode_t kNewFileShared = 0666;
 inline constexpr mode_t kNewFileOwnerOnly = 0600;
 
-// An existing file keeps its mode (and, where the process may, its owner);
-// a symbolic link is written through to its target, which a dangling link
-// creates. A new file gets `newMode` under the umask.
+// An existing file keeps its mode (and, where the process may, its owner),
+// except that a file written owner-only (kNewFileOwnerOnly) loses every
+// right of group and others whatever it had. A symbolic link is written
+// through to its target; a link whose target does not exist is replaced by
+// the new file, which is made where the link was, never at the place it
+// points to. A new file gets `newMode` under the umask.
 int WriteFileWhole(const std::string& path, std::string_view bytes, mode_t newMode = kNewFileShared);
-int ReadFileWhole(const std::string& path, std::string& bytes);
+// A file larger than `maxBytes` is not read: EFBIG.
+int ReadFileWhole(const std::string& path, std::string& bytes, std::size_t maxBytes = SIZE_MAX);
 
 // Opens for appending (creating it), writes, flushes and closes.
 int AppendToFile(const std::string& path, std::string_view bytes);
 
 // Something of any kind is at the path (a dangling link counts as nothing).
 bool PathPresent(const std::string& path);
+
+// The mode a new file made with `newMode` gets under the process's umask
+// (read without changing it).
+mode_t NewFileMode(mode_t newMode);
+
+// A symbolic link whose target does not exist is at the path.
+bool DanglingLink(const std::string& path);
+
+// The temporary files that writes of this program left in `folder` when the
+// process was killed or lost its power (".<name>.<pid>.<n>" of a process
+// that no longer runs, owned by this user) are removed.
+void RemoveLeftoverTemporaries(const std::string& folder);
 
 }  // namespace platform

@@ -109,6 +109,31 @@ std::string MapPath(std::string_view windowsPath) {
   return dotted ? "./" + out : out;
 }
 
+bool StaysBelowRoot(std::string_view windowsPath) {
+  std::string p(windowsPath);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') return true;
+  if (p.starts_with('/')) return false;
+  int depth = 0;
+  for (std::size_t pos = 0; pos <= p.size();) {
+    std::size_t slash = p.find('/', pos);
+    if (slash == std::string::npos) slash = p.size();
+    const std::string_view comp = std::string_view(p).substr(pos, slash - pos);
+    if (comp == "..") {
+      if (--depth < 0) return false;
+    } else if (!comp.empty() && comp != ".") {
+      ++depth;
+    }
+    pos = slash + 1;
+  }
+  return true;
+}
+
+std::string PathRefusal(std::string_view command, std::string_view path) {
+  return std::string(command) + ": отказ, путь вне папки станции: " + std::string(path);
+}
+
 bool DirectoryExists(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -15,6 +15,18 @@ std::string QenRoot();
 
 std::string MapPath(std::string_view windowsPath);
 
+// Whether a path, as written, stays below the station's folders: a drive
+// path (whose ".." never climbs above its drive), or a relative path whose
+// ".." never climbs above the folder it starts in (the program's working
+// folder is $QEN_ROOT). An absolute path of this machine ("/etc", "\etc")
+// or of the network ("\\server\share") does not. Symbolic links on the way
+// are not looked at: those below the root were made by the site.
+bool StaysBelowRoot(std::string_view windowsPath);
+
+// The refusal of a command that names a path that does not, as the exchange
+// log shows it: "SaveConst: отказ, путь вне папки станции: /etc/x".
+std::string PathRefusal(std::string_view command, std::string_view path);
+
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
 

@@ -8,11 +8,13 @@ namespace platform {
 void TStringList::Insert(int index, std::string line) {
   if (index < 0 || index > Count()) return;
   lines_.insert(lines_.begin() + index, std::move(line));
+  ++changes_;
 }
 
 void TStringList::Delete(int index) {
   if (index < 0 || index >= Count()) return;
   lines_.erase(lines_.begin() + index);
+  ++changes_;
 }
 
 std::string TStringList::Text() const {
@@ -26,6 +28,7 @@ std::string TStringList::Text() const {
 
 void TStringList::SetText(std::string_view text) {
   lines_.clear();
+  ++changes_;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\r' && text[i] != '\n') continue;

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "controls/Reflow.h"
 #include "engine/QenCalcA.h"
 #include "station/AlarmSounds.h"
 #include "station/Printing.h"
@@ -23,16 +24,6 @@
 #include "station/pages/SoundPage.h"
 #include "station/pages/TrendPage.h"
 
-namespace {
-
-// The page fills its sheet, also when more is put below it, in line with it.
-void Fill(QWidget* Sheet, QWidget* Page) {
-  Page->layout()->setContentsMargins(0, 0, 0, 0);
-  (new QVBoxLayout(Sheet))->addWidget(Page, 1);
-}
-
-}  // namespace
-
 void TFQen::BuildMonitorPages() {
   const auto rights = [this] { return Rights(); };
   // A sound file or list that fails is said in the alarm list.
@@ -42,10 +33,10 @@ void TFQen::BuildMonitorPages() {
   Obmen = new station::ObmenPage(*FelLam1);
   Dop = new station::DopPage(*QenCalc1, *FelLam1, rights);
   Zvuk = new station::SoundPage(*Sounds, rights);
-  Fill(SoobSheet, Soob);
-  Fill(ObmenSheet, Obmen);
-  Fill(DopSheet, Dop);
-  Fill(ZvukSheet, Zvuk);
+  FillSheet(SoobSheet, Soob);
+  FillSheet(ObmenSheet, Obmen);
+  FillSheet(DopSheet, Dop);
+  FillSheet(ZvukSheet, Zvuk);
   connect(Soob, &station::SoobPage::PrintClicked, this, &TFQen::SoobPrintButtonClick);
   // The memo is current whenever the operator comes to it.
   for (QTabWidget* pages : {PageControl1, RPPageControl2})

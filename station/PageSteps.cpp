@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/Reflow.h"
 #include "engine/QenCalcA.h"
 #include "platform/AutomationClient.h"
 #include "station/Panels.h"
@@ -27,23 +28,17 @@
 #include "station/pages/SoundPage.h"
 #include "station/pages/TrendPage.h"
 
-namespace {
-
-void PlaceIn(QWidget* Sheet, QWidget* Page) { (new QVBoxLayout(Sheet))->addWidget(Page); }
-
-}  // namespace
-
 void TFQen::BuildDataPages() {
   Oper = new station::OperPage(*QenCalc1);
-  PlaceIn(TabSheet1, Oper);
+  FillSheet(TabSheet1, Oper);
   RpPage = new station::RepDataPage(*QenCalc1, PeriodNames);
-  PlaceIn(NakopSheet, RpPage);
+  FillSheet(NakopSheet, RpPage);
   MgPage = new station::MgnDataPage(*QenCalc1, [this] { return Rights(); });
-  PlaceIn(MgnSheet, MgPage);
+  FillSheet(MgnSheet, MgPage);
   Trend = new station::TrendPage(*QenCalc1, PeriodNames);
-  PlaceIn(TrendSheet, Trend);
+  FillSheet(TrendSheet, Trend);
   Const = new station::ConstPage(*QenCalc1, [this] { return Rights(); });
-  PlaceIn(TabSheet3, Const);
+  FillSheet(TabSheet3, Const);
 
   // A refusal stays said until the next input is taken or another page shows.
   auto say = [this](const QString& why) { StatusBar->showMessage(why); };
@@ -183,8 +178,10 @@ void TFQen::ParolButtonClick() {
     PrlPanel->Open(size());
 }
 
+QRect TFQen::ParolButtonRect() const { return {ParolButton->mapTo(this, QPoint(0, 0)), ParolButton->size()}; }
+
 void TFQen::PlaceClosedPanel() {
-  PrlPanel->Close(QRect(ParolButton->mapTo(this, QPoint(0, 0)), ParolButton->size()));
+  PrlPanel->Close(ParolButtonRect());
   PrlPanel->raise();
 }
 
@@ -195,12 +192,12 @@ void TFQen::HiddenButtonClick() {
 
 void TFQen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // The next click opens the panel in the middle again; a closed one stays
-  // by its button, once the button has its new place.
-  const bool open = PrlPanel->PrlOpen;
+  // The next click opens the panel in the middle again; until the operator
+  // closes it, it keeps the password and the rights stay. A closed one
+  // stays by its button, once the button has its new place.
   PrlPanel->MarkClosed();
-  if (!open)
+  if (PrlPanel->Folded())
     QTimer::singleShot(0, this, [this] {
-      if (!PrlPanel->PrlOpen) PlaceClosedPanel();
+      if (PrlPanel->Folded()) PrlPanel->PlaceClosed(ParolButtonRect());
     });
 }

@@ -1,6 +1,8 @@
 #include "station/Panels.h"
 
 #include <QPalette>
+#include <algorithm>
+#include <utility>
 
 namespace station {
 
@@ -10,6 +12,20 @@ QLabel* NewPanel(const QString& caption) {
   panel->setAlignment(Qt::AlignCenter);
   panel->setAutoFillBackground(true);
   return panel;
+}
+
+TValuePanel::TValuePanel(QString Widest) : widest_(std::move(Widest)) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QSize TValuePanel::sizeHint() const { return minimumSizeHint(); }
+
+QSize TValuePanel::minimumSizeHint() const {
+  QSize hint = QLabel::minimumSizeHint();
+  const int width = fontMetrics().horizontalAdvance(widest_) + 2 * (frameWidth() + margin()) + 4;
+  hint.setWidth(std::max(hint.width(), width));
+  return hint;
 }
 
 void SetPanelColor(QLabel* panel, const QColor& color) {

@@ -8,6 +8,18 @@
 namespace station {
 
 QLabel* NewPanel(const QString& caption);
+
+// A sunken panel showing a value on its right, as wide as the widest value
+// it is made for shows in the font it has at the moment.
+class TValuePanel : public QLabel {
+ public:
+  explicit TValuePanel(QString Widest);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ private:
+  QString widest_;
+};
 // The face's colour, with a caption colour that stays readable on it.
 void SetPanelColor(QLabel* panel, const QColor& color);
 QColor PanelColor(const QLabel* panel);

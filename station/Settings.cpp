@@ -36,9 +36,6 @@ station::TPlayMode ModeOf(int Number) {
 
 std::string RowKey(const char* Name, int Row) { return Name + std::to_string(Row); }
 
-constexpr int kDefaultWidth = 640;
-constexpr int kDefaultHeight = 480;
-
 // The place (of the frame) and size read for the window, and whether the
 // window has stood in the normal state since. A window opened maximised or
 // minimised and closed so writes back what was read: the toolkit's normal
@@ -86,15 +83,19 @@ QPoint OnAScreen(const QPoint& place) {
 void TFQen::ReadSettings() {
   const platform::TIniFile ini(FinalIni());
   // A file damaged or edited by hand never hides the window: a size that is
-  // none takes the default, a place off every screen the screen's corner.
-  const QPoint place = OnAScreen(QPoint(ini.ReadInteger(kForm, "Left", 0), ini.ReadInteger(kForm, "Top", 0)));
-  const int width = ini.ReadInteger(kForm, "Width", kDefaultWidth), height = ini.ReadInteger(kForm, "Height", kDefaultHeight);
-  const QSize size(width > 0 ? width : kDefaultWidth, height > 0 ? height : kDefaultHeight);
+  // none places it as at a first start, a place off every screen at the
+  // screen's corner.
+  const int width = ini.ReadInteger(kForm, "Width", 0);
+  const int height = ini.ReadInteger(kForm, "Height", 0);
+  if (width > 0 && height > 0) {
+    move(OnAScreen(QPoint(ini.ReadInteger(kForm, "Left", 0), ini.ReadInteger(kForm, "Top", 0))));
+    // The new size rescales the window.
+    resize(width, height);
+  } else {
+    PlaceAtFirstStart();
+  }
   delete findChild<QObject*>(TReadPlace::kName, Qt::FindDirectChildrenOnly);
-  new TReadPlace(this, place, size);
-  move(place);
-  // The new size rescales the window.
-  resize(size);
+  new TReadPlace(this, pos(), size());
   Sounds->Mode = ModeOf(ini.ReadInteger(kForm, "N_RB_Checked", 0));
   for (int row = 1; row <= station::kSoundKinds; ++row) {
     station::TSoundRow& sound = Sounds->Rows[static_cast<std::size_t>(row)];
@@ -108,6 +109,15 @@ void TFQen::ReadSettings() {
     case 1: setWindowState(Qt::WindowMaximized); break;
     default: setWindowState(Qt::WindowMinimized); break;
   }
+}
+
+void TFQen::PlaceAtFirstStart() {
+  // The size the form is laid out for, where the screen holds it.
+  const QRect screen = this->screen()->availableGeometry();
+  QRect place(QPoint(0, 0), kDesignSize.boundedTo(screen.size()));
+  place.moveCenter(screen.center());
+  move(place.topLeft());
+  resize(place.size());
 }
 
 void TFQen::WriteSettings() {

@@ -21,6 +21,7 @@
 #include "platform/Numbers.h"
 #include "station/Siblings.h"
 #include "station/UQen.h"
+#include "station/pages/DopPage.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ const char* const kItemCaptions[] = {"Модуль ТПУ", "Модуль сли
 
 const platform::AutomationClass* const kItemClasses[] = {&platform::kAutoVdr, &platform::kAutoZelbo,
                                                          &platform::kAutoDerva};
+
+// The event of the comparison program and the mimic diagram that they close.
+constexpr int kClosingEvent = 100;
 
 // A number that names no line a station can have is taken as no number.
 int KnownLine(int64_t line) { return line >= 0 && line <= qen::kMaxTpr ? static_cast<int>(line) : -1; }
@@ -52,17 +56,16 @@ void TFQen::BuildSiblingList() {
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
-  // As large as its four items, with room for the check boxes.
-  UstCheckListBox->setMaximumSize(UstCheckListBox->sizeHintForColumn(0) + 40,
-                                  UstCheckListBox->sizeHintForRow(0) * 4 + 2 * UstCheckListBox->frameWidth() + 4);
+  // As large as its four items with their check boxes, in the font it has.
+  UstCheckListBox->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  UstCheckListBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // Until a password is accepted.
   UstCheckListBox->setEnabled(false);
   connect(UstCheckListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     UstCheckListBoxClickCheck(UstCheckListBox->row(item), item->checkState() == Qt::Checked);
   });
 
-  auto* page = qobject_cast<QVBoxLayout*>(DopSheet->layout());
-  if (page == nullptr) page = new QVBoxLayout(DopSheet);
+  auto* page = qobject_cast<QVBoxLayout*>(Dop->layout());
   page->addWidget(new QLabel(QStringLiteral("Запустить / Закрыть:  ")));
   page->addWidget(UstCheckListBox);
   page->addStretch();
@@ -105,19 +108,32 @@ void TFQen::ConnectVdr(bool Connect) {
 }
 
 void TFQen::ConnectZelbo(bool Connect) {
-  if (Connect) NewSibling(kItemZelbo, [this](int ind) { PostQenRefresh(kZelboEvent, ind); });
-  else DropSibling(kItemZelbo);
+  if (Connect) {
+    NewSibling(kItemZelbo, [this](int ind) {
+      if (ind == kClosingEvent) LetGoOfClosing(kItemZelbo);
+      PostQenRefresh(kZelboEvent, ind);
+    });
+  } else {
+    DropSibling(kItemZelbo);
+  }
 }
 
 void TFQen::ConnectDerva(bool Connect) {
   if (Connect) {
     NewSibling(kItemDerva, [this](int ind) {
+      if (ind == kClosingEvent) LetGoOfClosing(kItemDerva);
       // 105, the program is ready, needs nothing.
       if (ind != 105) PostQenRefresh(kDervaEvent, ind);
     });
   } else {
     DropSibling(kItemDerva);
   }
+}
+
+// A program that says it closes may be gone before its event is handled:
+// its client lets go at once, so that its end is no failure.
+void TFQen::LetGoOfClosing(int Item) {
+  if (platform::AutomationClient* client = Sibling(Item)) client->Disconnect();
 }
 
 // ---- Clients -------------------------------------------------------------------------------------------
@@ -246,7 +262,7 @@ void TFQen::SendZelboCst() {
 void TFQen::ZelboEvent(int v) {
   switch (v) {
     case 1: AskZelboLine([this] { SendZelboCst(); }); break;
-    case 100:
+    case kClosingEvent:
       Untick(kItemZelbo);
       ConnectZelbo(false);
       ZelboActive = 0;
@@ -279,7 +295,7 @@ void TFQen::PushZelbo() {
 // ---- Mimic diagram ------------------------------------------------------------------------------------
 
 void TFQen::DervaEvent(int v) {
-  if (v != 100) return;
+  if (v != kClosingEvent) return;
   ConnectDerva(false);
   Untick(kItemDerva);
 }

@@ -62,9 +62,7 @@ QWidget* AddPage(QTabWidget* pages, const QString& caption) {
 
 TFQen::TFQen(QWidget* parent) : QWidget(parent), EditColor(ToQColor(clNavy)), ViewColor(ToQColor(clBlack)) {
   setWindowTitle(QStringLiteral("Модуль СИКН. Версия 2.53"));
-  // The size the form is laid out for: ScaleAll1 records it here, and every
-  // other size shows the form in proportion.
-  resize(1366, 768);
+  resize(kDesignSize);
 
   // The components, as the form holds them.
   QenCalc1 = new TQenCalcA(this);
@@ -85,6 +83,8 @@ TFQen::TFQen(QWidget* parent) : QWidget(parent), EditColor(ToQColor(clNavy)), Vi
   // A configuration fault of the module line stops the line and ends the
   // program with exit code 1; the engine saves everything first.
   FelLam1->OnConfigFault = [this](QObject*) { QenCalc1->SaveAllCst(); };
+  // A command the engine refused for the path it names, in the exchange log.
+  QenCalc1->OnCommandRefused = [this](QObject*, const std::string& s) { FelLam1->LogExchange(s); };
   Timer1 = new QTimer(this);
   Timer1->setInterval(2000);
   BuildPages();
@@ -120,6 +120,7 @@ TFQen::~TFQen() {
   QenCalc1->OnRefreshData = nullptr;
   QenCalc1->OnCnstChange = nullptr;
   QenCalc1->OnSendStrData = nullptr;
+  QenCalc1->OnCommandRefused = nullptr;
   FelLam1->OnAllDataFromLam = nullptr;
   FelLam1->OnRefreshData = nullptr;
   FelLam1->OnConfigFault = nullptr;
@@ -147,6 +148,8 @@ void TFQen::BuildPages() {
   RPPageControl1->setCurrentWidget(MgnSheet);
   RPPageControl2->setCurrentWidget(ZvukSheet);
   auto* control = new QVBoxLayout(TabSheet2);
+  control->setContentsMargins(2, 2, 2, 2);
+  control->setSpacing(4);
   control->addWidget(RPPageControl1, 1);
   control->addWidget(RPPageControl2, 1);
 
@@ -154,6 +157,8 @@ void TFQen::BuildPages() {
   StatusBar = new QStatusBar;
   StatusBar->setSizeGripEnabled(false);
   auto* form = new QVBoxLayout(this);
+  form->setContentsMargins(4, 4, 4, 0);
+  form->setSpacing(0);
   form->addWidget(PageControl1);
   form->addWidget(StatusBar);
   // The password panel floats above the pages.
@@ -171,10 +176,10 @@ void TFQen::AttachScaling() {
   // The pages are out of sight while their controls change.
   ScaleAll1->OnBeforeScale = [this](QObject*) { PageControl1->hide(); };
   ScaleAll1->OnAfterScale = [this](QObject*) { PageControl1->show(); };
+  // Fonts go no smaller than reads well; below that the pages take the
+  // room as they can, and scroll.
+  ScaleAll1->MinFontSize = 8;
   ScaleAll1->SetFocusControl(this);
-  // The window takes any size the operator or "final.ini" gives it, smaller
-  // than its layout would ask for too: the scaling fits its contents.
-  layout()->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void TFQen::BuildPasswordPanel() {
@@ -204,6 +209,8 @@ void TFQen::BuildPasswordPanel() {
 std::string TFQen::GetStrData(const std::string& Cmd) { return QenCalc1->GetStrData(Cmd); }
 
 std::string TFQen::SetStrData(const std::string& Cmd) { return QenCalc1->SetStrData(Cmd); }
+
+void TFQen::CommandRefused(const std::string& Reason) { QenCalc1->NotifyAlarmLine(Reason); }
 
 // ---- Module line ----------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -90,6 +91,10 @@ class TFQen : public QWidget, public platform::AutomationTarget {
     kDervaEvent = 179,
   };
 
+  // The size the form is laid out for: the scaling records the form at it,
+  // and every other size shows the form in proportion.
+  static constexpr QSize kDesignSize{1366, 768};
+
   // The window's creation: its controls, the engine bound to it and loaded
   // with all its files, the pages set up and refreshed.
   explicit TFQen(QWidget* parent = nullptr);
@@ -102,6 +107,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // The engine's read and change commands, for the automation objects.
   std::string GetStrData(const std::string& Cmd) override;
   std::string SetStrData(const std::string& Cmd) override;
+  // In the alarm list.
+  void CommandRefused(const std::string& Reason) override;
   // The automation object created last hears every engine refresh code here.
   platform::AutoRefreshHook OnAutoRefresh;
 
@@ -269,8 +276,10 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void BuildSiblingList();
   // Records the finished window for its scaling.
   void AttachScaling();
-  // The closed password panel beside its button.
+  // The password panel closed beside its button.
   void PlaceClosedPanel();
+  // The button's place in the window.
+  QRect ParolButtonRect() const;
 
   // ---- Steps of the pages (PageSteps.cpp) ---------------------------------------------------------------
   void OperSetUp();
@@ -309,6 +318,9 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // "final.ini": place, size, state, the sound choices.
   void ReadSettings();
   void WriteSettings();
+  // Without a size in "final.ini": the design size, or the screen's
+  // available size where that is smaller, in the middle of the screen.
+  void PlaceAtFirstStart();
 
   // ---- Sibling programs, each cycle and on their events --------------------------------------------------
   // Data for the prover program when it asked for them, for the comparison
@@ -334,6 +346,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void SiblingUnreachable(int Item, platform::AutomationClient* Client);
   // The program of Item failed after connecting: it is switched off and said so.
   void SiblingFailed(int Item, platform::AutomationClient* Client);
+  // The program of Item said that it closes: its client lets go at once.
+  void LetGoOfClosing(int Item);
   void Untick(int Item);
   // The prover's line under proving, asked of it; Mark marks it in the engine.
   void AskVdrLine(bool Mark, std::function<void()> Then);

@@ -1,7 +1,8 @@
 // The station window's refresh of its pages after a poll cycle, for 13
 // lines: the operational page, the accumulated and instantaneous grids, the
 // trend chart and the constants page's leading instruments; the pages alone,
-// and with the window painting what changed, as the operator sees it.
+// and with the window painting what changed, as the operator sees it;
+// and the window's scaling pass when its size changes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -74,5 +75,24 @@ void BM_RefreshAndPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RefreshAndPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The scaling pass of the shown window at one resize: to the size of the
+// argument and back to 1366 x 768, the size the form is laid out for, each
+// a pass over every control (the layouts follow later, from the event loop).
+// Argument 0 resizes to the size the window has: no pass at all.
+void BM_Rescale(benchmark::State& state) {
+  const auto window = StationOf13Lines();
+  window->resize(TFQen::kDesignSize);
+  window->show();
+  QApplication::processEvents();
+  const QSize sizes[] = {TFQen::kDesignSize, {800, 600}, {1024, 768}, {1920, 1080}};
+  const QSize other = sizes[state.range(0)];
+  for (auto _ : state) {
+    window->resize(other);
+    window->resize(TFQen::kDesignSize);
+  }
+  QApplication::processEvents();
+}
+BENCHMARK(BM_Rescale)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

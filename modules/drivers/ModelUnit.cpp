@@ -9,6 +9,9 @@
 namespace {
 
 constexpr int32_t kApplicationLink = 23;
+// The addresses a module can have on its line.
+constexpr int32_t kFirstAddress = 1;
+constexpr int32_t kLastAddress = 14;
 constexpr size_t kDataPrefixWidth = 10;
 
 }  // namespace
@@ -16,10 +19,17 @@ constexpr size_t kDataPrefixWidth = 10;
 bool ReadLineHead(TCfgFile& f, bool linkColumn, TCfgLineHead& head) {
   if (ReadCfgWord(f).empty()) return false;
   head = TCfgLineHead{};
+  head.Line = f.LineNo();
   head.Number = f.ReadInt();
   head.Com = f.ReadInt();
   head.Link = linkColumn ? f.ReadInt() : kApplicationLink;
   head.Address = f.ReadInt();
+  if (f.Failed()) return false;
+  if (head.Address < kFirstAddress || head.Address > kLastAddress) {
+    f.LineFault(head.Line, "Не верный адрес модуля " + std::to_string(head.Address) + " (допустимы " +
+                               std::to_string(kFirstAddress) + ".." + std::to_string(kLastAddress) + ")");
+    return false;
+  }
   return true;
 }
 

@@ -179,6 +179,7 @@ class TModelUnit final
 
 // The leading fields of a configuration data line after the addressing rule.
 struct TCfgLineHead {
+  int Line = 0;  // of the model word in the file
   int32_t Number = 0;
   int32_t Com = 0;
   int32_t Link = 0;
@@ -190,7 +191,9 @@ struct TCfgLineHead {
 
 // Reads the model word and Номер, COM, [Link,] Адрес of the next data line;
 // false at the end of the data (an empty word). Without a Link column the
-// Link is 23.
+// Link is 23. An address outside 1..14 is a configuration fault of its line
+// (false too): a module there would answer for whatever module sits at the
+// address its driver kept.
 bool ReadLineHead(TCfgFile& f, bool linkColumn, TCfgLineHead& head);
 
 // The addressing rule: COM 21..36 are lines 1..4 of the external board with

@@ -9,7 +9,10 @@ std::string CounterFailureHead(const char* code, int32_t number) {
 
 void FormatTwoChannelLine(TtpRkhh& m, const char* code, TTwoChannelForm form, TLineHalves& line) {
   if (!m.GetOnLine()) return;
-  const bool read = m.ReadInputs() >= 0 && m.ReadFrequency1() >= 0 && m.ReadFrequency2() >= 0 && m.ReadEms() >= 0;
+  // The flow line shows no ЭМС counters: they are not read for it.
+  const bool flow = form == TTwoChannelForm::Flow;
+  const bool read =
+      m.ReadInputs() >= 0 && m.ReadFrequency1() >= 0 && m.ReadFrequency2() >= 0 && (flow || m.ReadEms() >= 0);
   if (!read) {
     m.SetStatus(stFailed);
     line.LineHead = CounterFailureHead(code, m.GetNumber());
@@ -24,9 +27,9 @@ void FormatTwoChannelLine(TtpRkhh& m, const char* code, TTwoChannelForm form, TL
   std::string& tail = line.LineTail;
   tail = " " + FlagDigit(m.GetK1()) + " " + FlagDigit(m.GetK2()) + "  " + FixedText(m.GetFrequency1(), 9, 4) + "  " +
          FixedText(m.GetQuartzEstimate(), 10, 5) + "       ";
-  if (form != TTwoChannelForm::Flow) tail += FlagDigit(m.GetOut1()) + "    " + FlagDigit(m.GetOut2()) + "     ";
+  if (!flow) tail += FlagDigit(m.GetOut1()) + "    " + FlagDigit(m.GetOut2()) + "     ";
   tail += FlagDigit(m.GetRele1()) + " " + FlagDigit(m.GetRele2()) + " " + FixedText(m.GetFrequency2(), 9, 4);
-  if (form != TTwoChannelForm::Flow) tail += "  " + Hex8(m.GetEms1(), mark) + "  " + Hex8(m.GetEms2(), mark);
+  if (!flow) tail += "  " + Hex8(m.GetEms1(), mark) + "  " + Hex8(m.GetEms2(), mark);
 }
 
 const TFileLines TCounterUnitBase::kDataLines = {nullptr, nullptr, "  Err 4"};

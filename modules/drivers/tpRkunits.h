@@ -22,9 +22,10 @@ enum class TTwoChannelForm {
   Flow,      // Rk2f: relays and frequency 2 only
 };
 
-// The line builder of the two-channel models: inputs, both channels and the
-// ЭМС counters read; any failed read gives status 5 and the failure head
-// alone. An offline module leaves the halves as they were.
+// The line builder of the two-channel models: inputs, both channels and,
+// where the line shows them, the ЭМС counters read; any failed read gives
+// status 5 and the failure head alone. An offline module leaves the halves
+// as they were.
 void FormatTwoChannelLine(TtpRkhh& m, const char* code, TTwoChannelForm form, TLineHalves& line);
 
 // An answer-sink pass of a unit with lines of its own: nothing unless some

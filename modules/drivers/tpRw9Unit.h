@@ -8,7 +8,10 @@
 //   data line    " Rw9a     1      1999.750        20.000      99.98750"   10:3, 10:3, 10:5
 // A failed read-back shows "0" in place of the three values; status 5 (a
 // failed write of Rw9a, whose read-back leaves the status) the "Err 5" line.
-// Answer lines and the data file appear only while such a module is online.
+// A module whose configuration line was refused has no program of the
+// station's to read back: it is not read, and its lines are "Err 9" lines
+// (its status) until a request programs it. Answer lines and the data file
+// appear only while such a module is online.
 #include <cmath>
 #include <string>
 
@@ -18,6 +21,9 @@
 
 // Count per second of n pulses over `intervalUs`; 0 for an empty interval.
 inline double PerSecond(double n, double intervalUs) { return intervalUs != 0 ? n * 1e6 / intervalUs : 0; }
+
+// What follows the number in the lines of a module that was refused.
+inline constexpr const char* kRefusedTail = " Err 9";
 
 // A frequency in Hz has a period (0 Hz has none).
 inline bool HasPeriod(double hz) { return std::isfinite(1e6 / hz); }
@@ -43,6 +49,7 @@ struct TRw9Unit {
   }
 
   static std::string ReadAnswerLine(Model& m) {
+    if (m.ProgramRefused) return LineStart(Self::kCode, " ", m.GetNumber()) + kRefusedTail;
     const int32_t result = m.ReadCount();
     if (m.GetStatus() == stFailed) return AnswerErrorLine(Self::kCode, m.GetNumber(), stFailed);
     std::string line = LineStart(Self::kCode, " ", m.GetNumber());
@@ -53,8 +60,9 @@ struct TRw9Unit {
   }
 
   static std::string ReadDataLine(Model& m) {
-    const int32_t result = m.ReadCount();
     const std::string prefix = DataPrefix(Self::kCode, m.GetNumber());
+    if (m.ProgramRefused) return prefix + " " + kRefusedTail;
+    const int32_t result = m.ReadCount();
     if (m.GetStatus() == stFailed) return prefix + kDataLines.Err5;
     if (result < 0) return prefix + "    " + "   0    " + "     " + "   0  " + "    " + "   0  ";
     const double n = m.GetCount(), interval = m.GetInterval();

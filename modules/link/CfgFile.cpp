@@ -47,11 +47,12 @@ std::string TCfgFile::NextField() {
   return data_.substr(start, pos_ - start);
 }
 
-void TCfgFile::Fault(const std::string& word) {
+void TCfgFile::Fault(const std::string& word) { LineFault(LineNo(), "не число \"" + word + "\""); }
+
+void TCfgFile::LineFault(int line, const std::string& reason) {
   failed_ = true;
-  const std::string where = name_ + ", строка " + std::to_string(LineNo());
   pos_ = data_.size();
-  ConfigFault(where + ": не число \"" + word + "\"");
+  ConfigFault(name_ + ", строка " + std::to_string(line) + ": " + reason);
 }
 
 int32_t TCfgFile::WordToInt(const std::string& word) {

@@ -34,6 +34,9 @@ class TCfgFile {
   int32_t WordToInt(const std::string& word);
 
   bool Failed() const { return failed_; }
+  // A configuration fault of `line` (1-based) for `reason`: reported with the
+  // file and the line, and the file then reads as ended.
+  void LineFault(int line, const std::string& reason);
   const std::string& Name() const { return name_; }
   // 1-based line of the read position.
   int LineNo() const;

@@ -142,11 +142,37 @@ int32_t Ttp9171::WriteByte(int32_t channel, uint8_t b) {
 
 int32_t Ttp9171::ReadByte(int32_t channel) { return BoardOpen ? BoardReadByte(channel) : ComReadByte(); }
 
+namespace {
+
+// The bound of every wait, as the steady clock's count; 0 none.
+std::atomic<platform::TickClock::rep> gWaitBound{0};
+
+int ByteWaitMs() { return static_cast<int>(tp9171::BoundedWait(std::chrono::milliseconds(kByteTimeoutMs)).count()); }
+
+}  // namespace
+
+void tp9171::BoundWaits(platform::TickClock::time_point deadline) {
+  gWaitBound = deadline == platform::TickClock::time_point{} ? 0 : deadline.time_since_epoch().count();
+}
+
+platform::TickClock::time_point tp9171::WaitBound() {
+  const platform::TickClock::rep bound = gWaitBound.load();
+  return bound == 0 ? platform::TickClock::time_point::max()
+                    : platform::TickClock::time_point(platform::TickClock::duration(bound));
+}
+
+std::chrono::milliseconds tp9171::BoundedWait(std::chrono::milliseconds limit) {
+  const platform::TickClock::time_point bound = WaitBound();
+  if (bound == platform::TickClock::time_point::max()) return limit;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(bound - platform::TickNow());
+  return std::clamp(left, std::chrono::milliseconds(0), limit);
+}
+
 // Without an open port (a server line has none) a byte fails at once.
-int32_t Ttp9171::ComWriteByte(uint8_t b) { return Com.WriteByte(b, kByteTimeoutMs) ? 1 : -1; }
+int32_t Ttp9171::ComWriteByte(uint8_t b) { return Com.WriteByte(b, ByteWaitMs()) ? 1 : -1; }
 
 int32_t Ttp9171::ComReadByte() {
-  const int b = Com.ReadByte(kByteTimeoutMs);
+  const int b = Com.ReadByte(ByteWaitMs());
   if (b < 0) {
     CommErrors = static_cast<uint32_t>(Com.LastError());
     ComStat = Com.Queues();
@@ -159,6 +185,8 @@ std::atomic<Ttp9171::TWaitHook> gWaitHook{nullptr};
 }  // namespace
 
 void Ttp9171::WaitMs(int32_t ms) {
+  ms = static_cast<int32_t>(tp9171::BoundedWait(std::chrono::milliseconds(ms)).count());
+  if (ms <= 0) return;
   if (const TWaitHook hook = gWaitHook.load()) hook(ms);
   else platform::TickSleep(std::chrono::milliseconds(ms));
 }
@@ -222,7 +250,7 @@ int32_t Ttp9171::RecvRouted(int32_t channel, int32_t link) {
       return 0;
     }
     const auto now = platform::TickNow();
-    if (now - start > std::chrono::milliseconds(kRoutedTimeoutMs)) {
+    if (now - start > std::chrono::milliseconds(kRoutedTimeoutMs) || now >= tp9171::WaitBound()) {
       CountError(ErrCount);
       return -1;
     }

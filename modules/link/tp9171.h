@@ -10,7 +10,8 @@
 // The fields are the link's state as its users read and set it (drivers fill
 // Buf before a frame and read it after a reply). The link has no lock: one
 // thread at a time uses it (the poll thread, or the main thread while no
-// cycle runs). Every byte waits at most 300 ms, a routed reply 1000 ms.
+// cycle runs). Every byte waits at most 300 ms, a routed reply 1000 ms, and
+// none past the bound the closing of the line sets (tp9171::BoundWaits).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "platform/PortIo.h"
 #include "platform/SerialPort.h"
+#include "platform/Ticks.h"
 
 namespace tp9171 {
 std::shared_ptr<platform::PortIo> PortAccess();
@@ -261,5 +263,16 @@ std::string ReadBoardName(int32_t port);
 // standard error, once.
 void SetPortAccess(std::shared_ptr<platform::PortIo> ports, std::string refused = {});
 std::shared_ptr<platform::PortIo> PortAccess();
+
+// A bound on every wait of every link, set while the module line closes so
+// that modules which do not answer cannot hold the closing up: a byte wait,
+// a routed reply and WaitMs end by `deadline` at the latest, and past it
+// every byte fails at once (one that has come already is still taken). A
+// default time_point lifts the bound.
+void BoundWaits(platform::TickClock::time_point deadline);
+// The bound; time_point::max() while there is none.
+platform::TickClock::time_point WaitBound();
+// `limit` shortened to what the bound leaves, 0 past it.
+std::chrono::milliseconds BoundedWait(std::chrono::milliseconds limit);
 
 }  // namespace tp9171

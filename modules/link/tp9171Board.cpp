@@ -19,6 +19,7 @@
 // (platform/Ticks.h: the steady clock, or a stand-in's); between two
 // looks at the board the port access pauses (platform::PortIo::Pause), so a
 // byte is taken as soon as the board has it without spinning a core.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -86,7 +87,7 @@ void ReportRefusedPorts() {
 // the port access pauses between attempts.
 template <class Attempt>
 auto Retry(platform::PortIo& io, Clock::duration limit, Attempt attempt) -> decltype(attempt()) {
-  const auto deadline = platform::TickNow() + limit;
+  const auto deadline = std::min(platform::TickNow() + limit, tp9171::WaitBound());
   for (;;) {
     if (auto result = attempt()) return result;
     if (platform::TickNow() > deadline) return std::nullopt;
@@ -404,7 +405,7 @@ int32_t Ttp9171::BoardGetByte(int32_t c) {
 }
 
 int32_t Ttp9171::BoardReadByte(int32_t channel) {
-  const auto deadline = platform::TickNow() + kByteTimeout;
+  const auto deadline = std::min(platform::TickNow() + kByteTimeout, tp9171::WaitBound());
   int32_t b;
   while ((b = BoardGetByte(channel - 1)) < 0) {
     if (platform::TickNow() > deadline) return -1;

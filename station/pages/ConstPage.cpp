@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "controls/NewGrids.h"
+#include "controls/Reflow.h"
 #include "engine/QenCalcA.h"
 #include "engine/WordHelpers.h"
 #include "platform/Numbers.h"
@@ -100,13 +101,11 @@ TNewStrGrid* NewGrid(TGridModel* Model, int Shown, std::initializer_list<int> Pe
 
 ConstPage::ConstPage(TQenCalcA& Engine, std::function<TRights()> Rights, QWidget* Parent)
     : QWidget(Parent), engine_(Engine), rights_(std::move(Rights)) {
-  auto* page = new QGridLayout(this);
-  page->addWidget(BuildGrids(), 0, 0);
-  page->addWidget(BuildLinePanel(), 0, 1);
-  page->addWidget(BuildStationPanel(), 1, 0, 1, 2);
-  page->setColumnStretch(0, 1);
-  page->setColumnStretch(1, 1);
-  page->setRowStretch(0, 1);
+  auto* page = new QVBoxLayout(this);
+  // The line's data beside the constants grids, or below them where the page is narrow.
+  QWidget* grids = BuildGrids();  // with the line's grids
+  page->addLayout(new TBesideOrBelow(grids, 1, BuildLinePanel(), 1), 1);
+  page->addWidget(BuildStationPanel());
 }
 
 // ---- Building ---------------------------------------------------------------------------------
@@ -194,6 +193,8 @@ void ConstPage::BuildLineGrids() {
       mayEdit, this);
   KoefTprGrid = NewGrid(KoefModel, 5, {20, 20, 20, 20, 20});
   KoefTprGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Every range shows: the page scrolls rather than the grid.
+  KoefTprGrid->SetMinShownRows(5);
   PntTprGrid = NewGrid(PntModel, 9, {25, 25, 25, 25});
 }
 
@@ -211,8 +212,8 @@ QWidget* ConstPage::BuildGrids() {
   CstPageControl->addTab(RabPredGrid, "Рабочие пределы");
   CstPageControl->addTab(CstPltGrid, "Константы плотномеров");
   CstPageControl->addTab(CstVskGrid, "Константы вискозиметров");
-  // Every tab's caption in full.
-  CstPageControl->setMinimumWidth(CstPageControl->tabBar()->sizeHint().width() + 8);
+  // Every tab's caption in full, in the font it has.
+  CstPageControl->setUsesScrollButtons(false);
   return CstPageControl;
 }
 
@@ -268,6 +269,7 @@ QWidget* ConstPage::BuildLinePanel() {
   }
   koefColumn->addLayout(errors);
   TprPageControl = new QTabWidget;
+  TprPageControl->setUsesScrollButtons(false);
   TprPageControl->addTab(koef, "Погрешности и коэффициенты уравнений");
   TprPageControl->addTab(PntTprGrid, "Точки поверки расходомера");
   column->addWidget(TprPageControl, 1);

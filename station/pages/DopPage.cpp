@@ -66,6 +66,8 @@ DopPage::DopPage(TQenCalcA& Engine, TFelLam& Lam, std::function<TRights()> Right
   PrgGrid->SetOptions(goEditing);
   PrgGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   PrgGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Every row shows: the page scrolls rather than the grid.
+  PrgGrid->SetMinShownRows(6);
   PrgGrid->OnResize = [this](QObject*) {
     PrgGrid->FitRows(6);
     PrgGrid->FitColumns({35, 65});

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "controls/Colors.h"
+#include "controls/Reflow.h"
 #include "engine/QenCalcA.h"
 #include "platform/Numbers.h"
 #include "station/Panels.h"
@@ -28,13 +29,7 @@ QString Fixed(double Value, int Decimals) {
   return QString::fromStdString(platform::FormatFixed(Value, Decimals, platform::SystemDecimalSeparator()));
 }
 
-QLabel* NewValuePanel() {
-  auto* panel = new QLabel;
-  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance("0000000,00"));
-  return panel;
-}
+QLabel* NewValuePanel() { return new TValuePanel("0000000,00"); }
 
 QPushButton* NewToggle(const QString& Caption, bool Down) {
   auto* button = new QPushButton(Caption);
@@ -47,7 +42,10 @@ QPushButton* NewToggle(const QString& Caption, bool Down) {
 
 OperPage::OperPage(TQenCalcA& Engine, QWidget* Parent) : QWidget(Parent), engine_(Engine) {
   auto* page = new QVBoxLayout(this);
-  page->addWidget(BuildValueTable());
+  // The summed flows beside the instant values, or below them where the page is narrow.
+  QWidget* table = BuildValueTable();
+  page->addLayout(
+      new TBesideOrBelow(table, 0, BuildSums(), 1, Qt::AlignLeft | Qt::AlignBottom, Qt::AlignRight | Qt::AlignBottom));
   page->addWidget(BuildStatePanels());
   page->addWidget(BuildChart(), 1);
 }
@@ -76,17 +74,20 @@ QWidget* OperPage::BuildValueTable() {
       grid->addWidget(values_[row][col], row + 2, col + 1);
     }
   }
-  // The summed flows beside the instant values.
+  return table;
+}
+
+QWidget* OperPage::BuildSums() {
+  auto* sums = new QWidget;
+  auto* row = new QHBoxLayout(sums);
+  row->setSpacing(2);
+  row->setContentsMargins(6, 0, 0, 0);
   PanelSQv = NewValuePanel();
   PanelSQm = NewValuePanel();
-  grid->setColumnMinimumWidth(7, 12);
-  grid->addWidget(new QLabel("Сумм.расход"), 8, 8);
-  grid->addWidget(PanelSQv, 8, 9);
-  grid->addWidget(new QLabel("м3/ч"), 8, 10);
-  grid->addWidget(PanelSQm, 8, 11);
-  grid->addWidget(new QLabel("т/ч"), 8, 12);
-  grid->setColumnStretch(13, 1);
-  return table;
+  for (QWidget* part : std::initializer_list<QWidget*>{new QLabel("Сумм.расход"), PanelSQv, new QLabel("м3/ч"),
+                                                       PanelSQm, new QLabel("т/ч")})
+    row->addWidget(part);
+  return sums;
 }
 
 QWidget* OperPage::BuildStatePanels() {
@@ -101,7 +102,8 @@ QWidget* OperPage::BuildStatePanels() {
                             "БИК",   "БИЛ",        "БГП",        "ЛАМ",       "F/nu ",     "Проба",   "Обмен"};
   for (int i = 0; i < 14; ++i) {
     *panels[i] = NewPanel(captions[i]);
-    (*panels[i])->setMinimumHeight((*panels[i])->sizeHint().height() * 3 / 2);
+    // Half a line of room about the caption, in the font it has.
+    (*panels[i])->setMargin((*panels[i])->fontMetrics().height() / 4);
     grid->addWidget(*panels[i], i / 7, i % 7);
   }
   for (QLabel* panel : {PanelPojar, PanelGaz40, PanelGaz20, PanelSvobGaz, PanelPerepoln, PanelPerepad, PanelTbkk,

@@ -84,6 +84,7 @@ class OperPage : public QWidget {
 
  private:
   QWidget* BuildValueTable();
+  QWidget* BuildSums();
   QWidget* BuildStatePanels();
   QWidget* BuildChart();
   void ComboScaleChange(int Index);

@@ -78,18 +78,33 @@ PasswordPanel::PasswordPanel(QWidget* Parent) : QFrame(Parent) {
 
 void PasswordPanel::Open(const QSize& Client) {
   PrlOpen = true;
+  folded_ = false;
   const int w = Client.width();
   const int h = Client.height();
   contents_->show();
-  setGeometry(w / 2 - Round(w * 4.0 / 21), h / 2 - Round(h * 52.0 / 375), Round(w * 8.0 / 21), Round(h * 104.0 / 375));
+  QRect place(w / 2 - Round(w * 4.0 / 21), h / 2 - Round(h * 52.0 / 375), Round(w * 8.0 / 21), Round(h * 104.0 / 375));
+  // In a small window the share is too small for the edits: the panel grows
+  // about its middle to what they need.
+  const QSize need = minimumSizeHint();
+  if (need.width() > place.width() || need.height() > place.height()) {
+    const QPoint middle = place.center();
+    place.setSize(place.size().expandedTo(need));
+    place.moveCenter(middle);
+  }
+  setGeometry(place);
   raise();
   TekPrlEdit->setFocus();
 }
 
 void PasswordPanel::Close(const QRect& Button) {
   PrlOpen = false;
+  folded_ = true;
   EmptyEdits();
   contents_->hide();
+  PlaceClosed(Button);
+}
+
+void PasswordPanel::PlaceClosed(const QRect& Button) {
   const int side = Button.height();
   setGeometry(Button.left() - 2 - side, Button.top(), side, side);
 }

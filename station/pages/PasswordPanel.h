@@ -20,12 +20,18 @@ class PasswordPanel : public QFrame {
  public:
   explicit PasswordPanel(QWidget* Parent);
 
-  // Opens the panel in the middle of a client area of that size.
+  // Opens the panel in the middle of a client area of that size, at its
+  // share of the area, or as large as its edits need where that is more.
   void Open(const QSize& Client);
   // Closes it: the edits emptied, the panel a square of the button's height
   // with its right edge 2 pixels left of the button.
   void Close(const QRect& Button);
+  // The closed square beside the button's new place; nothing else changes.
+  void PlaceClosed(const QRect& Button);
+  // Shown as the closed square (the edits out of sight and empty).
+  bool Folded() const { return folded_; }
   // After the window was rescaled: the next opening places the panel anew.
+  // What it shows, and the rights typed into it, stay.
   void MarkClosed() { PrlOpen = false; }
   // The new password and its confirmation are open exactly when the current
   // password was found for the code; the three edits in the colour of
@@ -63,6 +69,7 @@ class PasswordPanel : public QFrame {
   void DragTo(const QPoint& At);
 
   QWidget* contents_ = nullptr;
+  bool folded_ = true;
   bool prlDrag_ = false;
   QPoint dragStart_;
 };

@@ -12,6 +12,12 @@
 
 namespace station {
 
+namespace {
+
+constexpr int kRows = 15;  // the head and the slot's 14 lines
+
+}  // namespace
+
 RepDataPage::RepDataPage(const TQenCalcA& Engine, const platform::TStringList& PeriodNames, QWidget* Parent)
     : QWidget(Parent) {
   Model = new RpGridModel(Engine, PeriodNames, this);
@@ -19,8 +25,10 @@ RepDataPage::RepDataPage(const TQenCalcA& Engine, const platform::TStringList& P
   RpGrid->SetModel(Model);
   RpGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   RpGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Every row shows: the page scrolls rather than the grid.
+  RpGrid->SetMinShownRows(kRows);
   RpGrid->OnResize = [this](QObject*) {
-    RpGrid->FitRows(15);
+    RpGrid->FitRows(kRows);
     RpGrid->FitColumns({10, 45, 45});
   };
   RazdGridUpDown = new QSpinBox;
@@ -28,6 +36,8 @@ RepDataPage::RepDataPage(const TQenCalcA& Engine, const platform::TStringList& P
   PageUpDown = new QSpinBox;
   PageUpDown->setRange(0, Model->LastPage());
   ComboGridPribor = new QComboBox;
+  // As wide as its longest line, in the font it has.
+  ComboGridPribor->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   GrdPrtButton = new QPushButton("Печать");
 
   auto* page = new QGridLayout(this);

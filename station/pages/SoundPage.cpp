@@ -89,6 +89,8 @@ SoundPage::SoundPage(AlarmSounds& Sounds, std::function<TRights()> Rights, QWidg
   SndGrid->SetOptions(goEditing);
   SndGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SndGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Every row shows: the page scrolls rather than the grid.
+  SndGrid->SetMinShownRows(kSoundKinds + 1);
   SndGrid->OnResize = [this](QObject*) { FitGrid(); };
   connect(SndGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (Model->GridCol(index) == kPlayCol && Allows(rights_(), TRight::ToggleSoundsAndSave))

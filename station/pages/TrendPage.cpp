@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "controls/Colors.h"
+#include "controls/Reflow.h"
 #include "engine/QenCalcA.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
@@ -68,9 +69,12 @@ TrendPage::TrendPage(const TQenCalcA& Engine, const platform::TStringList& Perio
 }
 
 QWidget* TrendPage::BuildTools() {
-  auto* box = new QWidget;
-  auto* tools = new QHBoxLayout(box);
-  tools->setContentsMargins(0, 0, 0, 0);
+  auto* choices = new QWidget;
+  auto* combos = new QHBoxLayout(choices);
+  combos->setContentsMargins(0, 0, 0, 0);
+  auto* toggles = new QWidget;
+  auto* buttons = new QHBoxLayout(toggles);
+  buttons->setContentsMargins(0, 0, 0, 0);
   ComboChartParam = new QComboBox;
   ComboChartParam->addItems({" Температура, °С", " Давление, МПа", " Вязкость, сСт", " Плотность, кг/м3",
                              " Плотность при 20°С, кг/м3", " Расход, м3/ч", " Расход, т/ч", " Объем, м3",
@@ -84,11 +88,16 @@ QWidget* TrendPage::BuildTools() {
   TrdMarkButton = NewToggle("Метки", false);
   TrdAxisButton = NewToggle("Оси", true);
   TrdPrintButton = new QPushButton("Печать");
-  for (QWidget* tool : std::initializer_list<QWidget*>{ComboChartParam, ComboChartRazdel, ComboChartPribor,
-                                                       ComboChartScale, TrdD3Button, TrdMarkButton, TrdAxisButton})
-    tools->addWidget(tool);
-  tools->addStretch();
-  tools->addWidget(TrdPrintButton);
+  for (QWidget* combo : std::initializer_list<QWidget*>{ComboChartParam, ComboChartRazdel, ComboChartPribor,
+                                                        ComboChartScale})
+    combos->addWidget(combo);
+  for (QWidget* button : std::initializer_list<QWidget*>{TrdD3Button, TrdMarkButton, TrdAxisButton})
+    buttons->addWidget(button);
+  buttons->addStretch();
+  buttons->addWidget(TrdPrintButton);
+  // The buttons beside the choices, or below them where the page is narrow.
+  auto* box = new QWidget;
+  box->setLayout(new TBesideOrBelow(choices, 0, toggles, 1));
 
   connect(ComboChartParam, &QComboBox::currentIndexChanged, this, &TrendPage::ComboChartParamChange);
   connect(ComboChartRazdel, &QComboBox::currentIndexChanged, this, &TrendPage::ComboChartRazdelChange);

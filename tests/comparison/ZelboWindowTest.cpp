@@ -33,6 +33,7 @@
 #include "tests/support/AdvisedClient.h"
 #include "tests/support/AutoClient.h"
 #include "tests/support/ButtonTexts.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestEnv.h"
 
@@ -442,18 +443,37 @@ TEST_F(ZelboWindow, EventsReachTheSinkOfTheNewestObjectOnly) {
 }
 
 TEST_F(ZelboWindow, FontsFollowTheWindowsSizeAndComeBackWithIt) {
+  window->resize(1100, 720);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   const int points = window->PuskButton->font().pointSize();
-  // The smaller ratio to the size it was built at, to the even neighbour.
-  for (const QSize size : {QSize(2200, 1440), QSize(1300, 700), QSize(1100, 720)}) {
+  // The smaller ratio to the size it was built at, to the even neighbour,
+  // but not below 8 points.
+  for (const QSize size : {QSize(2200, 1440), QSize(1300, 700), QSize(800, 600), QSize(1100, 720)}) {
     window->resize(size);
     const double k = std::min(window->width() / 1100.0, window->height() / 720.0);
-    const int expected = static_cast<int>(platform::RoundHalfEven(points * k));
+    const int expected = std::max(static_cast<int>(platform::RoundHalfEven(points * k)), 8);
     EXPECT_EQ(window->PuskButton->font().pointSize(), expected) << size.width();
     EXPECT_EQ(window->Table->font().pointSize(), expected) << size.width();
   }
   EXPECT_EQ(window->PuskButton->font().pointSize(), points);
+}
+
+TEST_F(ZelboWindow, EveryControlShowsWholeFrom800x600To1920x1080) {
+  MeasureWorkedExample();
+  const QString folder = QStringLiteral(QEN_ARTIFACT_DIR);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  window->show();
+  for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    window->resize(size);
+    // The layout follows the fonts of that size.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QStringList faults = testsupport::LayoutFaults(window.get());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_TRUE(window->grab().save(folder + QString("/size-zelbo-%1x%2.png").arg(size.width()).arg(size.height())));
+  }
 }
 
 TEST_F(ZelboWindow, Screenshot) {
@@ -468,13 +488,15 @@ TEST_F(ZelboWindow, Screenshot) {
   const QPixmap shot = window->grab();
   EXPECT_EQ(shot.size(), QSize(1366, 768));
   EXPECT_TRUE(shot.save(folder + "/zelbo-window.png"));
-  // The window's own size, with the values on the bars, and the smallest
-  // size it takes, which a 1366 x 768 screen holds.
+  // A new window is as large as the form was built, where the screen holds
+  // that: the offscreen screen of 800 x 800 holds its height, not its width.
   TFZelbo fresh;
-  EXPECT_EQ(fresh.size(), QSize(1100, 720));
-  EXPECT_LE(window->minimumSizeHint().width(), 1366);
-  EXPECT_LE(window->minimumSizeHint().height(), 700);
-  window->resize(fresh.size());
+  EXPECT_EQ(fresh.size(), QSize(800, 720));
+  // The smallest size the window takes, which an 800 x 600 screen holds.
+  EXPECT_LE(window->minimumSizeHint().width(), 800);
+  EXPECT_LE(window->minimumSizeHint().height(), 600);
+  // The form's own size, with the values on the bars.
+  window->resize(1100, 720);
   Click(window->LegendButton);
   QApplication::processEvents();
   EXPECT_TRUE(window->grab().save(folder + "/zelbo-window-marks.png"));

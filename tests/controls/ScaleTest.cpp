@@ -13,9 +13,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -249,6 +252,66 @@ TEST(Scale, AChartsTitleLegendAndAxisFontsScaleWithItsView) {
   delete axis;
   container.resize(800, 600);
   EXPECT_EQ(chart->titleFont().pointSize(), 24);
+}
+
+TEST(Scale, FontsShrinkNoFurtherThanTheSmallestReadableSize) {
+  Form form;
+  QFont seven = form.label->font();
+  seven.setPointSize(7);
+  auto* small = new QLabel("Мелко", &form.container);
+  small->setFont(seven);
+  small->setGeometry(10, 40, 100, 20);
+  TScaleAll scale;
+  scale.MinFontSize = 8;
+  scale.SetFocusControl(&form.container);
+  // 8 points in pixels, rounded up, on the label's screen.
+  const int eightPointPixels = static_cast<int>(std::ceil(8 * form.inner->logicalDpiY() / 72.0));
+  const struct {
+    QSize size;
+    int label, small, innerPixels;
+  } cases[] = {
+      // 9 x 0.5 and 7 x 0.5 would be 4: 8, and 7 as recorded; 14 px x 0.5 would be 7.
+      {{200, 150}, 8, 7, std::min(14, eightPointPixels)},
+      // Larger: as the ratio gives.
+      {{800, 600}, 18, 14, 28},
+      {{400, 300}, 9, 7, 14},
+  };
+  for (const auto& c : cases) {
+    form.container.resize(c.size);
+    EXPECT_EQ(form.label->font().pointSize(), c.label) << c.size.width();
+    EXPECT_EQ(small->font().pointSize(), c.small) << c.size.width();
+    EXPECT_EQ(form.inner->font().pixelSize(), c.innerPixels) << c.size.width();
+  }
+}
+
+TEST(Scale, TheSizeLastScaledForAgainChangesNothing) {
+  QWidget container;
+  container.resize(400, 300);
+  auto* label = new QLabel("Метка", &container);
+  label->setGeometry(10, 10, 100, 20);
+  const int recorded = label->font().pointSize();
+  TScaleAll scale;
+  int passes = 0;
+  scale.OnBeforeScale = [&](QObject*) { ++passes; };
+  scale.SetFocusControl(&container);
+  // Shown at the recorded size: the window system's resize comes, no pass.
+  container.show();
+  QApplication::processEvents();
+  EXPECT_EQ(passes, 0);
+  // What a control was given since stays until the size changes.
+  QFont big = label->font();
+  big.setPointSize(20);
+  label->setFont(big);
+  QResizeEvent same(container.size(), container.size());
+  QApplication::sendEvent(&container, &same);
+  EXPECT_EQ(passes, 0);
+  EXPECT_EQ(label->font().pointSize(), 20);
+  container.resize(800, 600);
+  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(label->geometry(), QRect(20, 20, 200, 40));
+  container.resize(400, 300);
+  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(label->font().pointSize(), recorded);
 }
 
 TEST(Scale, AContainerRecordedWithoutExtentIsLeftAlone) {

@@ -602,8 +602,9 @@ TEST(BinFiles, ADamagedListFileIsKeptAsideAndTheOtherListStillLoads) {
   EXPECT_EQ(e.D.ListIzmen.Text(), "change\r\n");
 }
 
-// A data folder that cannot be written: every save says so once and leaves the others going.
-TEST(BinFiles, EverySaveThatCannotWriteAddsItsLine) {
+// A data folder that cannot be written: every save says so once and leaves
+// the others going; saves that fail again add nothing.
+TEST(BinFiles, EverySaveThatCannotWriteAddsItsLineOnce) {
   EngineFixture f;
   TQenCalcA& e = *f.engine;
   f.env.write("root/c/Fel/Qen", "not a folder");
@@ -612,12 +613,11 @@ TEST(BinFiles, EverySaveThatCannotWriteAddsItsLine) {
       {"QenConst.bin", [&] { e.SaveConst(qen::kQenConstBin); }},
       {"QenOtchet.bin", [&] { e.SaveOtchet(qen::kQenOtchetBin); }},
       {"QenRepData.bin", [&] { e.SaveRepData(qen::kQenRepDataBin); }},
-      {"QenTekRepD.bin", [&] { e.SaveTekRepD(qen::kQenTekRepDBin); }},
+      {"QenTekRepD.bin", [&] { e.LoadTekRepD(qen::kQenTekRepDBin); }},  // cannot create it
       {"ExtCnst.bin", [&] { e.SaveExtCnst(qen::kExtCnstBin); }},
       {"MadeImpPrb.bin", [&] { e.SaveMadeImpPrb(qen::kMadeImpPrbBin); }},
       {"QenIzmen.bin", [&] { e.SaveListFile(e.D.ListIzmen, qen::kQenIzmenBin); }},
       {"QenAlarm.bin", [&] { e.SaveListFile(e.D.ListAlarm, qen::kQenAlarmBin); }},
-      {"QenTekRepD.bin", [&] { e.LoadTekRepD(qen::kQenTekRepDBin); }},  // cannot create it
   };
   for (const auto& [name, save] : saves) {
     const int before = e.D.ListAlarm.Count();
@@ -625,5 +625,9 @@ TEST(BinFiles, EverySaveThatCannotWriteAddsItsLine) {
     ASSERT_EQ(e.D.ListAlarm.Count(), before + 1) << name;
     EXPECT_EQ(e.D.ListAlarm[before], "Ошибка записи в файл: " + Win(name) + "  15.01.2026 10:00:00");
   }
+  const int named = e.D.ListAlarm.Count();
+  for (const auto& [name, save] : saves) save();
+  e.SaveTekRepD(qen::kQenTekRepDBin);
+  EXPECT_EQ(e.D.ListAlarm.Count(), named);
   EXPECT_TRUE(f.refresh.empty());  // the plain form
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -14,10 +15,16 @@ namespace {
 const std::string kSetting = "root/c/Fel/Qen/QenMaster.cfg";
 const std::string kLong = "abcdefghijklmnopqrstuvwxy";  // 25 characters
 
+// The master password setting, readable by the station's user alone.
+void WriteSetting(const testsupport::TestEnv& env, const std::string& text, mode_t mode = 0600) {
+  env.write(kSetting, text);
+  ASSERT_EQ(::chmod(env.path(kSetting).c_str(), mode), 0);
+}
+
 // An engine started on a station whose master password setting is 54321.
 struct StationWithMaster : EngineFixture {
   StationWithMaster() {
-    env.write(kSetting, "54321\r\n");
+    WriteSetting(env, "54321\r\n");
     Restart();
   }
 };
@@ -141,7 +148,7 @@ TEST(Passwords, TheConstantsFileHoldsNoMasterSlot) {
   EXPECT_EQ(f.env.read(kFile).substr(kSlot0, 21), std::string(21, '\0'));
 
   // Another master setting, the same file: the setting decides.
-  f.env.write(kSetting, "11111\r\n");
+  WriteSetting(f.env, "11111\r\n");
   f.Restart();
   f.engine->LoadConst(qen::kQenConstBin);
   EXPECT_EQ(f.engine->GetCheckParol("11111"), 0);
@@ -156,7 +163,7 @@ TEST(Passwords, WithoutAMasterSettingSlotZeroStaysEmptyAndTheAlarmListSaysSo) {
   for (const Case& c : {Case{"54321\r\n", true}, Case{"  12345 \n", true}, Case{nullptr, false}, Case{"1234", false},
                         Case{"123456", false}, Case{"12a45", false}, Case{"", false}}) {
     EngineFixture f;
-    if (c.Setting != nullptr) f.env.write(kSetting, c.Setting);
+    if (c.Setting != nullptr) WriteSetting(f.env, c.Setting);
     f.Restart();
     TQenCalcA& e = *f.engine;
     EXPECT_EQ(Empty(e.D.Parol.Slot[0]), !c.Master) << (c.Setting ? c.Setting : "none");
@@ -168,6 +175,33 @@ TEST(Passwords, WithoutAMasterSettingSlotZeroStaysEmptyAndTheAlarmListSaysSo) {
     } else {
       ASSERT_EQ(e.D.ListAlarm.Count(), 1);
       EXPECT_EQ(e.D.ListAlarm[0], "Мастер-пароль не задан: c:\\Fel\\Qen\\QenMaster.cfg  15.01.2026 10:00:00");
+    }
+  }
+}
+
+// A setting that group or others may read or write may be known: it is
+// refused as a whole, and the alarm list and standard error say why.
+TEST(Passwords, AMasterSettingOthersMayReadOrWriteIsRefused) {
+  const std::string refused =
+      "Мастер-пароль не принят: файл доступен другим пользователям: c:\\Fel\\Qen\\QenMaster.cfg";
+  for (const mode_t mode : {0600, 0400, 0644, 0640, 0604, 0620, 0602}) {
+    SCOPED_TRACE(mode);
+    EngineFixture f;
+    WriteSetting(f.env, "54321\r\n", mode);
+    f.Restart();
+    TQenCalcA& e = *f.engine;
+    const bool taken = (mode & 077) == 0;
+    EXPECT_EQ(e.GetCheckParol("54321"), taken ? 0 : -1);
+    testing::internal::CaptureStderr();
+    e.ReportMasterParol();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (taken) {
+      EXPECT_TRUE(e.D.ListAlarm.Empty());
+      EXPECT_EQ(said, "");
+    } else {
+      ASSERT_EQ(e.D.ListAlarm.Count(), 1);
+      EXPECT_EQ(e.D.ListAlarm[0], refused + "  15.01.2026 10:00:00");
+      EXPECT_EQ(said, "Qen: " + refused + "\n");
     }
   }
 }

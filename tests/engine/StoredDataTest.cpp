@@ -18,10 +18,12 @@
 
 #include "engine/FileNames.h"
 #include "engine/ListStream.h"
+#include "engine/TextLimits.h"
 #include "platform/Codec.h"
 #include "tests/engine/BinFileBytes.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/SimulatedDay.h"
+#include "tests/support/FileSizeLimit.h"
 
 using enginetest::EngineFixture;
 using enginetest::I32At;
@@ -34,6 +36,12 @@ const std::string kStamp = ".20260115_100000";
 const std::string kAt = "  15.01.2026 10:00:00";
 
 std::string Win(const std::string& name) { return "c:\\Fel\\Qen\\" + name; }
+
+// Item 0 of the system configuration in QenConst.bin, -1 while there is no whole file.
+int32_t StationNumberOnDisk(const EngineFixture& f) {
+  const std::string bytes = f.env.read(kQen + "QenConst.bin");
+  return bytes.size() == 12203 ? I32At(bytes, 0) : -1;
+}
 
 bool HasLine(const TQenCalcA& e, const std::string& line) {
   const auto& lines = e.D.ListAlarm.Lines();
@@ -197,10 +205,7 @@ TEST(StoredData, ChangesAreOnDiskWithinASecond) {
   EngineFixture f;
   TQenCalcA& e = *f.engine;
   e.LoadAllCst();
-  const auto constItem0 = [&] {
-    const std::string bytes = f.env.read(kQen + "QenConst.bin");
-    return bytes.size() == 12203 ? I32At(bytes, 0) : -1;
-  };
+  const auto constItem0 = [&] { return StationNumberOnDisk(f); };
   EXPECT_EQ(e.SetStrData("SetCstSum 0 42"), "42");
   EXPECT_TRUE(AwaitEvents([&] { return constItem0() == 42; }));
 
@@ -273,9 +278,10 @@ TEST(StoredData, ARunWithoutItsShutdownSaveIsNamedAtTheNextStart) {
   EXPECT_EQ(count(), 1);  // the line of the run before, read back; no new one
 }
 
-// The constants file holds password hashes: made new it is the owner's alone;
-// an existing file keeps its mode, and a link keeps pointing at its target.
-TEST(StoredData, TheConstantsFileKeepsItsModeAndItsLink) {
+// The constants file holds password hashes: it is the owner's alone, made
+// new or replacing a file that let others read it; a link keeps pointing at
+// its target. Other files keep their mode.
+TEST(StoredData, TheConstantsFileIsTheOwnersAloneAndKeepsItsLink) {
   EngineFixture f;
   const mode_t old = ::umask(022);
   const auto mode = [&](const std::string& relative) {
@@ -287,17 +293,22 @@ TEST(StoredData, TheConstantsFileKeepsItsModeAndItsLink) {
   EXPECT_EQ(mode(kQen + "QenConst.bin"), 0600u);
   EXPECT_EQ(mode(kQen + "QenAlarm.bin"), 0644u);
   ::chmod(f.env.path(kQen + "QenConst.bin").c_str(), 0640);
+  ::chmod(f.env.path(kQen + "QenAlarm.bin").c_str(), 0640);
+  f.engine->SetCstSum(TCstSum::kStation, 8);
+  f.engine->AddAlarmLine("Тревога");
   f.engine->SaveAllCst();
-  EXPECT_EQ(mode(kQen + "QenConst.bin"), 0640u);
+  EXPECT_EQ(mode(kQen + "QenConst.bin"), 0600u);
+  EXPECT_EQ(mode(kQen + "QenAlarm.bin"), 0640u);
 
   fs::create_directories(f.env.path("elsewhere"));
   fs::rename(f.env.path(kQen + "QenConst.bin"), f.env.path("elsewhere/const.bin"));
+  ::chmod(f.env.path("elsewhere/const.bin").c_str(), 0644);
   fs::create_symlink(f.env.path("elsewhere/const.bin"), f.env.path(kQen + "QenConst.bin"));
   f.engine->SetCstSum(TCstSum::kStation, 9);
   f.engine->SaveAllCst();
   EXPECT_TRUE(fs::is_symlink(f.env.path(kQen + "QenConst.bin")));
   EXPECT_EQ(I32At(f.env.read("elsewhere/const.bin"), 0), 9);
-  EXPECT_EQ(mode("elsewhere/const.bin"), 0640u);
+  EXPECT_EQ(mode("elsewhere/const.bin"), 0600u);
   ::umask(old);
 }
 
@@ -337,4 +348,222 @@ TEST(StoredData, AFileThatCannotBeMovedStaysAndTheSavesGoBesideIt) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(f.env.read(kQen + "QenConst.bin"), theirs);
   EXPECT_EQ(I32At(f.env.read(kQen + "QenConst.bin" + kStamp + ".new"), 0), 66);
+}
+
+namespace {
+
+// The inode of a file: a whole write (a new file renamed over the old) gives
+// it a new one.
+ino_t Inode(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+long CountLines(const TQenCalcA& e, const std::string& text) {
+  const auto& lines = e.D.ListAlarm.Lines();
+  return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(text); });
+}
+
+}  // namespace
+
+// A start and a shutdown that change nothing rewrite nothing they read: a
+// list file of a user's own, with LF line ends, behind a link, stays as it
+// is. A change is saved, through the link.
+TEST(StoredData, AFileReadAndNeverChangedIsNotWrittenBack) {
+  EngineFixture f;
+  f.engine->LoadAllCst();
+  f.engine->SaveAllCst();
+  fs::create_directories(f.env.path("home"));
+  f.env.write("home/printers", "Printer A\nPrinter B\n");
+  fs::remove(f.env.path(kQen + "QenAliasPrt.txt"));
+  fs::create_symlink(f.env.path("home/printers"), f.env.path(kQen + "QenAliasPrt.txt"));
+  const char* const unchanged[] = {"QenConst.bin",  "QenOtchet.bin", "QenRepData.bin",  "QenRepData.sum",
+                                   "ExtCnst.bin",   "QenIzmen.bin",  "QenPathFile.txt", "QenAliasPrt.txt"};
+  std::vector<ino_t> inodes;
+  for (const char* name : unchanged) inodes.push_back(Inode(f.env.path(kQen + name)));
+
+  f.Restart();
+  TQenCalcA& e = *f.engine;
+  e.LoadAllCst();
+  EXPECT_EQ(e.D.ListAliasPrt.Lines(), (std::vector<std::string>{"Printer A", "Printer B"}));
+  e.SaveChanges();
+  e.SaveAllCst();
+  for (std::size_t i = 0; i < std::size(unchanged); ++i)
+    EXPECT_EQ(Inode(f.env.path(kQen + unchanged[i])), inodes[i]) << unchanged[i];
+  EXPECT_EQ(f.env.read("home/printers"), "Printer A\nPrinter B\n");
+
+  EXPECT_EQ(e.SetStrData("SetStrAliasPrt 2 Printer C"), "Printer C");
+  e.SaveChanges();
+  EXPECT_TRUE(fs::is_symlink(f.env.path(kQen + "QenAliasPrt.txt")));
+  EXPECT_EQ(f.env.read("home/printers"), "Printer A\r\nPrinter B\r\nPrinter C\r\n");
+}
+
+// A file that was replaced while the program ran and that a new load did not
+// take (the sums of rings that are gone): the next save writes it, whatever
+// the program wrote there before.
+TEST(StoredData, AFileALoadDidNotTakeIsWrittenByTheNextSave) {
+  EngineFixture f;
+  f.engine->LoadAllCst();
+  f.engine->SaveAllCst();
+  f.env.write(kQen + "QenRepData.sum", "replaced");
+  fs::remove(f.env.path(kQen + "QenRepData.bin"));
+  EXPECT_EQ(f.engine->SetStrData("CmdLoadAllCst"), "1");
+  f.engine->SaveAllCst();
+  EXPECT_NE(f.env.read(kQen + "QenRepData.sum"), "replaced");
+  f.Restart();
+  f.engine->LoadAllCst();
+  EXPECT_FALSE(HasLine(*f.engine, "Файл повреждён, сохранён как: " + Win("QenRepData.sum") + kStamp + kAt));
+}
+
+// A link in place of a stored file whose target does not exist: kept aside
+// and named like a file that cannot be read; the file is made anew in the
+// station's folder, never where the link pointed.
+TEST(StoredData, ALinkThatLeadsNowhereIsKeptAsideAndTheFileMadeInTheStationsFolder) {
+  EngineFixture f;
+  const char* const names[] = {"QenConst.bin", "QenAliasPrt.txt", "QenAlarm.bin", "QenRepData.bin"};
+  fs::create_directories(f.env.path(kQen));
+  fs::create_directories(f.env.path("elsewhere"));
+  for (const char* name : names)
+    fs::create_symlink(f.env.path(std::string("elsewhere/") + name), f.env.path(kQen + name));
+  TQenCalcA& e = *f.engine;
+  e.LoadAllCst();
+  e.SaveAllCst();
+  for (const char* name : names) {
+    EXPECT_TRUE(HasLine(e, "Файл не читается, сохранён как: " + Win(name) + kStamp + kAt)) << name;
+    EXPECT_TRUE(fs::is_symlink(f.env.path(kQen + name + kStamp))) << name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.env.path(kQen + name)))) << name;
+  }
+  EXPECT_TRUE(fs::is_empty(f.env.path("elsewhere")));
+  struct stat st{};
+  ASSERT_EQ(::stat(f.env.path(kQen + "QenConst.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A list file that cannot be read is named in the alarm list even when it
+// is read before the alarm list itself; no line added before the lists are
+// read is lost or doubled, whichever of them fails.
+TEST(StoredData, AListFileThatCannotBeReadIsNamedOnceWhicheverListItIs) {
+  const std::string constLine = "Файл повреждён, сохранён как: " + Win("QenConst.bin") + kStamp + kAt;
+  const std::string master = "Мастер-пароль не задан: " + Win("QenMaster.cfg") + kAt;
+  const std::string restart = "Повторный запуск комплекса! " + kAt;
+  struct Case {
+    const char* File;
+    bool Fifo;
+    std::vector<std::string> Alarms;
+  };
+  const Case cases[] = {
+      {"QenIzmen.bin", false,
+       {"Старая", constLine, "Файл повреждён, сохранён как: " + Win("QenIzmen.bin") + kStamp + kAt, master, restart}},
+      {"QenIzmen.bin", true,
+       {"Старая", constLine, "Файл не читается, сохранён как: " + Win("QenIzmen.bin") + kStamp + kAt, master, restart}},
+      {"QenAlarm.bin", false,
+       {constLine, "Файл повреждён, сохранён как: " + Win("QenAlarm.bin") + kStamp + kAt, master, restart}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.File) + (c.Fifo ? " fifo" : ""));
+    EngineFixture f;
+    f.env.write(kQen + "QenConst.bin", std::string(100, '\0'));
+    f.env.write(kQen + "QenAlarm.bin", qen::WriteListStream("Старая\r\n"));
+    f.env.write(kQen + "QenIzmen.bin", qen::WriteListStream("Изменение\r\n"));
+    fs::remove(f.env.path(kQen + c.File));
+    if (c.Fifo) ASSERT_EQ(::mkfifo(f.env.path(kQen + c.File).c_str(), 0600), 0);
+    else f.env.write(kQen + c.File, "\x01\x14\xff");
+    f.engine->LoadAllCst();
+    EXPECT_EQ(f.engine->D.ListAlarm.Lines(), c.Alarms);
+  }
+}
+
+// The temporary files of whole writes that a killed run left (its process
+// gone) are removed at the next start, in the station's folder and the
+// folders of its files; nothing else is.
+TEST(StoredData, TemporaryFilesThatAKilledRunLeftAreRemovedAtTheNextStart) {
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string d = std::to_string(dead);
+  const std::string live = std::to_string(::getpid());
+  EngineFixture f;
+  const std::string cfg = "root/c/Fel/Lam/CfgQen/";
+  const std::string removed[] = {kQen + ".QenOtchet.bin." + d + ".3", kQen + ".QenTekRepD.bin." + d + ".0",
+                                 cfg + ".Priem.bin." + d + ".12", kQen + "Otchet/Arhiv/.Otch0115.rpt." + d + ".1",
+                                 ".QenAllData.txt." + d + ".2", "root/.final.ini." + d + ".5"};
+  const std::string kept[] = {kQen + ".QenOtchet.bin." + live + ".1", kQen + ".QenOtchet.bin." + d + ".x",
+                              kQen + "QenOtchet.bin." + d + ".1", kQen + "." + d + ".1", "notes.txt"};
+  for (const std::string& name : removed) f.env.write(name, "half");
+  for (const std::string& name : kept) f.env.write(name, "other");
+  fs::create_directories(f.env.path(kQen + ".QenAlarm.bin." + d + ".4"));
+  f.engine->LoadAllCst();
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(f.env.path(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(f.env.path(name))) << name;
+  EXPECT_TRUE(fs::is_directory(f.env.path(kQen + ".QenAlarm.bin." + d + ".4")));
+}
+
+// A write that fails (a full disk) is named once, however often it is
+// tried again: the saves on change every second, the files of every cycle.
+// The first write that succeeds after it says so once, and what changed
+// meanwhile is on disk within the next second.
+TEST(StoredData, AFailedWriteIsNamedOnceTriedAgainAndItsEndNamedOnce) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.LoadAllCst();
+  const auto constItem0 = [&] { return StationNumberOnDisk(f); };
+  const char* const files[] = {"QenConst.bin", "QenOtchet.bin", "QenTekRepD.bin"};
+  {
+    // The lists stay below the limit; these files do not.
+    testsupport::FileSizeLimit full(4096);
+    e.SetCstSum(TCstSum::kStation, 111);
+    for (int second = 0; second < 3; ++second) {
+      e.SaveChanges();
+      f.Cycle("");
+      e.SaveTekRepD(qen::kQenTekRepDBin);
+      f.Advance(1);
+    }
+    for (const char* name : files) EXPECT_EQ(CountLines(e, "Ошибка записи в файл: " + Win(name)), 1) << name;
+  }
+  EXPECT_NE(constItem0(), 111);
+  for (int second = 0; second < 2; ++second) {
+    e.SaveChanges();
+    f.Cycle("");
+    e.SaveTekRepD(qen::kQenTekRepDBin);
+  }
+  EXPECT_EQ(constItem0(), 111);
+  for (const char* name : files) {
+    EXPECT_EQ(CountLines(e, "Запись в файл восстановлена: " + Win(name)), 1) << name;
+    EXPECT_EQ(CountLines(e, "Ошибка записи в файл: " + Win(name)), 1) << name;
+  }
+  e.SetCstSum(TCstSum::kStation, 333);
+  e.SaveChanges();
+  EXPECT_EQ(constItem0(), 333);
+}
+
+// Nothing changed: the check every second builds and compares no list, so
+// that lists as long as the station allows cost no more at idle than empty
+// ones.
+TEST(StoredData, TheCheckEverySecondCostsNothingWhenNothingChanged) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.LoadAllCst();
+  // The quickest of several runs of checks: what the checks cost, without
+  // what other processes took meanwhile.
+  const auto checks = [&] {
+    e.SaveChanges();
+    std::chrono::steady_clock::duration quickest = std::chrono::hours(1);
+    for (int run = 0; run < 5; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int second = 0; second < 40; ++second) e.SaveChanges();
+      quickest = std::min(quickest, std::chrono::steady_clock::now() - start);
+    }
+    return quickest;
+  };
+  const auto empty = checks();
+  const std::string line(qen::kMaxTextLine, 'x');
+  for (int i = 0; i < qen::kMaxTextLines; ++i) {
+    e.D.ListAliasPrt.Add(line);
+    e.D.ListPathFile.Add(line);
+    e.AddAlarmLine(line);
+    e.AddIzmenLine(line);
+  }
+  // Each list built and compared would take some milliseconds a check.
+  EXPECT_LT(checks(), 3 * empty + std::chrono::milliseconds(20));
 }

@@ -3,6 +3,7 @@
 // folder making, the failure lines with their I/O codes, the text copies
 // written on request, and the start-up load after the shutdown save.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -205,7 +206,8 @@ TEST(TextFiles, AFolderThreeLevelsDeepIsMade) {
 
 // Every file that cannot be written adds its own line with the I/O code, and
 // the cycle goes on: a regular file where a folder must be (code 3), a folder
-// where the file must be (code 5).
+// where the file must be (code 5). A file that fails again (the database
+// file, the archive) adds no further line.
 TEST(TextFiles, FailuresAddTheirLinesAndTheCycleGoesOn) {
   EngineFixture f(',', EncodeDateTime(2026, 1, 15, 7, 59, 50));
   TQenCalcA& e = *f.engine;
@@ -234,10 +236,8 @@ TEST(TextFiles, FailuresAddTheirLinesAndTheCycleGoesOn) {
                 "Ошибка 5 записи в файл сводных сут. отчетов: c:\\Fel\\Qen\\QenOtchet.txt",
                 "Ошибка 3 записи в архивн. файл сводных сут. отчетов: c:\\Blocked\\Arh\\Otch0115.rpt",
                 "Ошибка 3 записи в файл базы данных: c:\\Blocked\\Db\\file0115.txt",
-                "Ошибка 3 записи в файл базы данных: c:\\Blocked\\Db\\file0115.txt",
                 "Ошибка 5 записи в файл имён параметров: c:\\Fel\\Qen\\QenPrmNames.nme",
                 "Ошибка 5 записи в текстовый файл констант: c:\\Fel\\Qen\\QenConst.txt",
-                "Ошибка 3 записи в архивн. файл сводных сут. отчетов: c:\\Blocked\\Arh\\Otch0115.rpt",
                 "Ошибка 5 записи в файл текущ. накопл. данных: c:\\Fel\\Qen\\QenTekRepData.txt",
                 "Ошибка 5 записи в файл накопл. данных: c:\\Fel\\Qen\\QenRepData.txt",
                 "Ошибка 3 записи в файл среза всех данных: c:\\Blocked\\All\\QenAllData.txt",
@@ -311,6 +311,7 @@ TEST(TextFiles, TheShutdownSaveLeavesTheArchiveToAnHourCloseOfTheSameCycle) {
 TEST(TextFiles, LoadAfterSaveRestoresTheStation) {
   SimulatedDay s(EncodeDateTime(2026, 1, 15, 22, 0, 30));
   s.env.write("root/c/Fel/Qen/QenMaster.cfg", "12345\r\n");
+  ::chmod(s.env.path("root/c/Fel/Qen/QenMaster.cfg").c_str(), 0600);
   s.Restart();
   s.Setup();
   TQenCalcA* e = s.engine.get();

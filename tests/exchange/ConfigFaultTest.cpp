@@ -3,6 +3,8 @@
 // closed), then the owner's hook saves, then the process ends. Faults come
 // from the worker thread (a module that fails its test in a cycle) and from
 // the GUI thread (the loaders while the line opens).
+#include <string_view>
+
 #include "modules/drivers/tpRp8a.h"
 #include "tests/exchange/LineFixture.h"
 
@@ -70,4 +72,42 @@ TEST_F(ConfigFault, LoadersWhileOpening) {
     std::remove(env.path(std::string("cfg/") + c.file).c_str());
     WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 2 2500 62.5 62.5 62.5"});
   }
+}
+
+// A module address outside 1..14 is a configuration fault of its line, in
+// the file of every model: the driver would keep the address it had, and
+// the module there would answer in this module's name. The opening ends
+// the program; a re-initialisation that meets such a line fails.
+TEST_F(ConfigFault, ModuleAddressOutsideItsRange) {
+  WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 2 2500 62.5 62.5 62.5", "Rp8a 3 1 23 15 2500 62.5 62.5 62.5"});
+  EXPECT_EXIT(prbr->SetOpenPribor(true), testing::ExitedWithCode(1),
+              "tpRp8a.cfg, строка 2: Не верный адрес модуля 15 \\(допустимы 1..14\\)\nowner saved with the line stopped");
+
+  std::vector<std::string> faults;
+  SetConfigFaultHandler([&](const std::string& message) { faults.push_back(message); });
+  for (const prbr32::TModelEntry& model : prbr32::ModelTable()) {
+    const std::string code = model.Code;
+    // The models whose lines have no Link column.
+    const bool linkColumn = std::string_view("Rp2u Rp2j Rp3a Rp3h Rp6h Rw9m Rw9n").find(code) == std::string::npos;
+    const std::string link = linkColumn ? "23 " : "";
+    for (const int address : {0, 15, 21}) {
+      SCOPED_TRACE(code + " " + std::to_string(address));
+      faults.clear();
+      WriteCfg("tp" + code + ".cfg", {";" + code, code + " 1 1 " + link + std::to_string(address)});
+      EXPECT_EQ(model.Unit->LoadCfg(), -1);
+      EXPECT_EQ(model.Unit->GetCount(), 0);
+      EXPECT_EQ(faults, std::vector<std::string>{"cfg\\tp" + code + ".cfg, строка 2: Не верный адрес модуля " +
+                                                 std::to_string(address) + " (допустимы 1..14)"});
+    }
+    std::remove(env.path("cfg/tp" + code + ".cfg").c_str());
+  }
+
+  faults.clear();
+  WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 2 2500 62.5 62.5 62.5"});
+  ASSERT_EQ(tpRp8a.LoadCfg(), 0);
+  ASSERT_TRUE(faults.empty());
+  WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 15 2500 62.5 62.5 62.5"});
+  EXPECT_EQ(tpRp8a.ReInit(1), -1);
+  EXPECT_EQ(faults.size(), 1u);
+  EXPECT_EQ(tpRp8a.Modules[1]->GetAddress(), 2) << "the module as its last good line placed it";
 }

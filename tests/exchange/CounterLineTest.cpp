@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -61,8 +62,9 @@ class CounterLine : public ModuleLineTest {
 
   // A station session: the module line and an engine with one line whose
   // K-factor is 500 at any frequency, wired as the station wires them.
-  void Start() {
+  void Start(std::function<TDateTime()> clock = platform::Now) {
     lam = std::make_unique<TFelLam>();
+    lam->Clock = std::move(clock);
     engine = std::make_unique<TQenCalcA>();
     engine->SetCntTpr(1);
     engine->D.KoefTpr[0].Abc[0].Value = {0, 1e9, 0, 0, kKFactor, 0};
@@ -166,6 +168,73 @@ TEST_F(CounterLine, PulsesReachTheEngineAcrossAWrapAndARestart) {
     EXPECT_DOUBLE_EQ(c.volume, c.n / kKFactor);
   }
   EXPECT_GE(flowing, 4u);
+}
+
+// The station's clock set back an hour and then two hours ahead while the
+// line runs, and a restart whose kept baseline lies an hour ahead of the
+// clock: every pulse still reaches the engine, each cycle's over the
+// interval its edge times give.
+TEST_F(CounterLine, AClockSetBackOrAheadLosesNoPulse) {
+  module->SetCounts(1, 1000, 1000, kPulsesPerRead, kTicksPerRead);
+  Mapping("1");
+  std::atomic<double> offset{0};  // days
+  const auto clock = [&] { return platform::Now() + offset.load(); };
+  constexpr double kHour = 1.0 / 24;
+  Start(clock);
+  ASSERT_TRUE(AwaitPackets(WithN, 3));
+  offset = -kHour;
+  ASSERT_TRUE(AwaitPackets(WithN, 6));
+  offset = kHour;
+  ASSERT_TRUE(AwaitPackets(WithN, 9));
+  Stop();
+  const size_t firstSession = packets.size();
+
+  // Down while the module counts on; the clock is right again at the start.
+  const auto [pulses, time] = module->Counts(1);
+  module->SetCounts(1, pulses + 5000, time + 100 * kTicksPerRead, kPulsesPerRead, kTicksPerRead);
+  offset = 0;
+  Start(clock);
+  ASSERT_TRUE(AwaitPackets(WithN, firstSession + 2));
+  Stop();
+
+  double total = 0;
+  for (size_t i = 1; i < packets.size(); ++i) {
+    const TPacket& p = packets[i];
+    if (!WithN(p)) continue;
+    total += Number(p.at("FE1_N"));
+    EXPECT_GT(Number(p.at("FE1_T")), 0) << i;
+    EXPECT_GT(Number(p.at("FE1_F")), 0) << i;
+    if (i != firstSession) {
+      EXPECT_EQ(p.at("FE1_N"), "50") << i;
+    }
+  }
+  EXPECT_GE(Number(packets[firstSession].at("FE1_N")), 5000 + kPulsesPerRead);
+  EXPECT_EQ(total, static_cast<uint32_t>(Count(packets.back()) - Count(packets.front()))) << "no pulse lost";
+  for (const TEngineCycle& c : cycles) EXPECT_GE(c.time, 0);
+}
+
+// The driver's first read of an Rk2a module after the line opens has no
+// earlier counts, so no frequency: its F gives no value that cycle (the
+// engine keeps the one before) rather than the mark, and the frequency in
+// the cycles after it.
+TEST_F(CounterLine, AnRk2aGivesNoFrequencyInItsFirstCycle) {
+  auto rk2a = testsupport::CounterModule::Make("Rk2a");
+  rk2a->SetCounts(1, 1000, 1000, kPulsesPerRead, kTicksPerRead);
+  emu.Attach(3, rk2a);
+  WriteCfg("tpRk2a.cfg", {"Rk2a 1 1 23 3 7374.2978 1 1 0 0"});
+  Mapping("1", {"[", "Rk2a 1", "FA_F=1 F", "FA_HN=1 HN", "]"});
+  for (int session = 0; session < 2; ++session) {
+    const size_t first = packets.size();
+    Start();
+    ASSERT_TRUE(AwaitPackets([](const TPacket& p) { return p.count("FA_F") != 0; }, first + 2));
+    Stop();
+    ASSERT_EQ(packets[first].count("FA_HN"), 1u) << "the module answered";
+    EXPECT_EQ(packets[first].count("FA_F"), 0u) << packets[first].at("FA_F");
+    for (size_t i = first + 1; i < packets.size(); ++i) {
+      ASSERT_EQ(packets[i].count("FA_F"), 1u) << i;
+      EXPECT_NEAR(Number(packets[i].at("FA_F")), 250, 0.1) << i;
+    }
+  }
 }
 
 // Mode 2: a module whose memory holds no baseline gives no values; the

@@ -136,6 +136,22 @@ TEST_F(FelLam, SetCommands) {
   EXPECT_TRUE(lam->CmdQueue.Empty()) << "an empty request is not queued";
 }
 
+// The module line writes its files back into its folder: a folder outside
+// the station's folders is refused, the line keeps its folder, and the
+// exchange log says why.
+TEST_F(FelLam, SetPathCfgTakesNoFolderOutsideTheRoot) {
+  ExpectReplies({{"SetPathCfg cfg", "cfg\\"},
+                 {"SetPathCfg /etc/", "0"},
+                 {"SetPathCfg ..\\..\\etc\\", "0"},
+                 {"SetPathCfg \\\\server\\cfg", "0"}});
+  EXPECT_EQ(lam->PathCfg(), "cfg\\");
+  std::vector<std::string> log;
+  for (const std::string& line : lam->SendToLam.Lines()) log.push_back(line.substr(0, line.rfind("   ")));
+  EXPECT_EQ(log, (std::vector<std::string>{"SetPathCfg: отказ, путь вне папки станции: /etc/",
+                                           "SetPathCfg: отказ, путь вне папки станции: ..\\..\\etc\\",
+                                           "SetPathCfg: отказ, путь вне папки станции: \\\\server\\cfg"}));
+}
+
 TEST_F(FelLam, GetCommands) {
   ExpectReplies(
       {

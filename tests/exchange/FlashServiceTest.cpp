@@ -84,8 +84,23 @@ class FlashService : public ModuleLineTest {
     return copies;
   }
 
+  // A module with FLASH cells at address 2 of the serial port, polled by
+  // the line, open and running at its shortest period; `cycles` counts its
+  // data cycles.
+  void PolledModule() {
+    emu.Attach(2, std::make_shared<FlashModule>(testsupport::AnalogModule::Make("Rp6a")));
+    WriteCfg("tpRp6a.cfg", {"Rp6a 1 1 23 2 2500"});
+    lam->OnAllDataFromLam = [this](QObject*) {
+      ++cycles;
+      wait.Poke();
+    };
+    ExpectReplies({{"SetMinTime 171", "171"}, {"CmdOpenPribor 1", "1"}, {"CmdPauze 0", "0"}}, true);
+    ASSERT_TRUE(wait.Until([&] { return cycles >= 1; }));
+  }
+
   std::unique_ptr<TFelLam> lam;
   TAccessThrottle::Clock::time_point now{};
+  size_t cycles = 0;
 };
 
 const flash::TMasks kTextMasks{0xA5, 0x5A, 0x3C};
@@ -109,8 +124,8 @@ TEST_F(FlashService, RepliesWithoutChannelOrSettings) {
           {"FLASH_Set_Baud 20000", "-1"},
           {"FLASH_Set_Baud 9600", "0"},
           {"FLASH_Set_SrNum x", "-1"},
-          {"FLASH_Set_SrNum -1", "-1"},
-          {"FLASH_Set_SrNum 1000000", "-1"},
+          {"FLASH_Set_SrNum -1", "0"},
+          {"FLASH_Set_SrNum 1000000", "0"},
           {"FLASH_Set_SrNum 999999", "0"},
           {"FLASH_Set_Delit_1 0", "-1"},
           {"flash_set_delit_2 x", "-1"},
@@ -155,8 +170,7 @@ TEST_F(FlashService, RepliesWithoutChannelOrSettings) {
           {"Adapter_StatusCnl 768 0", "-1"},
       },
       false);
-  EXPECT_TRUE(lam->Pauze());
-  lam->SetPauze(false);
+  EXPECT_FALSE(lam->Pauze()) << "the openings that failed left the line as the closing did";
   EXPECT_EQ(lam->ExecGet("Adapter_StatusCnl 768 15"), "-1");
   EXPECT_FALSE(lam->Pauze()) << "a refused status query leaves the line";
   EXPECT_EQ(lam->ExecGet("Adapter_StatusCnl $10300 5"), "4") << "no board answers at $300";
@@ -317,16 +331,7 @@ TEST_F(FlashService, OverABoardLine) {
 // itself again and the service refuses; closed, the line runs on.
 TEST_F(FlashService, OverThePollingLink) {
   Settings();
-  auto module = std::make_shared<FlashModule>(testsupport::AnalogModule::Make("Rp6a"));
-  emu.Attach(2, module);
-  WriteCfg("tpRp6a.cfg", {"Rp6a 1 1 23 2 2500"});
-  size_t cycles = 0;
-  lam->OnAllDataFromLam = [&](QObject*) {
-    ++cycles;
-    wait.Poke();
-  };
-  ExpectReplies({{"SetMinTime 171", "171"}, {"CmdOpenPribor 1", "1"}, {"CmdPauze 0", "0"}}, true);
-  ASSERT_TRUE(wait.Until([&] { return cycles >= 1; }));
+  PolledModule();
 
   ExpectReplies({{"Adapter_OpenCnl 768 10994000 4800 1 2", "1"}, {"FLASH_Set_NumModul 9", "9"}}, true);
   EXPECT_TRUE(lam->WorkerParked());
@@ -347,6 +352,83 @@ TEST_F(FlashService, OverThePollingLink) {
   const size_t before = cycles;
   ASSERT_TRUE(wait.Until([&] { return cycles > before; })) << "the line runs on";
   EXPECT_EQ(lam->ExecGet("GetStrFromLam").find("Err"), std::string::npos) << lam->ExecGet("GetStrFromLam");
+}
+
+// The service holds the polling off its links once, however often its
+// channel is opened: one closing after any openings lets the cycles come
+// again, and an opening that opens nothing holds nothing, leaving the line
+// paused or running as it was.
+TEST_F(FlashService, OpeningsHoldThePollingOnce) {
+  PolledModule();
+  const auto cyclesGoOn = [&] {
+    const size_t before = cycles;
+    return wait.Until([&] { return cycles > before + 1; });
+  };
+
+  const struct {
+    std::vector<CommandCase> openings;
+  } cases[] = {
+      {{{"Adapter_OpenCnl 768 10994000 4800 1 2", "1"}, {"Adapter_OpenCnl 768 10994000 4800 1 3", "1"}}},
+      {{{"Adapter_OpenCnl 768 10994000 4800 1 2", "1"}, {"Adapter_OpenCnl 768 10994000 4800 37 2", "0"}}},
+      {{{"Adapter_OpenCnl 768 10994000 4800 37 2", "0"}, {"Adapter_OpenCnl 768 10994000 4800 1 2", "1"},
+        {"Adapter_OpenCnl 768 10994000 4800 1 2", "1"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.openings.back().command);
+    ExpectReplies(c.openings, true);
+    EXPECT_TRUE(lam->WorkerParked());
+    EXPECT_EQ(lam->ExecSet("Adapter_CloseCnl"), "1");
+    EXPECT_FALSE(lam->Pauze());
+    EXPECT_TRUE(cyclesGoOn());
+  }
+
+  // Openings that open nothing leave the line running, and paused when it was.
+  ExpectReplies({{"Adapter_OpenCnl 768 10994000 4800 37 2", "0"}, {"Adapter_OpenCnl 768 10994000 4800 0 2", "0"}},
+                true);
+  EXPECT_FALSE(lam->Pauze());
+  EXPECT_TRUE(cyclesGoOn());
+  lam->SetPauze(true);
+  EXPECT_EQ(lam->ExecSet("Adapter_OpenCnl 768 10994000 4800 37 2"), "0");
+  EXPECT_TRUE(lam->Pauze());
+  lam->SetPauze(false);
+  EXPECT_TRUE(cyclesGoOn());
+}
+
+// A write to a module that does not answer stops at its first cell: "0" at
+// once, and "FLASH_GetError" and the exchange log say which cell went
+// unanswered. Nothing is written after it.
+TEST_F(FlashService, AWriteNoModuleTakesFailsAtItsFirstCell) {
+  Settings();
+  auto module = Module(5);
+  ExpectReplies({{"Adapter_OpenCnl 768 10994000 9600 1 6", "1"}, {"FLASH_CheckKeyPaspor 1234-567", "1"}}, true);
+  const struct {
+    const char* command;
+    int cell;
+  } cases[] = {
+      {"FLASH_Set_NumModul 3", flash::AddressCell(0)},
+      {"FLASH_Set_Baud 9600", flash::BaudCell(0)},
+      {"FLASH_Set_Delit_1 5", flash::DividerCell(1, 0)},
+      {"FLASH_Set_R1sunt 10", flash::PassportCell(2, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(lam->ExecSet(c.command), "0");
+    // One cell's time-out, where the whole value used to wait out each of its cells.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    const std::string why = "FLASH: модуль не ответил на запись ячейки " + std::to_string(c.cell);
+    EXPECT_EQ(lam->ExecGet("FLASH_GetError"), why);
+    const std::vector<std::string> log = Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), why);
+  }
+  EXPECT_EQ(module->Writes(), 0);
+
+  // The module that answers takes the same write whole.
+  ExpectReplies({{"Adapter_OpenCnl 768 10994000 9600 1 5", "1"}, {"FLASH_Set_NumModul 3", "3"}}, true);
+  EXPECT_EQ(lam->ExecGet("FLASH_GetError"), "");
+  EXPECT_EQ(module->Writes(), 3);
+  EXPECT_EQ(lam->ExecSet("Adapter_CloseCnl"), "1");
 }
 
 // A board line the polling holds: its board link's channel is set to the

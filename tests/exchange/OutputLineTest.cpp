@@ -32,7 +32,7 @@ class OutputLine : public ModuleLineTest {
 
 // A generator line without a period is refused and the opening goes on with
 // the later models; the closing writes the data file with every module on
-// Link 21.
+// Link 21, the refused one with its status.
 TEST_F(OutputLine, RefusedGeneratorLineAndTheDataFileAtClosing) {
   Attach<GeneratorModule>("Rw9a", 8);
   Attach<GeneratorModule>("Rw9a", 9);
@@ -53,7 +53,7 @@ TEST_F(OutputLine, RefusedGeneratorLineAndTheDataFileAtClosing) {
   EXPECT_EQ(tpRw9a.Count, 0);
   EXPECT_EQ(platform::FromCp1251(env.read("tpRw9a.dat")),
             "\r\n;Модуль номер Кол-во импульс. Интервал,сек. Частота,Гц\r\n"
-            " Rw9a     1         0.000        20.000       0.00000\r\n"
+            " Rw9a     1  Err 9\r\n"
             " Rw9a     3         0.000        10.000       0.00000\r\n");
 }
 

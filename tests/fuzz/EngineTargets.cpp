@@ -126,7 +126,9 @@ int BinFiles(const uint8_t* data, std::size_t size) {
   const std::string name = kStoredFiles[data[0] % std::size(kStoredFiles)];
   const std::string path = platform::MapPath(name);
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  platform::WriteFileWhole(path, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  // For the station's user alone, as a master password setting must be.
+  platform::WriteFileWhole(path, std::string(reinterpret_cast<const char*>(data) + 1, size - 1),
+                           platform::kNewFileOwnerOnly);
   e.LoadAllCst();
   rig.Now += 90.0 / 86400;
   e.SetStrOutData("");

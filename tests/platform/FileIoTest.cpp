@@ -1,5 +1,6 @@
 // Whole-file writes keep what the file was (its mode, a link in its place)
 // and nothing but regular files is read or written, without ever waiting.
+// A read takes no file beyond the size it is given.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +25,7 @@ mode_t ModeOf(const std::string& path) {
 
 }  // namespace
 
-TEST(FileIo, AWriteKeepsTheModeOfTheFileItReplaces) {
+TEST(FileIo, AWriteKeepsTheModeOfTheFileItReplacesButForItsOwnerAlone) {
   TestEnv env;
   const mode_t old = ::umask(022);
   struct Case {
@@ -33,9 +34,12 @@ TEST(FileIo, AWriteKeepsTheModeOfTheFileItReplaces) {
     mode_t NewMode;
     mode_t After;
   };
-  for (const Case& c : {Case{"kept600", 0600, kNewFileShared, 0600}, Case{"kept640", 0640, kNewFileOwnerOnly, 0640},
-                        Case{"kept755", 0755, kNewFileShared, 0755}, Case{"newShared", 0, kNewFileShared, 0644},
-                        Case{"newOwner", 0, kNewFileOwnerOnly, 0600}}) {
+  // A file written for its owner alone keeps nothing of what others had.
+  for (const Case& c :
+       {Case{"kept600", 0600, kNewFileShared, 0600}, Case{"owner640", 0640, kNewFileOwnerOnly, 0600},
+        Case{"owner644", 0644, kNewFileOwnerOnly, 0600}, Case{"owner400", 0400, kNewFileOwnerOnly, 0400},
+        Case{"kept755", 0755, kNewFileShared, 0755}, Case{"newShared", 0, kNewFileShared, 0644},
+        Case{"newOwner", 0, kNewFileOwnerOnly, 0600}}) {
     const std::string p = env.path(c.Name);
     if (c.Before != 0) {
       env.write(c.Name, "old");
@@ -64,9 +68,11 @@ TEST(FileIo, AWriteGoesThroughSymbolicLinksToTheirTarget) {
   EXPECT_EQ(env.read("real/target"), "through");
   EXPECT_EQ(ModeOf(env.path("real/target")), 0600u);
 
+  // A link that leads nowhere gives way to the file, where the link was.
   ASSERT_EQ(WriteFileWhole(env.path("dangling"), "made"), 0);
-  EXPECT_TRUE(fs::is_symlink(env.path("dangling")));
-  EXPECT_EQ(env.read("real/later"), "made");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(env.path("dangling"))));
+  EXPECT_EQ(env.read("dangling"), "made");
+  EXPECT_FALSE(fs::exists(env.path("real/later")));
 }
 
 // A FIFO without a writer or reader, a device or a folder in place of a file
@@ -92,4 +98,14 @@ TEST(FileIo, OnlyRegularFilesAreReadOrWrittenAndNothingWaits) {
   EXPECT_EQ(AppendToFile(env.path("folder"), "x"), EISDIR);
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_FALSE(PathPresent(env.path("nothing")));
+}
+
+TEST(FileIo, AReadTakesNoFileLargerThanItsLimit) {
+  TestEnv env;
+  env.write("ten", "0123456789");
+  std::string bytes = "stale";
+  EXPECT_EQ(ReadFileWhole(env.path("ten"), bytes, 9), EFBIG);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(ReadFileWhole(env.path("ten"), bytes, 10), 0);
+  EXPECT_EQ(bytes, "0123456789");
 }

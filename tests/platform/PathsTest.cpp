@@ -36,6 +36,21 @@ TEST(Paths, DriveLettersMapBelowTheRoot) {
   for (const auto& c : cases) EXPECT_EQ(MapPath(c.win), c.linux_) << c.win;
 }
 
+// Drive paths as Windows reads them; relative paths that never climb above
+// where they start; nothing absolute on this machine or the network.
+TEST(Paths, WhatStaysBelowTheRootAsWritten) {
+  struct Case {
+    const char* Path;
+    bool Stays;
+  };
+  for (const Case& c : {Case{R"(c:\Fel\Qen\Copy.bin)", true}, Case{R"(C:\..\..\..\etc\x)", true},
+                        Case{R"(d:Files\x)", true}, Case{R"(.\smplcfg\)", true}, Case{R"(a\..\b\x)", true},
+                        Case{"", true}, Case{"/etc/passwd", false}, Case{R"(\etc\passwd)", false},
+                        Case{R"(\\server\share\x)", false}, Case{R"(..\x)", false}, Case{R"(a\..\..\x)", false},
+                        Case{"./../x", false}, Case{R"(.\a\..\..\x)", false}})
+    EXPECT_EQ(StaysBelowRoot(c.Path), c.Stays) << c.Path;
+}
+
 TEST(Paths, ExistingComponentsMatchWithoutRegardToCase) {
   TestEnv env;
   std::filesystem::create_directories(env.root() + "/c/FEL/qen");

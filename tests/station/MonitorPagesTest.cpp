@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -210,6 +211,19 @@ TEST_F(MonitorPages, TheTrafficShowsAfterEachEventAndADoubleClickFreezesIt) {
   EXPECT_EQ(shown(), first);
   fire(0);
   EXPECT_EQ(Obmen().mPriemFromLam->toPlainText(), "Прием от модулей ЛАМ\nRk2h 1 2");
+}
+
+// A command refused for the path it names shows in the exchange log.
+TEST_F(MonitorPages, ACommandRefusedForItsPathShowsInTheExchangeLog) {
+  ShowWindow();
+  ShowLowerPage(window->ObmenSheet);
+  const std::string outside = env.path("outside.bin");
+  EXPECT_EQ(window->SetStrData("SaveConst " + outside), "0");
+  Drain();
+  EXPECT_TRUE(Obmen().mSendToLam->toPlainText().startsWith(
+      QString::fromStdString("Передача модулям ЛАМ\nSaveConst: отказ, путь вне папки станции: " + outside + "   ")))
+      << Obmen().mSendToLam->toPlainText().toStdString();
+  EXPECT_FALSE(std::filesystem::exists(outside));
 }
 
 TEST_F(MonitorPages, TheMappingTextLoadsAndSavesAndIsWrittenBackAtShutDown) {
@@ -490,9 +504,12 @@ TEST_F(MonitorPages, ABadSoundFileOrListNeverStopsTheRefresh) {
 
 // ---- Settings -----------------------------------------------------------------------------------
 
-TEST_F(MonitorPages, WithoutFinalIniTheWindowOpensSmallWithNoSounds) {
-  EXPECT_EQ(window->pos(), QPoint(0, 0));
-  EXPECT_EQ(window->size(), QSize(640, 480));
+TEST_F(MonitorPages, WithoutFinalIniTheWindowTakesItsDesignSizeWhereTheScreenHoldsItWithNoSounds) {
+  // The offscreen screen, 800 x 800, holds the form's height of 768 but not
+  // its width of 1366: the window is as wide as the screen, in its middle.
+  ASSERT_EQ(window->screen()->availableGeometry(), QRect(0, 0, 800, 800));
+  EXPECT_EQ(window->pos(), QPoint(0, 16));
+  EXPECT_EQ(window->size(), QSize(800, 768));
   EXPECT_EQ(window->windowState(), Qt::WindowNoState);
   EXPECT_TRUE(Zvuk().RadioButton1->isChecked());
   EXPECT_FALSE(Zvuk().RadioButton2->isChecked());
@@ -587,7 +604,9 @@ TEST_F(MonitorPages, FinalIniKeepsTheWindowWhereItCanBeSeen) {
     QSize size;
   } cases[] = {
       {"[Form]\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=500\r\nWindowState=1\r\n", {10, 20}, {700, 500}},
-      {"[Form]\r\nLeft=$7FFFFFFF\r\nTop=-5\r\nWidth=0\r\nHeight=-480\r\n", {0, 0}, {640, 480}},
+      // No size: as at a first start, on the 800 x 800 offscreen screen.
+      {"[Form]\r\nLeft=$7FFFFFFF\r\nTop=-5\r\nWidth=0\r\nHeight=-480\r\n", {0, 16}, {800, 768}},
+      {"[Form]\r\nLeft=$7FFFFFFF\r\nTop=-5\r\nWidth=700\r\nHeight=500\r\n", {0, 0}, {700, 500}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -751,10 +770,13 @@ TEST_F(MonitorPages, AWindowResizedTwiceLooksAsOneResizedOnce) {
   HoldLine();
   ShowWindow({1366, 768});
   EXPECT_EQ(LookOf(window.get()), twice);
-  // The fonts follow the smaller ratio to the size the form is laid out for.
+  // The fonts follow the smaller ratio to the size the form is laid out
+  // for, down to 8 points.
   EXPECT_EQ(window->ParolButton->font().pointSize(), 9);
+  window->resize(1230, 700);
+  EXPECT_EQ(window->ParolButton->font().pointSize(), 8);  // 9 x 0.9, to 8
   window->resize(683, 500);
-  EXPECT_EQ(window->ParolButton->font().pointSize(), 4);  // 9 x 0.5, to even
+  EXPECT_EQ(window->ParolButton->font().pointSize(), 8);  // 9 x 0.5 would be 4
   window->resize(2732, 1536);
   EXPECT_EQ(window->ParolButton->font().pointSize(), 18);
 }
@@ -797,9 +819,9 @@ TEST_F(MonitorPages, Screenshots) {
   Click(Zvuk().RadioButton2);
   QApplication::processEvents();  // the grid lays out its new column
   SaveShot(window.get(), "sounds-count-1366x768.png");
-  window->resize(640, 480);
+  window->resize(800, 600);
   QApplication::processEvents();
-  SaveShot(window.get(), "sounds-count-640x480.png");
+  SaveShot(window.get(), "sounds-count-800x600.png");
 }
 
 }  // namespace

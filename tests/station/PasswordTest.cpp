@@ -1,4 +1,6 @@
 // The password panel and the rights it gives, typed as an operator types.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "engine/ParolHash.h"
 #include "station/ParolCheck.h"
@@ -22,6 +25,7 @@ class PasswordTest : public PagesFixture {
  protected:
   PasswordTest() {
     env.write("root/c/Fel/Qen/QenMaster.cfg", "12345\r\n");
+    ::chmod(env.path("root/c/Fel/Qen/QenMaster.cfg").c_str(), 0600);
     Restart();
     HoldLine();
     Engine().SetChangeParol(3, "owner3");
@@ -33,6 +37,12 @@ class PasswordTest : public PagesFixture {
   void Settle() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ParolCheck->Busy(); }, 30000));
     QCoreApplication::processEvents();
+  }
+
+  // Where the panel opens in the window as large as it is.
+  QRect Middle() const {
+    const int w = window->width(), h = window->height();
+    return {w / 2 - qRound(w * 4.0 / 21), h / 2 - qRound(h * 52.0 / 375), qRound(w * 8.0 / 21), qRound(h * 104.0 / 375)};
   }
 
   // The current password typed anew with a code.
@@ -140,9 +150,7 @@ TEST_F(PasswordTest, ThePanelOpensInTheMiddleClosesBesideItsButtonAndDrags) {
   EXPECT_EQ(Panel().geometry(), QRect(button.left() - 2 - side, button.top(), side, side));
 
   QTest::mouseClick(window->ParolButton, Qt::LeftButton);
-  const int w = window->width(), h = window->height();
-  const QRect middle(w / 2 - qRound(w * 4.0 / 21), h / 2 - qRound(h * 52.0 / 375), qRound(w * 8.0 / 21),
-                     qRound(h * 104.0 / 375));
+  const QRect middle = Middle();
   EXPECT_TRUE(Panel().PrlOpen);
   EXPECT_EQ(Panel().geometry(), middle);
   SaveShot(window.get(), "password-panel-1366x768.png");
@@ -180,6 +188,61 @@ TEST_F(PasswordTest, ThePanelOpensInTheMiddleClosesBesideItsButtonAndDrags) {
   QTest::mouseClick(window->HiddenButton, Qt::LeftButton);
   EXPECT_TRUE(Panel().isVisible());
   EXPECT_EQ(window->HiddenButton->text(), "Скрыть");
+}
+
+TEST_F(PasswordTest, ResizingKeepsThePasswordAndTheRightsUntilThePanelIsClosed) {
+  const QSize large{1366, 768};
+  const struct {
+    const char* name;
+    bool hidden;  // the panel hidden by "Скрыть" before the resizing
+    std::vector<QSize> sizes;
+  } cases[] = {
+      {"smaller and back", false, {{1300, 768}, large}},
+      {"a border dragged", false, {{1360, 760}, {1340, 740}, {1310, 720}, {1290, 700}}},
+      {"hidden, smaller and back", true, {{1300, 768}, large}},
+      {"maximised and restored", false, {}},
+  };
+  ShowWindow(large);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->resize(large);
+    QApplication::processEvents();
+    QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+    ASSERT_TRUE(Panel().PrlOpen);
+    TypeParol(1, "12345");
+    ASSERT_TRUE(window->PrlOk);
+    if (c.hidden) QTest::mouseClick(window->HiddenButton, Qt::LeftButton);
+    if (c.sizes.empty()) {
+      window->showMaximized();
+      QApplication::processEvents();
+      window->showNormal();
+    }
+    for (const QSize& size : c.sizes) {
+      window->resize(size);
+      QApplication::processEvents();
+    }
+    QApplication::processEvents();  // what the resizes deferred
+    Settle();
+    // Only the open mark goes.
+    EXPECT_FALSE(Panel().PrlOpen);
+    EXPECT_EQ(Panel().TekPrlEdit->text(), "12345");
+    EXPECT_TRUE(window->PrlOk);
+    EXPECT_EQ(window->PrlLevel, 0);
+    EXPECT_EQ(window->Const->CfgGrid->Options() != 0, true);
+    EXPECT_FALSE(window->Const->TekSmenEdit->isReadOnly());
+    EXPECT_EQ(Panel().isVisible(), !c.hidden);
+    if (c.hidden) QTest::mouseClick(window->HiddenButton, Qt::LeftButton);
+    // One click opens it in the middle again with the password kept; the next closes it and the rights go.
+    QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+    EXPECT_TRUE(Panel().PrlOpen);
+    EXPECT_EQ(Panel().geometry(), Middle());
+    EXPECT_EQ(Panel().TekPrlEdit->text(), "12345");
+    EXPECT_TRUE(window->PrlOk);
+    QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(window->PrlOk);
+    EXPECT_TRUE(Panel().TekPrlEdit->text().isEmpty());
+  }
 }
 
 // Time this thread has run, in milliseconds.

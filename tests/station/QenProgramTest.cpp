@@ -3,6 +3,7 @@
 // each test's own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@
 #include "tests/support/AnalogModule.h"
 #include "tests/support/AutoClient.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CounterModule.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Programs.h"
@@ -117,6 +120,19 @@ class QenProgram : public ::testing::Test {
     return Await([] { return !platform::SingleInstance(kAutoQen.lockName).AnotherRuns(); });
   }
 
+  // How long the program takes to end with no line, on this machine now;
+  // it leaves the shortest poll period, two seconds, set for the next start.
+  static std::chrono::steady_clock::duration PlainEndWithShortestPeriod() {
+    auto qen = StartReady();
+    AutoClient client(kAutoQen);
+    EXPECT_TRUE(client.Call("create").starts_with("object "));
+    EXPECT_EQ(client.Call("set SetCstSum 15 2"), "reply 2");
+    const auto start = std::chrono::steady_clock::now();
+    qen->Kill(SIGTERM);
+    EXPECT_EQ(qen->Wait(), 0);
+    return std::chrono::steady_clock::now() - start;
+  }
+
   std::string ServiceFile() const { return env.path("data/dbus-1/services/Qen.AutoQen.service"); }
   std::string DataFile(const char* name) const { return env.root() + "/c/Fel/Qen/" + name; }
 
@@ -134,6 +150,25 @@ TEST_F(QenProgram, WithoutADisplayTheWindowRunsOffscreen) {
   EXPECT_EQ(client.Call("get GetCntRepData 2"), "reply 37");
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
+}
+
+// Without "final.ini" the window opens at the size its form is laid out for,
+// 1366 x 768, in the middle of a screen that holds it, and keeps that.
+TEST_F(QenProgram, AFirstStartOpensAtTheDesignSizeInTheMiddleOfTheScreen) {
+  env.write("screen.json", R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                            "logicalDpi": 96, "dpr": 1}]})");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string before = platform != nullptr ? platform : "offscreen";
+  ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + env.path("screen.json")).c_str(), 1);
+  auto qen = StartReady();
+  ::setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  std::ifstream file(env.root() + "/final.ini");
+  const std::string ini((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const char* line : {"[Form]\r\n", "\r\nLeft=277\r\n", "\r\nTop=156\r\n", "\r\nWidth=1366\r\n",
+                           "\r\nHeight=768\r\n", "\r\nWindowState=0\r\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
 }
 
 // Once its window and automation server are up, a copy says so in one line:
@@ -438,23 +473,28 @@ int32_t StationNumberInFile(const std::string& path) {
                               static_cast<uint8_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
 }
 
+// CPU time, in seconds, of a process or thread by its "stat" file; 0 when it is gone.
+double CpuSeconds(const std::filesystem::path& statFile) {
+  std::ifstream stat(statFile);
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  if (text.empty()) return 0;
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 // CPU time, in seconds, that the threads of the process other than its main
 // (window) thread have used so far: the module line's worker among them.
 double WorkerCpuSeconds(pid_t pid) {
-  double ticks = 0;
+  double seconds = 0;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-    if (task.path().filename() == std::to_string(pid)) continue;
-    std::ifstream stat(task.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    if (text.empty()) continue;
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-      if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
-  }
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec))
+    if (task.path().filename() != std::to_string(pid)) seconds += CpuSeconds(task.path() / "stat");
+  return seconds;
 }
 
 }  // namespace
@@ -516,19 +556,7 @@ TEST_F(QenProgram, FifosInPlaceOfItsFilesHoldUpNeitherTheStartNorTheEnd) {
 // line waits like a silent one instead of spinning a core, and the program
 // still ends at once.
 TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
-  // How long the program takes to end with no line, on this machine now.
-  std::chrono::steady_clock::duration plainEnd{};
-  {
-    // The shortest poll period, two seconds.
-    auto qen = StartReady();
-    AutoClient client(kAutoQen);
-    ASSERT_TRUE(client.Call("create").starts_with("object "));
-    EXPECT_EQ(client.Call("set SetCstSum 15 2"), "reply 2");
-    const auto start = std::chrono::steady_clock::now();
-    qen->Kill(SIGTERM);
-    EXPECT_EQ(qen->Wait(), 0);
-    plainEnd = std::chrono::steady_clock::now() - start;
-  }
+  const auto plainEnd = PlainEndWithShortestPeriod();
   auto emulator = std::make_unique<ModuleEmulator>();
   auto module = AnalogModule::Make("Rp8a");
   emulator->Attach(2, module);
@@ -550,4 +578,187 @@ TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, plainEnd + std::chrono::seconds(2));
+}
+
+// A station of two serial lines whose modules all fall silent: each poll
+// cycle then waits out their time-outs, for longer than the poll period, and
+// the program still ends about as fast as without a line, every save done.
+TEST_F(QenProgram, SilentModulesOnEveryLineHoldUpNoEnd) {
+  const auto plainEnd = PlainEndWithShortestPeriod();
+  std::vector<std::unique_ptr<ModuleEmulator>> lines;
+  std::vector<std::shared_ptr<AnalogModule>> analog;
+  for (int com = 1; com <= 2; ++com) {
+    lines.push_back(std::make_unique<ModuleEmulator>());
+    for (int address : {2, 4}) {
+      analog.push_back(AnalogModule::Make("Rp8a"));
+      lines.back()->Attach(address, analog.back());
+    }
+    lines.back()->Attach(3, CounterModule::Make("Rk2h"));
+    ::setenv(("QEN_COM" + std::to_string(com)).c_str(), lines.back()->Device().c_str(), 1);
+  }
+  env.write("root/c/Fel/Lam/CfgQen/tpCom.cfg", "1 4800\r\n2 4800\r\n");
+  env.write("root/c/Fel/Lam/CfgQen/tpRp8a.cfg",
+            "Rp8a 1 1 23 2 2500 62.5 62.5 62.5\r\nRp8a 2 1 23 4 2500 62.5 62.5 62.5\r\n"
+            "Rp8a 3 2 23 2 2500 62.5 62.5 62.5\r\nRp8a 4 2 23 4 2500 62.5 62.5 62.5\r\n");
+  env.write("root/c/Fel/Lam/CfgQen/tpRk2h.cfg",
+            "Rk2h 1 1 23 3 7374.7253 1 1 0 0 2.0 4.0\r\nRk2h 2 2 23 3 7374.7253 1 1 0 0 2.0 4.0\r\n");
+  auto qen = StartReady();
+  ASSERT_TRUE(Await([&] {
+    return std::all_of(analog.begin(), analog.end(), [](const auto& m) { return m->Reads() > 0; });
+  }));
+  for (auto& line : lines) line->SetReplyFilter([](const std::string&) { return std::string(); });
+  // A cycle of silent modules takes about three seconds: one runs now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  const auto start = std::chrono::steady_clock::now();
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  RecordProperty("end_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  RecordProperty("plain_end_ms",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(plainEnd).count()));
+  EXPECT_LT(took, plainEnd + std::chrono::seconds(1))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms against "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(plainEnd).count() << " ms without a line";
+  EXPECT_FALSE(std::filesystem::exists(DataFile("QenRun.flg"))) << "the shutdown save ran";
+}
+
+namespace {
+
+// CPU time, in seconds, that the whole process has used so far.
+double ProcessCpuSeconds(pid_t pid) { return CpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The disk is full: the constants, written on change, and the files of
+// every cycle fail, each named once however often it is tried. Once there
+// is room the writes go on by themselves, the alarm list says so once, and
+// a change acknowledged after that survives a kill.
+TEST_F(QenProgram, AFullDiskIsNamedOnceAndWhatIsAcknowledgedAfterItSurvivesAKill) {
+  std::unique_ptr<ChildProcess> qen;
+  {
+    FileSizeLimit full(4096);
+    qen = Start();
+  }
+  ASSERT_EQ(AutoClient(kAutoQen).Call("wait-owned"), "owned");
+  auto client = Advised();
+  EXPECT_EQ(client->Call("set SetCstSum 15 2"), "reply 2");  // a cycle every 2 s
+  EXPECT_EQ(client->Call("set SetCstSum 0 111"), "reply 111");
+  const std::string failed = R"(Ошибка записи в файл: c:\Fel\Qen\)";
+  ASSERT_TRUE(Await([&] {
+    const std::string alarms = client->Call("get GetListAlarm");
+    return alarms.find(failed + "QenConst.bin") != std::string::npos &&
+           alarms.find(failed + "QenTekRepD.bin") != std::string::npos;
+  }));
+  // Two more cycles, each with its writes, and the saves of their seconds.
+  client->Forget();
+  for (int cycles = 0; cycles < 2;) {
+    const std::optional<int> code = client->NextEvent();
+    ASSERT_TRUE(code);
+    cycles += *code == 1;
+  }
+  std::string alarms = client->Call("get GetListAlarm");
+  for (const char* name : {"QenConst.bin", "QenOtchet.bin", "QenTekRepD.bin"})
+    EXPECT_EQ(Occurrences(alarms, failed + name), 1u) << name << "\n" << alarms;
+  EXPECT_NE(StationNumberInFile(DataFile("QenConst.bin")), 111);
+
+  ASSERT_TRUE(FileSizeLimit::GiveRoom(qen->Pid()));
+  EXPECT_TRUE(Await([&] { return StationNumberInFile(DataFile("QenConst.bin")) == 111; }));
+  const std::string resumed = R"(Запись в файл восстановлена: c:\Fel\Qen\QenConst.bin)";
+  EXPECT_TRUE(Await([&] { return client->Call("get GetListAlarm").find(resumed) != std::string::npos; }));
+  EXPECT_EQ(client->Call("set SetCstSum 0 333"), "reply 333");
+  EXPECT_TRUE(Await([&] { return StationNumberInFile(DataFile("QenConst.bin")) == 333; }));
+  qen->Kill(SIGKILL);
+  EXPECT_EQ(qen->Wait(), 128 + SIGKILL);
+  client.reset();
+  ASSERT_TRUE(AwaitLastCopyEnded());
+  EXPECT_EQ(ReadBack("GetCstSum 0"), "reply 333");
+  alarms = ReadBack("GetListAlarm");
+  EXPECT_EQ(Occurrences(alarms, failed + "QenConst.bin"), 1u);
+  EXPECT_EQ(Occurrences(alarms, resumed), 1u);
+}
+
+// What a start must not take as the station's: a link in place of the
+// constants that leads outside and nowhere, an alias file of 200 MB, the
+// temporary files of a run that was killed. The first two are kept aside and
+// named, the last removed; the start and the end take no time for them, and
+// nothing is made where the link pointed.
+TEST_F(QenProgram, AStartTakesNoFileThatIsNotTheStations) {
+  std::filesystem::create_directories(env.path("root/c/Fel/Qen"));
+  std::filesystem::create_directories(env.path("outside"));
+  std::filesystem::create_symlink(env.path("outside/QenConst.bin"), DataFile("QenConst.bin"));
+  {
+    std::ofstream huge(DataFile("QenAliasPrt.txt"));
+  }
+  std::filesystem::resize_file(DataFile("QenAliasPrt.txt"), 200u << 20);
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string leftover = DataFile(".QenOtchet.bin.") + std::to_string(dead) + ".3";
+  env.write(leftover.substr(env.dir().size() + 1), "half a file");
+
+  auto qen = StartReady();
+  AutoClient client(kAutoQen);
+  ASSERT_TRUE(client.Call("create").starts_with("object "));
+  const std::string alarms = client.Call("get GetListAlarm");
+  EXPECT_NE(alarms.find(R"(Файл не читается, сохранён как: c:\Fel\Qen\QenConst.bin.)"), std::string::npos) << alarms;
+  EXPECT_NE(alarms.find(R"(Файл больше допустимого, сохранён как: c:\Fel\Qen\QenAliasPrt.txt.)"), std::string::npos)
+      << alarms;
+  EXPECT_EQ(client.Call("get GetListAliasPrt"), R"(reply AliasPrt:\r\nEndAliasPrt\r\n)");
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  const auto start = std::chrono::steady_clock::now();
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(DataFile("QenConst.bin"))));
+  EXPECT_TRUE(std::filesystem::is_empty(env.path("outside")));
+}
+
+// Commands that name paths outside the station's folders are refused with
+// "0", and nothing is written there.
+TEST_F(QenProgram, CommandsWriteNothingOutsideTheStationsFolders) {
+  auto qen = StartReady();
+  AutoClient client(kAutoQen);
+  ASSERT_TRUE(client.Call("create").starts_with("object "));
+  std::filesystem::create_directories(env.path("outside"));
+  const std::string outside = env.path("outside/k.bin");
+  const std::string commands[] = {"set SaveConst " + outside, R"(set SaveConst ..\outside\k.bin)",
+                                  "set SetStrPathFile 4 " + env.path("outside/"), "set LoadPathFile /etc/passwd"};
+  for (const std::string& command : commands)
+    EXPECT_EQ(client.Call(command), "reply 0") << command;
+  EXPECT_EQ(client.Call("set SaveStrAllData"), "reply 1");
+  EXPECT_TRUE(std::filesystem::is_empty(env.path("outside")));
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+}
+
+// A command far longer than any station sends is refused unread, with a
+// reply that says why and an alarm line; the program answers the next
+// client at once and stays idle.
+TEST_F(QenProgram, AnOversizedCommandIsRefusedAndHoldsUpNoOtherClient) {
+  auto qen = StartReady();
+  AutoClient sender(kAutoQen), other(kAutoQen);
+  ASSERT_TRUE(sender.Call("create").starts_with("object "));
+  ASSERT_TRUE(other.Call("create").starts_with("object "));
+  // Passing 64 MiB through the bus takes some seconds, many on a loaded machine.
+  EXPECT_EQ(sender.Call("set-padded " + std::to_string(64u << 20) + " SetStrAliasPrt 0 ", std::chrono::minutes(3)),
+            "error org.freedesktop.DBus.Error.LimitsExceeded Команда отклонена: длиннее 65536 знаков (67108881): "
+            "SetStrAliasPrt");
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(other.Call("get GetCntRepData 0"), "reply 73");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+  EXPECT_NE(other.Call("get GetListAlarm").find("Команда отклонена: длиннее 65536 знаков"), std::string::npos);
+  EXPECT_EQ(other.Call("get GetListAliasPrt"), R"(reply AliasPrt:\r\nEndAliasPrt\r\n)");
+  // Idle through two checks of the saves.
+  const double cpu = ProcessCpuSeconds(qen->Pid());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  EXPECT_LT(ProcessCpuSeconds(qen->Pid()) - cpu, 0.2);
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
 }

@@ -432,6 +432,24 @@ TEST_F(Siblings, TheBusStartsTheComparisonProgramAndItEndsWhenLetGo) {
   EXPECT_EQ(watcher.Call("wait-gone"), "gone");
 }
 
+// The Zelbo program ended from outside (a signal, the end of the session)
+// says that it closes, as when its window closes: the station unticks it
+// quietly, with no alarm line about a lost program.
+TEST_F(Siblings, TheComparisonProgramSaysItClosesHoweverItEnds) {
+  for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    auto zelbo = testsupport::StartServing(ZELBO_PROGRAM_PATH, platform::kAutoZelbo);
+    Toggle(TFQen::kItemZelbo);
+    ASSERT_TRUE(Await([&] { return Connected(window->AutoZelbo1); }));
+    zelbo->Kill(signo);
+    ASSERT_TRUE(Await([&] { return !Ticked(TFQen::kItemZelbo); }));
+    EXPECT_EQ(zelbo->Wait(), 0);
+    EXPECT_EQ(window->AutoZelbo1, nullptr);
+    EXPECT_EQ(window->ZelboActive, 0);
+    EXPECT_TRUE(SiblingAlarms().empty()) << SiblingAlarms().front();
+  }
+}
+
 // The cycles of the module line at their period, with a mimic diagram that
 // is killed and a prover that stops answering.
 TEST_F(Siblings, FailingProgramsAreSwitchedOffWhileTheCyclesGoOn) {

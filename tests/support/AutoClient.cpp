@@ -14,19 +14,19 @@ constexpr std::string_view kEvent = "event ";
 AutoClient::AutoClient(const platform::AutomationClass& cls)
     : process_({AutoClientPath(), std::string(cls.library), std::string(cls.className)}) {}
 
-std::optional<std::string> AutoClient::NextLine() {
-  if (!pump_) return process_.ReadLine();
-  for (const auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
+std::optional<std::string> AutoClient::NextLine(std::chrono::milliseconds wait) {
+  if (!pump_) return process_.ReadLine(wait);
+  for (const auto until = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < until;) {
     if (std::optional<std::string> line = process_.ReadLine(std::chrono::milliseconds(5))) return line;
     pump_();
   }
   return std::nullopt;
 }
 
-std::string AutoClient::Call(const std::string& command) {
+std::string AutoClient::Call(const std::string& command, std::chrono::milliseconds wait) {
   process_.WriteLine(command);
   for (;;) {
-    const std::optional<std::string> line = NextLine();
+    const std::optional<std::string> line = NextLine(wait);
     if (!line) return "timeout";
     if (!line->starts_with(kEvent)) return *line;
     events_.push_back(std::stoi(line->substr(kEvent.size())));

@@ -22,6 +22,7 @@ class AutoClient {
   //   "create"            -> "object <path>" (later commands go to that object)
   //   "use <path>"        -> "ok" (later commands go to that object)
   //   "get <cmd>", "set <cmd>" -> "reply <text>" (line ends written and shown as \r, \n)
+  //   "set-padded <n> <cmd>" -> as "set", the command followed by n letters "x" (waits up to 3 min)
   //   "advise"            -> "cookie <n>"
   //   "unadvise <n>", "release" -> "ok"
   //   "name"              -> "name <the client's unique bus name>"
@@ -29,7 +30,9 @@ class AutoClient {
   //   "wait-owned"        -> "owned" once a program owns it (never starts one)
   // A failed call answers "error <D-Bus error name> <message>"; no answer in
   // time gives "timeout".
-  std::string Call(const std::string& command);
+  // A call that may take longer than a test's usual wait (a command of many
+  // megabytes on a loaded machine) is given its own.
+  std::string Call(const std::string& command, std::chrono::milliseconds wait = kWait);
 
   // The next RefreshData code that reached this client's sinks.
   std::optional<int> NextEvent();
@@ -54,7 +57,7 @@ class AutoClient {
 
  private:
   // The client's next line of output; nothing when none comes in time.
-  std::optional<std::string> NextLine();
+  std::optional<std::string> NextLine(std::chrono::milliseconds wait = kWait);
   // Two round trips to the bus; false when one fails.
   bool Settle();
 

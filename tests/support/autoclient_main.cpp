@@ -59,10 +59,10 @@ class Client : public QObject {
     }
   }
 
-  QDBusMessage CallObject(const QString& method, const QVariantList& args = {}) {
+  QDBusMessage CallObject(const QString& method, const QVariantList& args = {}, int timeoutMs = -1) {
     QDBusMessage call = QDBusMessage::createMethodCall(busName_, object_, objectInterface_, method);
     call.setArguments(args);
-    return bus_.call(call);
+    return bus_.call(call, QDBus::Block, timeoutMs);
   }
 
   static bool Failed(const QDBusMessage& reply) {
@@ -94,6 +94,12 @@ class Client : public QObject {
       Say(QStringLiteral("ok"));
     } else if (verb == "get" || verb == "set") {
       const QDBusMessage reply = CallObject(verb == "get" ? "GetStrData" : "SetStrData", {Written(rest)});
+      if (!Failed(reply)) Say("reply " + Shown(reply.arguments().value(0).toString()));
+    } else if (verb == "set-padded") {
+      // A command of any length, made here rather than passed in.
+      const qsizetype count = rest.section(' ', 0, 0).toLongLong();
+      const QDBusMessage reply = CallObject(
+          QStringLiteral("SetStrData"), {Written(rest.section(' ', 1)) + QString(count, QLatin1Char('x'))}, 180000);
       if (!Failed(reply)) Say("reply " + Shown(reply.arguments().value(0).toString()));
     } else if (verb == "advise") {
       const QDBusMessage reply = CallObject(QStringLiteral("Advise"));

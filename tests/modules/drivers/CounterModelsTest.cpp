@@ -254,6 +254,24 @@ TEST_F(CounterModels, Rk2fReportOnItsFourthPass) {
   EXPECT_EQ(m.Step, 3);
 }
 
+// The flow line shows no ЭМС counters, so a module that does not answer
+// command 6 reports all the same. Each report follows from the readings of
+// its own steps 1 and 3: at a steady flow T1 stays, and dT1, the mean of
+// T1's last two changes in ns (the first against none), is half the first
+// T1 twice, then 0.
+TEST_F(CounterModels, Rk2fReportsWithoutCommand6) {
+  auto module = AttachCounter("Rk2f", 4);
+  module->SetInputs(true, false);
+  module->SetCounts(1, 0x64, 0x1388, 900, 110000);
+  module->Silence(6);
+  Load(tpRk2f, "Rk2f 1 1 23 4 7374.7253");
+  for (int pass = 1; pass <= 13; ++pass) tpRk2f.ReportLines(sink);
+  EXPECT_EQ(sink.Lines, (std::vector<std::string>{"Rk2f 1 T1=66.292111  dT1=33146.055556  QZ=0.00000",
+                                                  "Rk2f 1 T1=66.292111  dT1=33146.055556  QZ=0.00000",
+                                                  "Rk2f 1 T1=66.292111  dT1=0.000000  QZ=0.00000",
+                                                  "Rk2f 1 T1=66.292111  dT1=0.000000  QZ=0.00000"}));
+}
+
 // A pass ends after a step 0, 1 or 2: B's first step comes in the pass in
 // which A has just reported.
 TEST_F(CounterModels, Rk2fPassEndsAtTheFirstModuleThatWaits) {

@@ -271,6 +271,22 @@ TEST_F(Generators, ConfigurationLinesWithoutAPeriod) {
   EXPECT_EQ(n->Frames(), Frames({{1, "00 88 13"}}));
   EXPECT_EQ(tpRw9a.Modules[1]->GetPeriod1(), 10000) << "the module keeps its program";
 
+  // A refused module answers with its status, in the answer lines and the
+  // data file, and is not read back; the others answer with their values.
+  for (TDriverUnit* unit : std::initializer_list<TDriverUnit*>{&tpRw9a, &tpRw9h, &tpRw9n}) unit->ReportLines(sink);
+  ASSERT_EQ(sink.Lines.size(), 6u);
+  for (size_t i : {0u, 2u, 4u}) EXPECT_EQ(sink.Lines[i].substr(4), " 1 Err 9") << sink.Lines[i];
+  for (size_t i : {1u, 3u, 5u}) EXPECT_EQ(sink.Lines[i].find("Err"), std::string::npos) << sink.Lines[i];
+  for (TDriverUnit* unit : std::initializer_list<TDriverUnit*>{&tpRw9a, &tpRw9h, &tpRw9n})
+    EXPECT_EQ(unit->Module(1).GetStatus(), stOutOfRange) << unit->Code();
+  EXPECT_EQ(a->Frames().size(), 3u) << "module 2 read back, module 1 not";
+  WriteCfg("tpRw9a.cfg", {"Rw9a 1 1 21 8 4000 0 20 1"});
+  ASSERT_EQ(tpRw9a.LoadCfg(), 0);
+  ASSERT_TRUE(tpRw9a.WriteDat());
+  EXPECT_EQ(DataFile("tpRw9a.dat"), "\r\n;Модуль номер Кол-во импульс. Интервал,сек. Частота,Гц\r\n Rw9a     1  Err 9\r\n");
+  WriteCfg("tpRw9a.cfg", {"Rw9a 1 1 23 8 4000 0 20 1", "Rw9a 2 1 23 8 4000 100 20 1"});
+  ASSERT_EQ(tpRw9a.LoadCfg(), 0);
+
   // Re-initialisation reads the line again: refused again, then programmed
   // once it has a frequency.
   a->ClearFrames();
@@ -281,6 +297,10 @@ TEST_F(Generators, ConfigurationLinesWithoutAPeriod) {
   EXPECT_EQ(tpRw9a.ReInit(1), 0);
   EXPECT_EQ(tpRw9a.Modules[1]->GetStatus(), stOk);
   EXPECT_EQ(a->Frames().size(), 2u);
+  sink.Lines.clear();
+  tpRw9a.ReportLines(sink);
+  ASSERT_FALSE(sink.Lines.empty());
+  EXPECT_EQ(sink.Lines[0].find("Err"), std::string::npos) << sink.Lines[0];
 }
 
 // The data file lists every module with Link 21, whatever lies between them.

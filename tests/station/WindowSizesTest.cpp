@@ -1,0 +1,107 @@
+// The station window at the sizes of the operators' screens, from 800 x 600
+// to 1920 x 1080: on every page every control shows whole, beside the
+// others, in a font that reads. A picture of every page at every size goes
+// to the build's artifacts.
+#include <QTabWidget>
+#include <ostream>
+#include <string>
+
+#include "station/pages/ConstPage.h"
+#include "station/pages/ObmenPage.h"
+#include "station/pages/PasswordPanel.h"
+#include "tests/station/WindowFixture.h"
+#include "tests/support/LayoutCheck.h"
+
+// A screen's size as the test's name shows it.
+static void PrintTo(const QSize& Size, std::ostream* Out) { *Out << Size.width() << "x" << Size.height(); }
+
+namespace {
+
+// At a screen's size.
+class WindowSizes : public PagesFixture, public ::testing::WithParamInterface<QSize> {
+ protected:
+  // A station of four lines at work, with values as wide as a station's
+  // get: volumes of a month, an alarm, a line on manual input.
+  void StationAtWork() {
+    UseLines(4);
+    Cycle("TT=21.37\r\nPT=0.552\r\nTT13=19.5\r\nPT13=0.61\r\n");
+    for (int line = 0; line < 4; ++line) {
+      Engine().SetMgnDataTpr(line, 8, 412.6 - 10 * line);
+      Engine().SetMgnDataTpr(line, 9, (412.6 - 10 * line) * 0.8512);
+    }
+    for (const int range : {2, 3, 4, 5})
+      for (const int slot : {0, 1})
+        Engine().D.Ring(range)[slot].Line[0].Value = {21.3,   0.55,   12.4,         851.2,        845.6,
+                                                      1603.6, 1364.5, 1203.6 * 744, 1198.1 * 744, 1024.5 * 744};
+    Engine().SetMgnDataSum(5, 1603.6);
+    Engine().SetMgnDataSum(6, 1364.5);
+    Engine().D.FlagAlarmTpr[2].FnuOut = 1;
+    Engine().SetKeyBkk(1, 1);
+    Engine().SetValueKeyBkk(1, 0.6);
+    FullRefresh();
+  }
+
+  station::ConstPage& Const() { return *window->Const; }
+};
+
+TEST_P(WindowSizes, EveryPageShowsEveryControlWhole) {
+  StationAtWork();
+  TFQen& w = *window;
+  // Each view shows pages no other view shows, so that every page is seen:
+  // the window's page, the two of "Данные для контроля", the tab of
+  // "Обмен", the tabs of "Константы"; and the password panel open.
+  const struct {
+    const char* name;
+    QWidget* page;
+    QWidget* upper;
+    QWidget* lower;
+    int exchangeTab, constTab, lineTab;
+    bool password;
+  } views[] = {
+      {"oper", w.TabSheet1, nullptr, nullptr, 0, 0, 0, false},
+      {"rp-trend", w.TabSheet2, w.NakopSheet, w.TrendSheet, 0, 0, 0, false},
+      {"mg-messages", w.TabSheet2, w.MgnSheet, w.SoobSheet, 0, 0, 0, false},
+      {"rp-exchange", w.TabSheet2, w.NakopSheet, w.ObmenSheet, 0, 0, 0, false},
+      {"mg-exchange-settings", w.TabSheet2, w.MgnSheet, w.ObmenSheet, 1, 0, 0, false},
+      {"rp-paths", w.TabSheet2, w.NakopSheet, w.DopSheet, 0, 0, 0, false},
+      {"mg-sounds", w.TabSheet2, w.MgnSheet, w.ZvukSheet, 0, 0, 0, false},
+      {"const-config-coefficients", w.TabSheet3, nullptr, nullptr, 0, 0, 0, false},
+      {"const-limits-points", w.TabSheet3, nullptr, nullptr, 0, 1, 1, false},
+      {"const-densitometers", w.TabSheet3, nullptr, nullptr, 0, 2, 0, false},
+      {"const-viscometers", w.TabSheet3, nullptr, nullptr, 0, 3, 0, false},
+      {"password", w.TabSheet1, nullptr, nullptr, 0, 0, 0, true},
+  };
+  testsupport::TLayoutRules rules;
+  rules.Floating = {w.PrlPanel};
+  // The window comes from another size, where the grids were laid out.
+  const QSize size = GetParam();
+  ShowWindow(size.width() > 1200 ? QSize(1024, 768) : QSize(1366, 768));
+  w.PageControl1->setCurrentWidget(w.TabSheet3);
+  QApplication::processEvents();
+  w.PageControl1->setCurrentWidget(w.TabSheet1);
+  ShowWindow(size);
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.name);
+    w.PageControl1->setCurrentWidget(view.page);
+    if (view.upper != nullptr) w.RPPageControl1->setCurrentWidget(view.upper);
+    if (view.lower != nullptr) w.RPPageControl2->setCurrentWidget(view.lower);
+    w.Obmen->Tabs->setCurrentIndex(view.exchangeTab);
+    Const().CstPageControl->setCurrentIndex(view.constTab);
+    Const().TprPageControl->setCurrentIndex(view.lineTab);
+    if (view.password != w.PrlPanel->PrlOpen) w.ParolButtonClick();
+    // The pages lay out; the fonts they got make them lay out once more.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QStringList faults = testsupport::LayoutFaults(&w, rules);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    SaveShot(&w, QString("size-%1-%2x%3.png").arg(view.name).arg(size.width()).arg(size.height()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowSizes,
+                         ::testing::Values(QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize>& size) {
+                           return std::to_string(size.param.width()) + "x" + std::to_string(size.param.height());
+                         });
+
+}  // namespace
