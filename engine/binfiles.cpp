@@ -514,13 +514,20 @@ void TQenCalcA::LoadTekRepD(const std::string& FileName) {
   }
   const int lines = LineCount();
   if (bytes.size() == std::size(kTekRanges) * SlotSize(lines)) {
+    // The open records as the rings file has them: written at the last hour
+    // close, after which these were saved again, unless the program ended
+    // between the two writes.
+    std::vector<TRepSlot> atClose;
+    for (int range : kTekRanges) atClose.push_back(D.Ring(range)[0]);
     TBinReader r(bytes);
     TekRepDLayout(r, D, lines);
     bool damaged = false;
-    for (int range : kTekRanges) {
-      std::vector<TRepSlot> open(1, D.Ring(range)[0]);
+    for (std::size_t i = 0; i < std::size(kTekRanges); ++i) {
+      std::vector<TRepSlot> open(1, D.Ring(kTekRanges[i])[0]);
       damaged = EmptyDamagedSlots(open, lines) || damaged;
-      D.Ring(range)[0] = open[0];
+      // An open record older than the rings' is from before that close,
+      // which has taken its values already: the rings' one goes on.
+      D.Ring(kTekRanges[i])[0] = open[0].Time < atClose[i].Time ? atClose[i] : open[0];
     }
     if (damaged) KeepAside(kDamaged, FileName);
   } else if (!bytes.empty()) {

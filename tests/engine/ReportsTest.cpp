@@ -347,6 +347,36 @@ TEST(Reports, SmallRingsStillCloseWholePeriods) {
   s.ExpectPrintRecordsHoldTheirPeriods();
 }
 
+// The rings are written at an hour close, the open records once the cycle
+// is shown: a program killed between the two starts with open records older
+// than the rings'. The hour those hold has closed already: it is not counted
+// again.
+TEST(Reports, OpenRecordsSavedBeforeAnHourCloseDoNotCountTheHourAgain) {
+  const TDateTime start = Hour(2026, 1, 29, 0);
+  const TDateTime close = Hour(2026, 1, 30, 5);
+  Simulated s(start, 10);
+  s.engine->LoadTekRepD(qen::kQenTekRepDBin);
+  s.RunTo(close - 10 * kSec);
+  s.engine->SaveTekRepD(qen::kQenTekRepDBin);
+  s.RunTo(close);
+  ASSERT_EQ(s.closes.count(close), 1u);
+  s.engine->SaveRepData(qen::kQenRepDataBin);
+  s.Restart();
+  s.D().CstSum.Item[TCstSum::kCntTpr] = 3;
+  s.D().CstSum.Item[TCstSum::kPollPeriod] = 10;
+  s.engine->LoadRepData(qen::kQenRepDataBin);
+  s.engine->LoadTekRepD(qen::kQenTekRepDBin);
+
+  s.RunTo(Hour(2026, 1, 30, 8));
+  for (int line = 0; line <= 3; ++line) {
+    for (int i = 1; i <= 8; ++i) {
+      const TDateTime end = Hour(2026, 1, 30, 9 - i);
+      EXPECT_SAME_SUM(s.V(qen::kRangeChas, i, line), s.Fed(end - 1 / 24.0, end, line)) << line << " " << Stamp(end);
+    }
+    EXPECT_SAME_SUM(s.V(qen::kRangeSmn, 1, line), s.Fed(Hour(2026, 1, 30, 0), Hour(2026, 1, 30, 8), line)) << line;
+  }
+}
+
 TEST(Reports, ClockSetBackOneHourWritesTheRepeatedHourBesideTheNextAndMergesThem) {
   const TDateTime start = Hour(2026, 10, 25, 0);
   Simulated s(start);
