@@ -9,6 +9,8 @@
 
 #include "engine/FileNames.h"
 #include "engine/RepRings.h"
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
 #include "tests/engine/EngineFixture.h"
 
 // Equal to 1e-9 of their size (sums of thousands of cycles taken in another order).
@@ -347,33 +349,44 @@ TEST(Reports, SmallRingsStillCloseWholePeriods) {
   s.ExpectPrintRecordsHoldTheirPeriods();
 }
 
-// The rings are written at an hour close, the open records once the cycle
-// is shown: a program killed between the two starts with open records older
-// than the rings'. The hour those hold has closed already: it is not counted
-// again.
-TEST(Reports, OpenRecordsSavedBeforeAnHourCloseDoNotCountTheHourAgain) {
+// An hour close writes the rings, then what the coarser periods are owed,
+// and the open records once the cycle is shown: a program killed between
+// these writes starts with open records or owed sums older than the rings.
+// The hour closed is then neither counted again nor left out of its shift.
+TEST(Reports, AKillBetweenTheWritesOfAnHourCloseCountsTheHourOnce) {
   const TDateTime start = Hour(2026, 1, 29, 0);
   const TDateTime close = Hour(2026, 1, 30, 5);
-  Simulated s(start, 10);
-  s.engine->LoadTekRepD(qen::kQenTekRepDBin);
-  s.RunTo(close - 10 * kSec);
-  s.engine->SaveTekRepD(qen::kQenTekRepDBin);
-  s.RunTo(close);
-  ASSERT_EQ(s.closes.count(close), 1u);
-  s.engine->SaveRepData(qen::kQenRepDataBin);
-  s.Restart();
-  s.D().CstSum.Item[TCstSum::kCntTpr] = 3;
-  s.D().CstSum.Item[TCstSum::kPollPeriod] = 10;
-  s.engine->LoadRepData(qen::kQenRepDataBin);
-  s.engine->LoadTekRepD(qen::kQenTekRepDBin);
-
-  s.RunTo(Hour(2026, 1, 30, 8));
-  for (int line = 0; line <= 3; ++line) {
-    for (int i = 1; i <= 8; ++i) {
-      const TDateTime end = Hour(2026, 1, 30, 9 - i);
-      EXPECT_SAME_SUM(s.V(qen::kRangeChas, i, line), s.Fed(end - 1 / 24.0, end, line)) << line << " " << Stamp(end);
+  for (const bool sumsBefore : {false, true}) {
+    SCOPED_TRACE(sumsBefore ? "the sums of the close before" : "the open records of the cycle before");
+    Simulated s(start, 10);
+    const std::string sums = platform::MapPath("c:\\Fel\\Qen\\QenRepData.sum");
+    s.engine->LoadTekRepD(qen::kQenTekRepDBin);
+    s.RunTo(close - 10 * kSec);
+    s.engine->SaveRepData(qen::kQenRepDataBin);
+    s.engine->SaveTekRepD(qen::kQenTekRepDBin);
+    std::string before;
+    ASSERT_EQ(platform::ReadFileWhole(sums, before), 0);
+    s.RunTo(close);
+    ASSERT_EQ(s.closes.count(close), 1u);
+    s.engine->SaveRepData(qen::kQenRepDataBin);
+    if (sumsBefore) {
+      s.engine->SaveTekRepD(qen::kQenTekRepDBin);
+      platform::WriteFileWhole(sums, before);
     }
-    EXPECT_SAME_SUM(s.V(qen::kRangeSmn, 1, line), s.Fed(Hour(2026, 1, 30, 0), Hour(2026, 1, 30, 8), line)) << line;
+    s.Restart();
+    s.D().CstSum.Item[TCstSum::kCntTpr] = 3;
+    s.D().CstSum.Item[TCstSum::kPollPeriod] = 10;
+    s.engine->LoadRepData(qen::kQenRepDataBin);
+    s.engine->LoadTekRepD(qen::kQenTekRepDBin);
+
+    s.RunTo(Hour(2026, 1, 30, 8));
+    for (int line = 0; line <= 3; ++line) {
+      for (int i = 1; i <= 8; ++i) {
+        const TDateTime end = Hour(2026, 1, 30, 9 - i);
+        EXPECT_SAME_SUM(s.V(qen::kRangeChas, i, line), s.Fed(end - 1 / 24.0, end, line)) << line << " " << Stamp(end);
+      }
+      EXPECT_SAME_SUM(s.V(qen::kRangeSmn, 1, line), s.Fed(Hour(2026, 1, 30, 0), Hour(2026, 1, 30, 8), line)) << line;
+    }
   }
 }
 
