@@ -390,6 +390,32 @@ TEST(Reports, AKillBetweenTheWritesOfAnHourCloseCountsTheHourOnce) {
   }
 }
 
+// A cycle that comes 2 h 10 min after the one before (the program held up)
+// closes each hour it passed at its boundary, and the report cycle and the
+// shift that end at 08:00 there; the hours hold what the cycles brought,
+// none of it twice or lost.
+TEST(Reports, ACycleHeldUpPastSeveralHoursClosesEachAtItsBoundary) {
+  const TDateTime start = Hour(2026, 1, 29, 0);
+  Simulated s(start, 10);
+  s.RunTo(Hour(2026, 1, 30, 7) - 10 * kSec);
+  const TDateTime late = Hour(2026, 1, 30, 9) + 600 * kSec;
+  s.CycleAt(late, (late - s.now) * 86400);
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeChas, 1).Time), Stamp(late));
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeChas, 2).Time), Stamp(Hour(2026, 1, 30, 8)));
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeChas, 3).Time), Stamp(Hour(2026, 1, 30, 7)));
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeChas, 4).Time), Stamp(Hour(2026, 1, 30, 6)));
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeCh2, 1).Time), Stamp(Hour(2026, 1, 30, 8)));
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeSmn, 1).Time), Stamp(Hour(2026, 1, 30, 8)));
+  for (int line = 0; line <= 3; ++line) {
+    double shift = 0;
+    for (int i = 2; i <= 9; ++i) shift += s.V(qen::kRangeChas, i, line);
+    EXPECT_SAME_SUM(s.V(qen::kRangeSmn, 1, line), shift) << line;
+    EXPECT_SAME_SUM(s.V(qen::kRangeCh2, 1, line), s.V(qen::kRangeChas, 2, line) + s.V(qen::kRangeChas, 3, line)) << line;
+    EXPECT_SAME_SUM(shift + s.V(qen::kRangeChas, 1, line) + s.V(qen::kRangeChas, 0, line), s.Fed(Hour(2026, 1, 30, 0), late, line))
+        << line;
+  }
+}
+
 TEST(Reports, ClockSetBackOneHourWritesTheRepeatedHourBesideTheNextAndMergesThem) {
   const TDateTime start = Hour(2026, 10, 25, 0);
   Simulated s(start);
