@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <optional>
@@ -652,8 +653,10 @@ class StationDay : public testing::Test {
       ADD_FAILURE() << "line " << n << ": " << missing[n] << " pulses missing after the kill; a cycle's:" << cycles.str()
                     << HoursThatDiffer(n);
     }
-    ASSERT_TRUE(lost) << "the killed station's day differs by more than one cycle's pulses";
-    std::cout << "The kill lost " << (*lost == 0 ? "nothing" : "the pulses of cycle -" + std::to_string(*lost)) << "\n";
+    ASSERT_TRUE(lost) << "the killed station's day, killed at " << Clock(*killedAt)
+                      << ", differs by more than one cycle's pulses";
+    std::cout << "The kill at " << Clock(*killedAt) << " lost "
+              << (*lost == 0 ? "nothing" : "the pulses of cycle -" + std::to_string(*lost)) << "\n";
     // The station's volume follows the lines'.
     double station = 0;
     for (int n = 1; n <= day.Lines(); ++n)
@@ -677,6 +680,15 @@ class StationDay : public testing::Test {
       if (std::fabs(p - k) > 1e-3) out << "\n  hour closed " << hour << ":xx: " << p << " pulses, after the kill " << k;
     }
     return out.str();
+  }
+
+  // "hh:mm:ss" of a time in seconds of the start day.
+  static std::string Clock(double seconds) {
+    const auto s = static_cast<long>(seconds);
+    std::ostringstream text;
+    text << std::setfill('0') << std::setw(2) << s / 3600 << ':' << std::setw(2) << s / 60 % 60 << ':' << std::setw(2)
+         << s % 60;
+    return text.str();
   }
 
   double SecondsOf(const TStationRun::TSlot& s) const {
