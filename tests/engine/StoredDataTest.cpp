@@ -24,6 +24,7 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/SimulatedDay.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ThreadCpu.h"
 
 using enginetest::EngineFixture;
 using enginetest::I32At;
@@ -544,17 +545,17 @@ TEST(StoredData, TheCheckEverySecondCostsNothingWhenNothingChanged) {
   EngineFixture f;
   TQenCalcA& e = *f.engine;
   e.LoadAllCst();
-  // The quickest of several runs of checks: what the checks cost, without
-  // what other processes took meanwhile.
+  // The least CPU time of several runs of checks: what the checks cost,
+  // without what other processes of a loaded machine took meanwhile.
   const auto checks = [&] {
     e.SaveChanges();
-    std::chrono::steady_clock::duration quickest = std::chrono::hours(1);
+    std::chrono::nanoseconds least = std::chrono::hours(1);
     for (int run = 0; run < 5; ++run) {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = support::ThreadCpu();
       for (int second = 0; second < 40; ++second) e.SaveChanges();
-      quickest = std::min(quickest, std::chrono::steady_clock::now() - start);
+      least = std::min(least, support::ThreadCpu() - start);
     }
-    return quickest;
+    return least;
   };
   const auto empty = checks();
   const std::string line(qen::kMaxTextLine, 'x');

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
 #include "platform/SerialPort.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ThreadCpu.h"
 
 using platform::SerialPort;
 using Clock = std::chrono::steady_clock;
@@ -37,12 +37,6 @@ struct Pty {
   std::string Name;
 };
 
-double ThreadCpuSeconds() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 }  // namespace
@@ -56,7 +50,7 @@ TEST(SerialPort, AFailedDeviceWaitsLikeASilentLineWithoutSpinning) {
   pty.slave = -1;
 
   const auto start = Clock::now();
-  const double cpu = ThreadCpuSeconds();
+  const auto cpu = support::ThreadCpu();
   int exchanges = 0;
   for (; SecondsSince(start) < 1.0; ++exchanges) {
     const auto write = Clock::now();
@@ -67,7 +61,7 @@ TEST(SerialPort, AFailedDeviceWaitsLikeASilentLineWithoutSpinning) {
     EXPECT_GE(SecondsSince(read), 0.29);  // the time-out of a silent line
   }
   EXPECT_LE(exchanges, 4);
-  EXPECT_LT(ThreadCpuSeconds() - cpu, 0.1);
+  EXPECT_LT(support::ThreadCpu() - cpu, std::chrono::milliseconds(100));
   EXPECT_TRUE(port.IsOpen());
   EXPECT_NE(port.LastError(), 0);
 }

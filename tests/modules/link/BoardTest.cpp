@@ -16,7 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <thread>
 
@@ -27,6 +26,7 @@
 #include "tests/support/BoardSimulator.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ThreadCpu.h"
 
 using testsupport::BoardGeneration;
 using testsupport::BoardSimulator;
@@ -45,13 +45,6 @@ long ElapsedMs(F&& f) {
   f();
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
-// CPU time of the calling thread.
-std::chrono::microseconds ThreadCpu() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return std::chrono::seconds(ts.tv_sec) + std::chrono::microseconds(ts.tv_nsec / 1000);
 }
 
 const char* Name(BoardGeneration g) { return g == BoardGeneration::Older ? "older" : "newer"; }
@@ -166,12 +159,12 @@ TEST_F(BoardLink, OlderBoardWithoutAByteKeepsAsking) {
   EXPECT_EQ(result, -2);
   EXPECT_EQ(link.StatusS1, 8);
 
-  const auto cpu = ThreadCpu();
+  const auto cpu = support::ThreadCpu();
   long ms = ElapsedMs([&] { result = link.BoardReadByte(2); });
   EXPECT_EQ(result, -1);
   EXPECT_GE(ms, 300);
   EXPECT_LT(ms, 600);
-  EXPECT_LT(ThreadCpu() - cpu, 30ms);
+  EXPECT_LT(support::ThreadCpu() - cpu, 30ms);
 
   std::thread late([&] {
     std::this_thread::sleep_for(100ms);

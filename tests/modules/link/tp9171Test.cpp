@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include "modules/link/tpCom.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ThreadCpu.h"
 
 using testsupport::EncodeReply;
 using testsupport::Hex;
@@ -514,13 +514,10 @@ TEST(Ttp9171, RoutedWaitOnALineWithoutBytesSleepsAndCountsWithoutOverflow) {
   line.IsOpenFlag = true;
   line.SetLink(5);
   line.ErrCount = std::numeric_limits<int32_t>::max() - 1;
-  timespec cpu0{}, cpu1{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+  const auto cpu = support::ThreadCpu();
   const long ms = ElapsedMs([&] { EXPECT_EQ(line.Identify(), "?"); });
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
   EXPECT_GE(ms, 1000);
   EXPECT_LT(ms, 1500);
-  const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
-  EXPECT_LT(cpu, 0.2);
+  EXPECT_LT(support::ThreadCpu() - cpu, std::chrono::milliseconds(200));
   EXPECT_EQ(line.ErrCount, std::numeric_limits<int32_t>::max());
 }
