@@ -1,6 +1,7 @@
 #include "engine/StoredFiles.h"
 
-#include <openssl/evp.h>
+#include <QCryptographicHash>
+#include <algorithm>
 
 namespace qen {
 
@@ -16,9 +17,14 @@ void TStoredFiles::Holds(const std::string& path, const std::string& bytes) {
   else last_.erase(path);
 }
 
+// Qt's own SHA-256: the crypto library's digest would set up its providers
+// at the first load, megabytes the program then keeps for its whole life.
 std::optional<TStoredFiles::TDigest> TStoredFiles::DigestOf(const std::string& bytes) {
+  const QByteArray sum = QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                                 QCryptographicHash::Sha256);
   TDigest digest{};
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), nullptr, EVP_sha256(), nullptr) != 1) return std::nullopt;
+  if (sum.size() != static_cast<qsizetype>(digest.size())) return std::nullopt;
+  std::copy(sum.begin(), sum.end(), digest.begin());
   return digest;
 }
 

@@ -1,9 +1,16 @@
 // The alarm checks run once per metering cycle, after the period rollover.
 // Measured at 13 lines: a quiet station, and the worst case in which every
-// check raises or clears its alarm in every cycle.
+// check raises or clears its alarm in every cycle. Each beside a plain loop
+// of as many checks as can raise an alarm (a value against its upper and
+// lower limit, a memory byte), which in the worst case also copies the
+// texts of the same alarms into one buffer.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <string>
+#include <vector>
 
+#include "bench/support/Floor.h"
 #include "engine/AlarmChecks.h"
 #include "engine/QenCalcA.h"
 
@@ -53,28 +60,74 @@ void SetScene(TQenState& d, bool alarmed) {
   st[TMgnKontQen::kGas] = alarmed ? 1 : 0;
 }
 
+// The texts of the alarms one check pass gives on the scene.
+std::vector<std::string> AlarmTexts(TQenState& d, bool alarmed) {
+  std::vector<std::string> texts;
+  SetScene(d, alarmed);
+  qen::CheckAlarms(d, [&](const std::string& s) { texts.push_back(s); });
+  return texts;
+}
+
+// The checks of the floor: a value, its limits and memory byte each.
+class TPlainChecks {
+ public:
+  explicit TPlainChecks(std::size_t count) : values_(count), memory_(count) {}
+
+  // Every value inside (0) or outside (1) its limits; the alarms that came or went.
+  std::size_t Run(int outside) {
+    for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = (outside != 0 ? 300.0 : 50.0) + 0.1 * static_cast<double>(i);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      const uint8_t now = values_[i] > kUpper || values_[i] < kLower ? 1 : 0;
+      changed += now != memory_[i];
+      memory_[i] = now;
+    }
+    return changed;
+  }
+
+ private:
+  static constexpr double kUpper = 200, kLower = 0;
+  std::vector<double> values_;
+  std::vector<uint8_t> memory_;
+};
+
 void BM_AlarmChecksQuiet(benchmark::State& state) {
   TQenCalcA engine;
   const qen::TAlarmSink sink = [&engine](const std::string& s) { engine.NotifyAlarmLine(s); };
+  TPlainChecks plain(AlarmTexts(engine.D, true).size());
   SetScene(engine.D, false);
   qen::CheckAlarms(engine.D, sink);
-  for (auto _ : state) qen::CheckAlarms(engine.D, sink);
+  RunAgainstFloor(
+      state, [&] { qen::CheckAlarms(engine.D, sink); }, [&] { benchmark::DoNotOptimize(plain.Run(0)); });
   state.counters["lines"] = engine.D.ListAlarm.Count();
 }
-BENCHMARK(BM_AlarmChecksQuiet);
+BENCHMARK(BM_AlarmChecksQuiet)->UseManualTime();
 
 void BM_AlarmChecksAllToggling(benchmark::State& state) {
   TQenCalcA engine;
   const qen::TAlarmSink sink = [&engine](const std::string& s) { engine.NotifyAlarmLine(s); };
-  bool alarmed = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    alarmed = !alarmed;
-    SetScene(engine.D, alarmed);
-    state.ResumeTiming();
-    qen::CheckAlarms(engine.D, sink);
-  }
+  const std::array<std::vector<std::string>, 2> texts = {AlarmTexts(engine.D, true), AlarmTexts(engine.D, false)};
+  TPlainChecks plain(texts[0].size());
+  std::string out(64 * 1024, '\0');
+  int alarmed = 0;
+  RunAgainstFloor(
+      state, [&] { qen::CheckAlarms(engine.D, sink); },
+      [&] {
+        benchmark::DoNotOptimize(plain.Run(alarmed));
+        std::size_t at = 0;
+        for (const std::string& text : texts[static_cast<std::size_t>(1 - alarmed)]) {
+          text.copy(out.data() + at, text.size());
+          at += text.size();
+        }
+        benchmark::DoNotOptimize(out.data());
+      },
+      1,
+      [&] {
+        alarmed = 1 - alarmed;
+        SetScene(engine.D, alarmed != 0);
+      });
+  state.SetLabel(std::to_string(texts[0].size()) + " alarms raised and cleared in turn");
 }
-BENCHMARK(BM_AlarmChecksAllToggling);
+BENCHMARK(BM_AlarmChecksAllToggling)->UseManualTime();
 
 }  // namespace

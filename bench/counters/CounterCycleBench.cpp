@@ -4,10 +4,12 @@
 //
 // A poll cycle reads each module's inputs, both counters and the ЭМС
 // counters, and both memory blocks (six exchanges). Answering at once, the
-// time is the cycle's own cost; holding every reply for the wire time at a
-// line rate (4800 and 19200 baud), it is compared with the sum of the wire
-// times of its frames (wire_limit_s), the line's physical limit. The mapping of such a cycle's
-// answers to the N, T and F of the 13 channels is measured on its own.
+// time is the cycle's own cost, set beside the bare round trips of the same
+// frames; holding every reply for the wire time at a line rate (4800 and
+// 19200 baud), it is set beside the wire time of its frames, the line's
+// physical limit. The mapping of such a cycle's answers to the N, T and F of
+// the 13 channels is measured on its own, beside reading and writing its
+// numbers bare.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/LineCycle.h"
+#include "bench/support/TextDigits.h"
 #include "exchange/FelLam.h"
 #include "exchange/cPrbr.h"
 #include "exchange/prbr32.h"
@@ -52,6 +56,7 @@ class TBenchLine {
       module->SetMemory(1, "0123456789ABCDEF");
       module->SetMemory(2, "0123456789ABCDEF");
       emu.Attach(n, module);
+      modules.emplace_back(n, module);
       cfg += "Rk2h " + std::to_string(n) + " 1 23 " + std::to_string(n) + " 7374.7253 1 1 0 0 2.0000 2.0000\r\n";
     }
     env.write("cfg/tpRk2h.cfg", cfg);
@@ -63,9 +68,12 @@ class TBenchLine {
 
   testsupport::TestEnv env;
   testsupport::ModuleEmulator emu;
+  TAttachedModules modules;
   TcPrbr prbr;
   int64_t lines = 0;
 };
+
+void Cycle() { prbr32::PollCycle(); }
 
 void Report(benchmark::State& state, TBenchLine& line, size_t bytes) {
   const double cycles = static_cast<double>(state.iterations());
@@ -74,30 +82,24 @@ void Report(benchmark::State& state, TBenchLine& line, size_t bytes) {
   state.counters["bytes/cycle"] = static_cast<double>(bytes) / cycles;
 }
 
-size_t LineBytes(const TBenchLine& line) { return line.emu.Received().size() + line.emu.SentBytes(); }
-
 void BM_CounterCycleAtOnce(benchmark::State& state) {
   TBenchLine line;
-  const size_t before = LineBytes(line);
-  for (auto _ : state) prbr32::PollCycle();
-  Report(state, line, LineBytes(line) - before);
+  Report(state, line, RunAtOnce(state, line.emu, line.modules, Cycle, [&] { line.lines = 0; }));
 }
-BENCHMARK(BM_CounterCycleAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CounterCycleAtOnce)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_CounterCycleAtLineRate(benchmark::State& state) {
   const auto baud = static_cast<int>(state.range(0));
   TBenchLine line;
-  line.emu.SetLineRate(baud);
-  const size_t before = LineBytes(line);
-  for (auto _ : state) prbr32::PollCycle();
-  const size_t bytes = LineBytes(line) - before;
-  Report(state, line, bytes);
-  state.counters["wire_limit_s"] = static_cast<double>(bytes) * 10 / baud / static_cast<double>(state.iterations());
+  Report(state, line, RunAtLineRate(state, line.emu, baud, Cycle));
+  state.SetLabel(std::to_string(baud) + " baud");
 }
-BENCHMARK(BM_CounterCycleAtLineRate)->Arg(4800)->Arg(19200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CounterCycleAtLineRate)->Arg(4800)->Arg(19200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The answers of one cycle to the named values of 13 channels: N, T and F,
-// with the counts against the last cycle's.
+// with the counts against the last cycle's; beside every number of the
+// answers read with std::from_chars and the digits of the named values
+// written with std::to_chars.
 void BM_CounterMapping13Channels(benchmark::State& state) {
   testsupport::TestEnv env;
   std::string cfg = "FLAGRK2A=1\r\n";
@@ -112,8 +114,7 @@ void BM_CounterMapping13Channels(benchmark::State& state) {
   lam.ExecSet("SetPathCfg cfg");
   std::vector<std::string> answers;
   uint32_t count = 1000;
-  for (auto _ : state) {
-    state.PauseTiming();
+  const auto answer = [&] {
     answers.clear();
     count += 50;
     for (int n = 1; n <= kModules; ++n) {
@@ -124,12 +125,26 @@ void BM_CounterMapping13Channels(benchmark::State& state) {
                     n, count, count * 7374, count + 10, count * 7374);
       answers.emplace_back(text);
     }
-    state.ResumeTiming();
-    TFelLamProbe::Map(lam, answers);
-    benchmark::DoNotOptimize(lam.SendToClient.Count());
-  }
+  };
+  answer();
+  TFelLamProbe::Map(lam, answers);
+  std::string input;
+  for (const std::string& line : answers) input += line + "\r\n";
+  std::vector<double> values(input.size());
+  TTextDigits digits(lam.SendToClient.Text());
+  RunAgainstFloor(
+      state,
+      [&] {
+        TFelLamProbe::Map(lam, answers);
+        benchmark::DoNotOptimize(lam.SendToClient.Count());
+      },
+      [&] {
+        benchmark::DoNotOptimize(ReadNumbers(input, values));
+        digits.Write();
+      },
+      1, answer);
   state.counters["values"] = kChannels * 3;
 }
-BENCHMARK(BM_CounterMapping13Channels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CounterMapping13Channels)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

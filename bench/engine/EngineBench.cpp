@@ -1,14 +1,16 @@
 // The metering cycle runs once per poll period (2 to 10 s) on the GUI thread
-// and must stay far below the shortest one even at 13 lines.
+// and must stay far below the shortest one even at 13 lines. Its floor is
+// its formulas in plain loops (bench/support/PlainMetering.h).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-
-#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "bench/support/Floor.h"
-#include "engine/MeteringFormulas.h"
+#include "bench/support/PlainFiles.h"
+#include "bench/support/PlainMetering.h"
+#include "engine/FileNames.h"
 #include "engine/OilFactors.h"
 #include "engine/QenCalcA.h"
 #include "platform/DateTime.h"
@@ -39,69 +41,69 @@ void SetUpStation(TQenState& d, int lines) {
   }
 }
 
-// The formulas of one cycle in a plain loop over the lines, nothing else:
-// the oil factors, density, frequency, K-factor, volumes, mass, flows and
-// back pressure of every line. The floor of the metering cycle.
-double PlainFormulas(const TQenState& d, int lines, double dt, double nu, double ro20) {
-  double largest = 0;
-  for (int i = 0; i < lines; ++i) {
-    const auto& v = d.Mgn.Tpr[i].Value;
-    const double n = v[TMgnDataTpr::kN], time = v[TMgnDataTpr::kTime];
-    const long double cpl = CalcCpl(ro20, v[TMgnDataTpr::kT], v[TMgnDataTpr::kP]);
-    const long double ctl = CalcCtl(ro20, v[TMgnDataTpr::kT]);
-    const double ro = static_cast<double>(ro20 * cpl * ctl);
-    const double fnu = n / time / nu;
-    const double k = CalcKoefAbc(d.KoefTpr[i].Abc, fnu);
-    const double vol = n / k, v20 = static_cast<double>(cpl * ctl * vol), mass = vol * ro / 1000;
-    const double qv = vol * 3600 / time;
-    benchmark::DoNotOptimize(v20 + mass * 3600 / time + dt);
-    const auto back = CalcBackPressure(d.AlarmCom.Value[TAlarmCom::kPVapour], d.CstTpr[i].Diam, ro, nu, qv);
-    largest = std::max(largest, back.value_or(0));
-  }
-  return largest;
-}
-
 }  // namespace
 
 // One whole cycle from the event queue (packet-less: the values stay as set),
-// with its alarm checks, periods and the report records it saves.
+// with its alarm checks, periods and the report records it saves; beside
+// the metering formulas and the save of the same print records.
 static void BM_EngineCycle13Lines(benchmark::State& state) {
   TDateTime now = platform::EncodeDateTime(2026, 1, 15, 10, 0, 0);
   TQenCalcA engine(nullptr, [&now] { return now; });
   SetUpStation(engine.D, qen::kMaxTpr);
-  for (auto _ : state) {
-    now += 5.0 / 86400;
-    engine.SetStrOutData("");
-    QCoreApplication::sendPostedEvents();
-  }
+  engine.SaveOtchet(qen::kQenOtchetBin);
+  const TSavedFile records(qen::kQenOtchetBin);
+  if (!records.Found()) return state.SkipWithError("no print records saved");
+  RunAgainstFloor(
+      state,
+      [&] {
+        now += 5.0 / 86400;
+        engine.SetStrOutData("");
+        QCoreApplication::sendPostedEvents();
+      },
+      [&] {
+        benchmark::DoNotOptimize(PlainFormulas(engine.D, qen::kMaxTpr, 5));
+        records.SavePlainly();
+      });
   benchmark::DoNotOptimize(engine.D.Mgn.Sum.Value[TMgnDataSum::kV]);
 }
-BENCHMARK(BM_EngineCycle13Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineCycle13Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The metering of one cycle at 1, 4 and 13 lines, beside the same formulas
-// in a plain loop.
+// in plain loops.
 static void BM_MeteringCycle(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   TDateTime now = platform::EncodeDateTime(2026, 1, 15, 10, 0, 0);
   TQenCalcA engine(nullptr, [&now] { return now; });
   SetUpStation(engine.D, lines);
-  for (auto _ : state) {
-    now += 5.0 / 86400;
-    engine.Meter();
-  }
-  benchmark::DoNotOptimize(engine.D.Mgn.Sum.Value[TMgnDataSum::kV]);
-  const double floor = SecondsPerCall(state.iterations(), [&] {
-    benchmark::DoNotOptimize(PlainFormulas(engine.D, lines, 5, 2.0, 850));
-  });
-  ReportFloor(state, floor, std::to_string(lines) + " lines");
+  RunAgainstFloor(
+      state,
+      [&] {
+        now += 5.0 / 86400;
+        engine.Meter();
+        benchmark::DoNotOptimize(engine.D.Mgn.Sum.Value[TMgnDataSum::kV]);
+      },
+      [&] { benchmark::DoNotOptimize(PlainFormulas(engine.D, lines, 5)); });
+  state.SetLabel(std::to_string(lines) + " lines");
 }
-BENCHMARK(BM_MeteringCycle)->Arg(1)->Arg(4)->Arg(13)->UseRealTime();
+BENCHMARK(BM_MeteringCycle)->Arg(1)->Arg(4)->Arg(13)->UseManualTime();
 
+// The correction factors, beside the same expressions in double precision
+// without the checks.
 static void BM_CalcCtlCpl(benchmark::State& state) {
   double t = 15;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(CalcCtl(850, t) * CalcCpl(850, t, 0.8));
-    t += 1e-6;
-  }
+  RunAgainstFloor(
+      state,
+      [&] {
+        benchmark::DoNotOptimize(CalcCtl(850, t) * CalcCpl(850, t, 0.8));
+        t += 1e-6;
+      },
+      [&] {
+        const double beta = 613.9723 / (850.0 * 850), dt = t - 20;
+        const double ctl = std::exp(-beta * dt * (1 + 0.8 * beta * dt));
+        const double r = 1e6 / (850.0 * 850);
+        const double f = std::exp(-1.6208 + 0.00021592 * t + 0.87096 * r + 0.0042092 * t * r);
+        benchmark::DoNotOptimize(ctl / (1 - f * 8 * 0.0001));
+        t += 1e-6;
+      });
 }
-BENCHMARK(BM_CalcCtlCpl);
+BENCHMARK(BM_CalcCtlCpl)->UseManualTime();

@@ -1,16 +1,17 @@
 // One poll cycle over analog models, all modules answering the application,
 // against the module emulator on a pseudo-terminal. Answering at once, the
 // time is the cycle's own cost (the engine, the drivers, the link and the
-// terminal); holding every reply for the wire time of the line's rate from
-// the request's arrival, it is set beside the wire time of all its frames,
-// the physical limit of the line, at 1 to 224 modules and 4800 to 115200 baud.
+// terminal), set beside the bare round trips of the same frames; holding
+// every reply for the wire time of the line's rate from the request's
+// arrival, it is set beside the wire time of all its frames, the physical
+// limit of the line, at 1 to 224 modules and 4800 to 115200 baud.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "bench/support/Floor.h"
+#include "bench/support/LineCycle.h"
 #include "exchange/cPrbr.h"
 #include "exchange/prbr32.h"
 #include "modules/drivers/ModelUnit.h"
@@ -39,8 +40,8 @@ constexpr TModelLine kModels[] = {
 
 class TBenchLine {
  public:
-  // `modules` shared out among the models in turn, on a line at `baud`.
-  explicit TBenchLine(int modules = kModulesPerModel * static_cast<int>(std::size(kModels)), int baud = 4800) {
+  // `count` modules shared out among the models in turn, on a line at `baud`.
+  explicit TBenchLine(int count = kModulesPerModel * static_cast<int>(std::size(kModels)), int baud = 4800) {
     ::setenv("QEN_COM1", emu.Device().c_str(), 1);
     env.write("cfg/tpCom.cfg", "1 " + std::to_string(baud) + "\r\n");
     const int models = static_cast<int>(std::size(kModels));
@@ -51,8 +52,9 @@ class TBenchLine {
         auto module = testsupport::AnalogModule::Make(model.code);
         module->SetCounts({0x400000, 0x200000, 0x100000, 0x80000, 0x40000, 0x20000});
         emu.Attach(model.firstAddress + a, module);
+        modules.emplace_back(model.firstAddress + a, module);
       }
-      for (int n = 1; n <= (modules + models - 1 - m) / models; ++n)
+      for (int n = 1; n <= (count + models - 1 - m) / models; ++n)
         text += std::string(model.code) + " " + std::to_string(n) + " 1 23 " +
                 std::to_string(model.firstAddress + n % 3) + " " + model.columns + "\r\n";
       env.write(std::string("cfg/tp") + model.code + ".cfg", text);
@@ -65,9 +67,12 @@ class TBenchLine {
 
   testsupport::TestEnv env;
   testsupport::ModuleEmulator emu;
+  TAttachedModules modules;
   TcPrbr prbr;
   int64_t lines = 0;
 };
+
+void Cycle() { prbr32::PollCycle(); }
 
 void Report(benchmark::State& state, TBenchLine& line, size_t bytes) {
   const double cycles = static_cast<double>(state.iterations());
@@ -78,38 +83,42 @@ void Report(benchmark::State& state, TBenchLine& line, size_t bytes) {
 
 void BM_PollCycleAtOnce(benchmark::State& state) {
   TBenchLine line;
-  const size_t before = line.emu.Received().size() + line.emu.SentBytes();
-  for (auto _ : state) prbr32::PollCycle();
-  Report(state, line, line.emu.Received().size() + line.emu.SentBytes() - before);
+  Report(state, line, RunAtOnce(state, line.emu, line.modules, Cycle, [&] { line.lines = 0; }));
 }
-BENCHMARK(BM_PollCycleAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PollCycleAtOnce)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The engine's and the drivers' own share: every module offline after the
 // opening, so the cycle walks and tests them all and reports "Err 4" lines
-// without a frame on the line.
+// without a frame on the line; beside the same lines copied into one buffer.
 void BM_PollCycleNoExchange(benchmark::State& state) {
   TBenchLine line;
   for (const prbr32::TModelEntry& model : prbr32::ModelTable())
     if (model.Unit != nullptr)
       for (int32_t i = 1; i <= model.Unit->GetCount(); ++i) model.Unit->Module(i).Open(false);
-  for (auto _ : state) prbr32::PollCycle();
+  std::string lines;
+  line.prbr.OnGet = [&](QObject*) { lines += line.prbr.sGet() + "\r\n"; };
+  Cycle();
+  line.prbr.OnGet = [&](QObject*) { ++line.lines; };
+  std::string out(lines.size(), '\0');
+  RunAgainstFloor(
+      state, Cycle,
+      [&] {
+        lines.copy(out.data(), lines.size());
+        benchmark::DoNotOptimize(out.data());
+      },
+      1);
   Report(state, line, 0);
 }
-BENCHMARK(BM_PollCycleNoExchange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollCycleNoExchange)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // The cycle on a line at its rate, beside the wire time of its bytes.
 void BM_PollCycle(benchmark::State& state) {
   const int modules = static_cast<int>(state.range(0)), baud = static_cast<int>(state.range(1));
   TBenchLine line(modules, baud);
-  line.emu.SetLineRate(baud);
-  const size_t before = line.emu.Received().size() + line.emu.SentBytes();
-  for (auto _ : state) prbr32::PollCycle();
-  const size_t bytes = line.emu.Received().size() + line.emu.SentBytes() - before;
-  Report(state, line, bytes);
+  Report(state, line, RunAtLineRate(state, line.emu, baud, Cycle));
   state.counters["modules"] = modules;
-  const double wire = static_cast<double>(bytes) * 10 / baud / static_cast<double>(state.iterations());
-  ReportFloor(state, wire, std::to_string(modules) + " modules, " + std::to_string(baud) + " baud, " +
-                               std::to_string(state.iterations()) + " cycles");
+  state.SetLabel(std::to_string(modules) + " modules, " + std::to_string(baud) + " baud, " +
+                 std::to_string(state.iterations()) + " cycles");
 }
 
 // A cycle of 224 modules at 4800 baud takes seconds: it runs once, the
@@ -121,7 +130,7 @@ const bool kPollCyclesRegistered = [] {
           ->Args({modules, baud})
           ->Iterations(baud == 4800 && modules == 224 ? 1 : baud == 115200 && modules < 224 ? 20 : 3)
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+          ->UseManualTime();
   return true;
 }();
 

@@ -3,15 +3,35 @@
 // lines and with the packet's length. Measured at 13 lines with own sensors,
 // on a packet of the expected names alone and on one padded with as many
 // names the engine does not read (other modules' values of the mapping).
+// Beside the least such a cycle needs: every value of the packet read with
+// std::from_chars in one pass, the metering formulas in plain loops and the
+// print records saved as the cycle saves them (bench/support/PlainFiles.h).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <charconv>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "bench/support/Floor.h"
+#include "bench/support/PlainFiles.h"
+#include "bench/support/PlainMetering.h"
+#include "engine/FileNames.h"
 #include "engine/QenCalcA.h"
 
 namespace {
+
+// Every "name=value" line's value, in one pass.
+std::size_t PlainIntake(std::string_view packet, std::vector<double>& values) {
+  std::size_t n = 0;
+  for (std::size_t at = packet.find('='); at != std::string_view::npos && n < values.size();
+       at = packet.find('=', at + 1)) {
+    std::from_chars(packet.data() + at + 1, packet.data() + packet.size(), values[n++]);
+  }
+  return n;
+}
 
 
 std::string FullPacket(int padding) {
@@ -34,12 +54,24 @@ void BM_Cycle(benchmark::State& state) {
   std::size_t sent = 0;
   engine.OnSendStrData = [&](QObject*, const std::string& s) { sent += s.size(); };
   const std::string packet = FullPacket(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    engine.SetStrOutData(packet);
-    QCoreApplication::sendPostedEvents(&engine);
-  }
+  std::vector<double> values(packet.size());
+  engine.SetStrOutData(packet);
+  QCoreApplication::sendPostedEvents(&engine);
+  const TSavedFile records(qen::kQenOtchetBin);
+  if (!records.Found()) return state.SkipWithError("no print records saved");
+  RunAgainstFloor(
+      state,
+      [&] {
+        engine.SetStrOutData(packet);
+        QCoreApplication::sendPostedEvents(&engine);
+      },
+      [&] {
+        benchmark::DoNotOptimize(PlainIntake(packet, values));
+        benchmark::DoNotOptimize(PlainFormulas(engine.D, qen::kMaxTpr, 5));
+        records.SavePlainly();
+      });
   benchmark::DoNotOptimize(sent);
 }
-BENCHMARK(BM_Cycle)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Cycle)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

@@ -3,7 +3,10 @@
 // declaration takes), each with a section that maps every word of its answer
 // line, ten indicator panels of 63 names refreshed every cycle; and the
 // engine's output text of one cycle (status lines, sampler, K-factors of 13
-// lines) mapped to requests against the same file.
+// lines) mapped to requests against the same file. Each beside the least the
+// same mapping needs: every number of its input read with std::from_chars in
+// one pass, and the digits of the numbers of what it gives written with
+// std::to_chars (bench/support/TextDigits.h).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Floor.h"
+#include "bench/support/TextDigits.h"
 #include "exchange/FelLam.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
@@ -26,11 +31,14 @@ struct TFelLamProbe {
     std::lock_guard<std::recursive_mutex> lock(lam.Lock);
     lam.MapAnswers();
   }
-  static void MapOutputs(TFelLam& lam, const std::string& text) {
+  // The requests of the mapping, as one text.
+  static std::string MapOutputs(TFelLam& lam, const std::string& text) {
     std::lock_guard<std::recursive_mutex> lock(lam.Lock);
     lam.SistemLines.SetText(text);
     lam.MapOutputs();
+    std::string requests = lam.CmdQueue.Text();
     lam.CmdQueue.Clear();
+    return requests;
   }
 };
 
@@ -150,24 +158,48 @@ class TMappingSetup {
   std::string output;
 };
 
+// The floor of a mapping from `input` to `output`.
+class TPlainMapping {
+ public:
+  TPlainMapping(const std::string& input, const std::string& output)
+      : input_(input), values_(input.size()), digits_(output) {}
+  void Run() {
+    benchmark::DoNotOptimize(ReadNumbers(input_, values_));
+    digits_.Write();
+  }
+
+ private:
+  std::string input_;
+  std::vector<double> values_;
+  TTextDigits digits_;
+};
+
 void BM_MapAnswers(benchmark::State& state) {
   TMappingSetup setup(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
+  const auto map = [&] {
     TFelLamProbe::MapAnswers(setup.lam);
     setup.lam.CmdQueue.Clear();
     QCoreApplication::removePostedEvents(&setup.lam);
-  }
+  };
+  map();
+  std::string answers;
+  for (const std::string& line : setup.answers) answers += line + "\r\n";
+  TPlainMapping plain(answers, setup.lam.SendToClient.Text());
+  RunAgainstFloor(state, map, [&] { plain.Run(); });
   state.counters["sections"] = static_cast<double>(setup.answers.size());
   state.counters["values"] = setup.lam.SendToClient.Count() - 1;
   state.counters["cfg_lines"] = setup.lam.CfgSistem.Count();
 }
-BENCHMARK(BM_MapAnswers)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapAnswers)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_MapOutputs(benchmark::State& state) {
   TMappingSetup setup(static_cast<int>(state.range(0)));
-  for (auto _ : state) TFelLamProbe::MapOutputs(setup.lam, setup.output);
+  TPlainMapping plain(setup.output, TFelLamProbe::MapOutputs(setup.lam, setup.output));
+  RunAgainstFloor(
+      state, [&] { benchmark::DoNotOptimize(TFelLamProbe::MapOutputs(setup.lam, setup.output)); },
+      [&] { plain.Run(); });
   state.counters["cfg_lines"] = setup.lam.CfgSistem.Count();
 }
-BENCHMARK(BM_MapOutputs)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapOutputs)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

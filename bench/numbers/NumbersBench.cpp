@@ -1,36 +1,52 @@
 // Number formatting and parsing run for every value of every section text
-// and every named value of a packet.
+// and every named value of a packet. Each beside the standard library doing
+// the same alone: std::to_chars writing the digits of the same texts,
+// std::from_chars, a word found with std::string_view.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "bench/support/Floor.h"
+#include "bench/support/TextDigits.h"
 #include "engine/WordHelpers.h"
 #include "platform/Numbers.h"
 
-static void BM_FormatG12(benchmark::State& state) {
-  double v = 850.123456789;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(platform::FormatG12(v, ','));
-    v += 0.001;
-  }
-}
-BENCHMARK(BM_FormatG12);
+namespace {
 
-static void BM_FormatFixed(benchmark::State& state) {
-  double v = 1234.5678;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(platform::FormatFixed(v, 3, ','));
-    v += 0.001;
-  }
-}
-BENCHMARK(BM_FormatFixed);
+void BM_FormatG12(benchmark::State& state) { FormatAgainstDigits(state, 850.123456789, platform::FormatG12); }
+BENCHMARK(BM_FormatG12)->UseManualTime();
 
-static void BM_StrToFloatWithDefault(benchmark::State& state) {
+void BM_FormatFixed(benchmark::State& state) {
+  FormatAgainstDigits(state, 1234.5678, [](double v, char separator) { return platform::FormatFixed(v, 3, separator); });
+}
+BENCHMARK(BM_FormatFixed)->UseManualTime();
+
+void BM_StrToFloatWithDefault(benchmark::State& state) {
   const std::string text = "850,1234";
-  for (auto _ : state) benchmark::DoNotOptimize(StrToFloatWithDefault(text, 0, ','));
+  const std::string point = "850.1234";
+  RunAgainstFloor(
+      state, [&] { benchmark::DoNotOptimize(StrToFloatWithDefault(text, 0, ',')); },
+      [&] {
+        double v = 0;
+        benchmark::DoNotOptimize(std::from_chars(point.data(), point.data() + point.size(), v).ptr);
+        benchmark::DoNotOptimize(v);
+      });
 }
-BENCHMARK(BM_StrToFloatWithDefault);
+BENCHMARK(BM_StrToFloatWithDefault)->UseManualTime();
 
-static void BM_ExtractFields(benchmark::State& state) {
+// The third word of a command, as a text of its own.
+void BM_ExtractFields(benchmark::State& state) {
   const std::string text = "SetKoefTpr 3 12 1,2345";
-  for (auto _ : state) benchmark::DoNotOptimize(ExtractFields(text, 3, 1, ' '));
+  RunAgainstFloor(
+      state, [&] { benchmark::DoNotOptimize(ExtractFields(text, 3, 1, ' ')); },
+      [&] {
+        std::string_view rest(text);
+        for (int word = 1; word < 3; ++word) rest.remove_prefix(rest.find(' ') + 1);
+        benchmark::DoNotOptimize(std::string(rest.substr(0, rest.find(' '))));
+      });
 }
-BENCHMARK(BM_ExtractFields);
+BENCHMARK(BM_ExtractFields)->UseManualTime();
+
+}  // namespace

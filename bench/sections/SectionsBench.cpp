@@ -17,16 +17,16 @@ void Run(benchmark::State& state, const char* command) {
 }  // namespace
 
 static void BM_GetDataForSlich(benchmark::State& state) { Run(state, "GetDataForSlich 0"); }
-BENCHMARK(BM_GetDataForSlich);
+BENCHMARK(BM_GetDataForSlich)->UseManualTime();
 
 static void BM_GetMgnDataTpr(benchmark::State& state) { Run(state, "GetMgnDataTpr"); }
-BENCHMARK(BM_GetMgnDataTpr);
+BENCHMARK(BM_GetMgnDataTpr)->UseManualTime();
 
 static void BM_GetMgnDataTprValue(benchmark::State& state) { Run(state, "getmgndatatpr 12 8"); }
-BENCHMARK(BM_GetMgnDataTprValue);
+BENCHMARK(BM_GetMgnDataTprValue)->UseManualTime();
 
 static void BM_GetAllCstData(benchmark::State& state) { Run(state, "GetAllCstData"); }
-BENCHMARK(BM_GetAllCstData);
+BENCHMARK(BM_GetAllCstData)->UseManualTime();
 
 static void BM_GetPointTpr(benchmark::State& state) { Run(state, "GetPointTpr"); }
-BENCHMARK(BM_GetPointTpr);
+BENCHMARK(BM_GetPointTpr)->UseManualTime();

@@ -1,15 +1,21 @@
 // The station program as automation clients meet it, each figure beside its
-// floor on the same private bus: a small GetStrData and GetAllData of a full
-// station (13 lines, every ring full at the program's sizes) against the echo service
-// of bench/support returning the same bytes; and the start-up to the first
-// answered call with the peak memory, of a new and of a full station,
-// against the echo service's own.
+// floors on the same private bus: a small GetStrData and GetAllData of a full
+// station (13 lines, every ring full at the program's sizes) against the echo
+// service of bench/support returning the same bytes, call by call on one
+// connection; and the start-up to the first answered call with the peak
+// memory, of a new and of a full station, against the echo service's and a
+// minimal Qt window program's, start by start.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/support/AutomationRig.h"
 #include "bench/support/Floor.h"
@@ -22,7 +28,7 @@ using testsupport::ChildProcess;
 const QString kEchoName = QStringLiteral("bench.Echo");
 
 // The one bus of this process (the connection to it lives as long as the
-// process), with Qen and the echo service on it.
+// process), with Qen and the floors on it.
 TAutomationRig& Rig() {
   static TAutomationRig rig;
   return rig;
@@ -31,12 +37,15 @@ TAutomationRig& Rig() {
 // Qen's files: a new station has none, a full one is saved by an engine of
 // this process first, its rings at the sizes the program builds (rings of
 // other sizes would not fit, and the program would set them aside) and
-// stamped up to now.
+// stamped up to now. Laid anew before each start, since the program saves
+// its files when it ends.
 class TStationRig {
  public:
-  explicit TStationRig(bool full) {
+  explicit TStationRig(bool full) : full_(full) { Lay(); }
+
+  void Lay() {
     std::filesystem::remove_all(rig_.Env().root() + "/c");
-    if (full) {
+    if (full_) {
       TQenCalcA engine;
       FillRings(engine, platform::Now());
       engine.SaveAllCst();
@@ -50,26 +59,25 @@ class TStationRig {
     object = rig_.CreateObject(platform::kAutoQen);
     return !object.path.isEmpty() && NoneSetAside();
   }
-  void StopQen() {
-    if (qen_ == nullptr) return;
-    qen_->Kill(SIGTERM);
-    qen_->Wait();
-    qen_.reset();
-  }
-  pid_t QenPid() const { return qen_->Pid(); }
-
-  TAutomationRig& Rig() { return rig_; }
-
- private:
-  // The program renames a stored file it does not take to "name.yyyymmdd_hhnnss".
+  // True unless the program set a stored file aside, renamed to "name.yyyymmdd_hhnnss".
   bool NoneSetAside() const {
     const std::regex setAside(R"(.*\.\d{8}_\d{6})");
     for (const auto& f : std::filesystem::recursive_directory_iterator(rig_.Env().root()))
       if (std::regex_match(f.path().filename().string(), setAside)) return false;
     return true;
   }
+  void StopQen() {
+    if (qen_ == nullptr) return;
+    qen_->Kill(SIGTERM);
+    qen_->Wait();
+    qen_.reset();
+  }
 
+  TAutomationRig& Rig() { return rig_; }
+
+ private:
   TAutomationRig& rig_ = ::Rig();
+  bool full_;
   std::unique_ptr<ChildProcess> qen_;
 };
 
@@ -88,50 +96,113 @@ void RoundTrip(benchmark::State& state, bool full, const char* command) {
   rig.Bus().call(hold);
   const QDBusMessage echo = rig.GetStrDataCall(TAutomationRig::Echo(kEchoName), QString::fromLatin1(command));
   if (reply.isEmpty() || rig.Call(echo) != reply) state.SkipWithError("no reply, or the echo differs");
-  for (auto _ : state) benchmark::DoNotOptimize(rig.Call(call).size());
-  const double floor = SecondsPerCall(state.iterations(), [&] { benchmark::DoNotOptimize(rig.Call(echo).size()); });
-  ReportFloor(state, floor, std::to_string(reply.toUtf8().size() / 1024) + " kB reply");
+  RunAgainstFloor(
+      state, [&] { benchmark::DoNotOptimize(rig.Call(call).size()); },
+      [&] { benchmark::DoNotOptimize(rig.Call(echo).size()); }, 1);
+  state.SetLabel(std::to_string(reply.toUtf8().size() / 1024) + " kB reply");
   station.StopQen();
 }
 
 void BM_QenGetStrDataSmall(benchmark::State& state) { RoundTrip(state, false, "GetCntRepData"); }
-BENCHMARK(BM_QenGetStrDataSmall)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_QenGetStrDataSmall)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_QenGetAllDataFull(benchmark::State& state) { RoundTrip(state, true, "GetAllData"); }
-BENCHMARK(BM_QenGetAllDataFull)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_QenGetAllDataFull)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// From the start of the program to the reply of its first call, with the
-// peak memory of the program then; the echo service the same way.
+// One start of a program to the reply of its first call (an object made by
+// its factory, then "GetCntRepData") and its end: the seconds to the reply,
+// and the peak memory read two seconds after it (what start-up took and
+// kept by then). `start` starts the program and gives it once it owns its
+// bus name, `object` makes its object.
+struct TStart {
+  double seconds = 0;
+  double peakMiB = 0;
+  QString reply;
+};
+
+template <class Start, class Object>
+TStart StartOnce(TAutomationRig& rig, Start start, Object object) {
+  TStart run;
+  const auto begin = std::chrono::steady_clock::now();
+  const std::unique_ptr<ChildProcess> program = start();
+  if (program == nullptr) return run;
+  const TCallee callee = object();
+  if (!callee.path.isEmpty()) run.reply = rig.Call(rig.GetStrDataCall(callee, QStringLiteral("GetCntRepData")));
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  run.peakMiB = TAutomationRig::PeakKiB(program->Pid()) / 1024;
+  program->Kill(SIGTERM);
+  program->Wait();
+  return run;
+}
+
+// Median and range of peak memories.
+std::string MiB(const std::vector<double>& peaks) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f MiB (%.1f-%.1f)", TFloorRatios::Percentile(peaks, 50),
+                TFloorRatios::Percentile(peaks, 0), TFloorRatios::Percentile(peaks, 100));
+  return text;
+}
+
+// Start-up of Qen, of the echo service and of the minimal Qt window program
+// (bench/support), the floors answering with Qen's text; a round of the
+// three an iteration, their order turning each round. A first round, not
+// counted, brings the programs' files into memory and gives the text.
 void BM_QenStartUp(benchmark::State& state) {
   const bool full = state.range(0) != 0;
   TStationRig station(full);
   TAutomationRig& rig = station.Rig();
-  double peak = 0, echoPeak = 0;
+  const QString qenName = QString::fromStdString(platform::kAutoQen.BusName());
+  const QString qtName = QStringLiteral("bench.QtWindow");
+  QString text;
+  const std::function<TStart()> programs[] = {
+      [&] {
+        station.Lay();
+        TStart run = StartOnce(
+            rig, [&] { return rig.Start({QEN_PROGRAM_PATH}, qenName); },
+            [&] { return rig.CreateObject(platform::kAutoQen); });
+        if (!station.NoneSetAside()) run.reply.clear();
+        return run;
+      },
+      [&] {
+        return StartOnce(
+            rig, [&] { return rig.StartEcho(kEchoName, text); }, [&] { return rig.CreateEchoObject(kEchoName); });
+      },
+      [&] {
+        return StartOnce(
+            rig, [&] { return rig.Start({BENCH_QT_WINDOW_PATH, qtName.toStdString(), text.toStdString()}, qtName); },
+            [&] { return rig.CreateEchoObject(qtName); });
+      },
+  };
+  constexpr int kPrograms = static_cast<int>(std::size(programs));
+  text = programs[0]().reply;
+  for (int p = 1; p < kPrograms; ++p) programs[p]();
+  TFloorRatios echo("echo"), qtWindow("minimal Qt");
+  std::vector<double> peaks[kPrograms];
+  int round = 0;
   for (auto _ : state) {
-    TCallee qen;
-    if (!station.StartQen(qen) || rig.Call(rig.GetStrDataCall(qen, QStringLiteral("GetCntRepData"))).isEmpty()) {
-      state.SkipWithError("no reply, or Qen set its files aside");
+    TStart runs[kPrograms];
+    for (int k = 0; k < kPrograms; ++k) {
+      const int p = (round + k) % kPrograms;
+      runs[p] = programs[p]();
+    }
+    ++round;
+    if (text.isEmpty() || runs[0].reply != text || runs[1].reply != text || runs[2].reply != text) {
+      state.SkipWithError("a program did not answer with Qen's text, or Qen set its files aside");
       break;
     }
-    state.PauseTiming();
-    peak = TAutomationRig::PeakKiB(station.QenPid());
-    station.StopQen();
-    state.ResumeTiming();
+    state.SetIterationTime(runs[0].seconds);
+    echo.Add(runs[0].seconds, runs[1].seconds);
+    qtWindow.Add(runs[0].seconds, runs[2].seconds);
+    for (int p = 0; p < kPrograms; ++p) peaks[p].push_back(runs[p].peakMiB);
   }
-  const double floor = SecondsPerCall(state.iterations(), [&] {
-    auto echo = rig.StartEcho(kEchoName);
-    if (echo == nullptr) return;
-    rig.Call(rig.GetStrDataCall(TAutomationRig::Echo(kEchoName), QStringLiteral("GetCntRepData")));
-    echoPeak = TAutomationRig::PeakKiB(echo->Pid());
-    echo->Kill(SIGTERM);
-    echo->Wait();
-  });
-  state.counters["peak_MB"] = peak / 1024;
-  state.counters["echo_peak_MB"] = echoPeak / 1024;
-  ReportFloor(state, floor,
-              std::string(full ? "full" : "new") + " station, peak " + std::to_string(static_cast<int>(peak / 1024)) +
-                  " MB (echo " + std::to_string(static_cast<int>(echoPeak / 1024)) + " MB)");
+  echo.Report(state);
+  qtWindow.Report(state);
+  state.counters["peak_MiB"] = TFloorRatios::Percentile(peaks[0], 50);
+  state.counters["peak_MiB:minimal Qt"] = TFloorRatios::Percentile(peaks[2], 50);
+  state.SetLabel(std::string(full ? "full" : "new") + " station, peak " + MiB(peaks[0]) + ", minimal Qt " +
+                 MiB(peaks[2]) + ", echo " + MiB(peaks[1]));
 }
-BENCHMARK(BM_QenStartUp)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QenStartUp)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

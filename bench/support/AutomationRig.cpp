@@ -31,12 +31,19 @@ TCallee TAutomationRig::CreateObject(const platform::AutomationClass& cls) {
           QString::fromStdString(cls.ObjectInterface())};
 }
 
-std::unique_ptr<testsupport::ChildProcess> TAutomationRig::StartEcho(const QString& busName) {
-  return Start({BENCH_ECHO_PATH, busName.toStdString()}, busName);
+std::unique_ptr<testsupport::ChildProcess> TAutomationRig::StartEcho(const QString& busName, const QString& text) {
+  return Start({BENCH_ECHO_PATH, busName.toStdString(), text.toStdString()}, busName);
 }
 
 TCallee TAutomationRig::Echo(const QString& busName) {
   return {busName, QStringLiteral("/Echo"), QStringLiteral("bench.IEcho")};
+}
+
+TCallee TAutomationRig::CreateEchoObject(const QString& busName) {
+  const TCallee echo = Echo(busName);
+  const QDBusMessage reply =
+      bus_.call(QDBusMessage::createMethodCall(echo.busName, echo.path, echo.interface, QStringLiteral("CreateObject")));
+  return {busName, reply.arguments().value(0).value<QDBusObjectPath>().path(), echo.interface};
 }
 
 QDBusMessage TAutomationRig::GetStrDataCall(const TCallee& callee, const QString& text) const {

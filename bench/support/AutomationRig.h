@@ -31,9 +31,11 @@ class TAutomationRig {
   std::unique_ptr<testsupport::ChildProcess> Start(const std::vector<std::string>& argv, const QString& busName);
   // A new object of the class, made by its factory.
   TCallee CreateObject(const platform::AutomationClass& cls);
-  // The echo service of bench/support, started under `busName`.
-  std::unique_ptr<testsupport::ChildProcess> StartEcho(const QString& busName);
+  // The echo service of bench/support, started under `busName` answering
+  // with `text`; its object, and the same made by its CreateObject.
+  std::unique_ptr<testsupport::ChildProcess> StartEcho(const QString& busName, const QString& text = {});
   static TCallee Echo(const QString& busName);
+  TCallee CreateEchoObject(const QString& busName);
 
   QDBusMessage GetStrDataCall(const TCallee& callee, const QString& text) const;
   // The reply text of a call; empty when it failed.

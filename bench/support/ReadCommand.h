@@ -1,20 +1,28 @@
 #pragma once
-// Times one read command of the engine, with the bytes of its replies as the
-// figure.
+// Times one read command of the engine beside the digits of its reply's
+// numbers written bare (its floor). For benchmarks registered with
+// UseManualTime().
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 
+#include "bench/support/Floor.h"
+#include "bench/support/TextDigits.h"
 #include "engine/QenCalcA.h"
 
-inline void TimeReadCommand(benchmark::State& state, TQenCalcA& engine, const char* command) {
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    const std::string reply = engine.GetStrData(command);
-    bytes += reply.size();
-    benchmark::DoNotOptimize(reply);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+// `size` opens the label, which gives the reply's bytes and numbers.
+inline void TimeReadCommand(benchmark::State& state, TQenCalcA& engine, const char* command,
+                            const std::string& size = {}) {
+  const std::string first = engine.GetStrData(command);
+  TTextDigits digits(first);
+  RunAgainstFloor(
+      state,
+      [&] {
+        const std::string reply = engine.GetStrData(command);
+        benchmark::DoNotOptimize(reply.data());
+      },
+      [&] { digits.Write(); });
+  const std::string bytes = first.size() < 10240 ? std::to_string(first.size()) + " B"
+                                                 : std::to_string(first.size() / 1024) + " kB";
+  state.SetLabel((size.empty() ? size : size + ", ") + bytes + ", " + std::to_string(digits.Count()) + " numbers");
 }

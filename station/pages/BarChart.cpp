@@ -115,8 +115,11 @@ void BarChart::Rebuild(const TBarSource& Source) {
     default: break;
   }
   for (int s = 0; s < 2; ++s) Fill(sets_[s], values_[s]);
-  labels_->clear();
-  labels_->append(labels);
+  // Each change of the labels lays the axis out anew: only when they change.
+  if (labels_->categories() != labels) {
+    labels_->clear();
+    labels_->append(labels);
+  }
   SetAxis(Source);
 }
 
@@ -126,6 +129,18 @@ void BarChart::Fill(QBarSet* Set, const std::vector<double>& Values) const {
   QList<qreal> shown;
   shown.reserve(static_cast<qsizetype>(Values.size()));
   for (const double v : Values) shown << std::round(v * unit) / unit;
+  // Each change lays the bars out again: as many bars as before, only the
+  // one or two whose marks change take their value; more are all put anew,
+  // which lays them out twice.
+  if (Set->count() == shown.size()) {
+    std::vector<qsizetype> changed;
+    for (qsizetype i = 0; i < shown.size() && changed.size() <= 2; ++i)
+      if (Set->at(i) != shown[i]) changed.push_back(i);
+    if (changed.size() <= 2) {
+      for (const qsizetype i : changed) Set->replace(i, shown[i]);
+      return;
+    }
+  }
   Set->remove(0, Set->count());
   Set->append(shown);
 }

@@ -193,16 +193,24 @@ void TrendChart::PlaceTimeLabels() {
     const double perSlot = plot.width() / span;
     const int step = std::max(1, static_cast<int>(std::ceil((widest + metrics.height()) / perSlot)));
     bottom_->setTickInterval(step);
+    // Each label in the middle under its slot, but within the plot's width:
+    // the value axis's labels stand left of it. One that would then come
+    // nearer the one before than the gap is left out.
+    double lastRight = -std::numeric_limits<double>::infinity();
     for (int slot = 0; slot < n; slot += step) {
       const QString& label = labels_[slot];
       if (label.isEmpty() || slot < bottom_->min() || slot > bottom_->max()) continue;
+      const double width = metrics.horizontalAdvance(label);
+      const double middle = plot.left() + (slot - bottom_->min()) * perSlot;
+      const double left = std::max(plot.left(), std::min(middle - width / 2, plot.right() - width));
+      if (left < lastRight + metrics.height()) continue;
+      lastRight = left + width;
       if (used == timeLabels_.size()) timeLabels_.push_back(new QGraphicsSimpleTextItem(this));
       QGraphicsSimpleTextItem* item = timeLabels_[used++];
       item->setFont(bottom_->labelsFont());
       item->setBrush(labelColour_);
       item->setText(label);
-      const double x = plot.left() + (slot - bottom_->min()) * perSlot;
-      item->setPos(x - metrics.horizontalAdvance(label) / 2, plot.bottom() + metrics.height() / 4);
+      item->setPos(left, plot.bottom() + metrics.height() / 4);
       item->show();
       axisLabels_.emplace_back(slot, label);
     }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QSignalSpy>
 #include <optional>
 #include <vector>
 
@@ -107,6 +109,40 @@ TEST(BarChart, BarsOfEachDeviceWithTheirLabelsAndMarks) {
   chart.SetDevice(0);
   chart.Rebuild(many);
   EXPECT_EQ(chart.Labels().size(), 13);
+}
+
+// A refresh touches only what changed: the lines' labels stay, and of the
+// bars only those whose marks change get their values; another number of
+// lines, or another device, lays the bars out anew.
+TEST(BarChart, ARefreshChangesOnlyTheBarsThatChanged) {
+  BarChart chart;
+  TBarSource source = Station();
+  chart.Rebuild(source);
+  auto* axis = qobject_cast<QBarCategoryAxis*>(chart.axes(Qt::Horizontal).at(0));
+  QSignalSpy categories(axis, &QBarCategoryAxis::categoriesChanged);
+  QSignalSpy added(chart.Series1(), &QBarSet::valuesAdded), removed(chart.Series1(), &QBarSet::valuesRemoved),
+      changed1(chart.Series1(), &QBarSet::valueChanged), changed2(chart.Series2(), &QBarSet::valueChanged);
+  source.BarValues[1].V1 = 251.2;  // a mark that changes
+  source.BarValues[0].V1 = 100.3;  // one that shows whole as before
+  chart.Rebuild(source);
+  EXPECT_EQ(categories.count(), 0);
+  EXPECT_EQ(added.count() + removed.count(), 0);
+  ASSERT_EQ(changed1.count(), 1);
+  EXPECT_EQ(changed1.at(0).at(0).toInt(), 1);
+  EXPECT_EQ(chart.Series1()->at(1), 251);
+  EXPECT_EQ(changed2.count(), 0);
+  EXPECT_EQ(chart.Values(1), std::vector<double>({100.3, 251.2, 0}));
+
+  source.CntLines = 4;
+  chart.Rebuild(source);
+  EXPECT_GT(categories.count(), 0);
+  EXPECT_EQ(chart.Labels(), QStringList({"1", "2", "3", "4"}));
+  EXPECT_EQ(chart.Series1()->count(), 4);
+  chart.SetDevice(1);
+  chart.Rebuild(source);
+  EXPECT_EQ(chart.Labels(), QStringList({"Плотномер А", "Плотномер В"}));
+  EXPECT_EQ(chart.Series1()->count(), 2);
+  EXPECT_EQ(chart.Series1()->at(0), 850.5);
 }
 
 TEST(BarChart, ASeriesIsDrawnWhileActiveAndTheAxisFollowsTheActiveOnes) {

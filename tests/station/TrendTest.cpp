@@ -2,6 +2,8 @@
 #include <QAreaSeries>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineSeries>
 #include <QProgressBar>
@@ -181,6 +183,19 @@ TEST(TrendChart, TimeLabelsFollowTheRing) {
 
 class TrendPageTest : public PagesFixture {
  protected:
+  // The places in the chart of the texts drawn under and beside the plot:
+  // the slots' times, and the labels the axes show (the bottom axis's own
+  // are transparent).
+  static void CollectTexts(const QGraphicsItem& chart, QGraphicsItem* item, std::vector<QRectF>& times,
+                           std::vector<QRectF>& values) {
+    if (!item->isVisible()) return;
+    const QRectF place = item->mapRectToItem(&chart, item->boundingRect());
+    if (qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item) != nullptr) times.push_back(place);
+    if (auto* label = dynamic_cast<QGraphicsTextItem*>(item);
+        label != nullptr && label->defaultTextColor().alpha() > 0 && !label->toPlainText().isEmpty())
+      values.push_back(place);
+    for (QGraphicsItem* child : item->childItems()) CollectTexts(chart, child, times, values);
+  }
   station::TrendPage& Page() { return *window->Trend; }
   void ShowTrendPage() {
     window->PageControl1->setCurrentWidget(window->TabSheet2);
@@ -328,6 +343,33 @@ TEST_F(TrendPageTest, GaugesShowTheSamplerAndTheQualityBlock) {
   Grant(true, 0);
   window->Const->CfgModel->setData(window->Const->CfgModel->CellIndex(1, 13), "250", Qt::EditRole);
   EXPECT_EQ(Page().ProbaGauge->maximum(), 250);
+}
+
+// The slots' times under the plot, at every size of the operators'
+// screens: none overlaps another, a label of the value axis, or the edge of
+// the chart.
+TEST_F(TrendPageTest, TimeLabelsOverlapNoOtherLabel) {
+  UseLines(3);
+  FillMinutes();
+  FullRefresh();
+  Page().ComboChartRazdel->setCurrentIndex(1);
+  station::TrendChart& chart = *Page().RPChart;
+  for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    ShowWindow(size);
+    ShowTrendPage();
+    QApplication::processEvents();
+    std::vector<QRectF> times, values;
+    for (QGraphicsItem* item : chart.childItems()) CollectTexts(chart, item, times, values);
+    ASSERT_GE(times.size(), 2u);
+    ASSERT_GE(values.size(), 2u);
+    for (std::size_t k = 0; k < times.size(); ++k) {
+      EXPECT_TRUE(chart.rect().contains(times[k])) << k;
+      for (std::size_t j = k + 1; j < times.size(); ++j) EXPECT_FALSE(times[k].intersects(times[j])) << k << " " << j;
+      for (const QRectF& value : values) EXPECT_FALSE(times[k].intersects(value)) << k;
+    }
+    SaveShot(window.get(), QString("trend-labels-%1x%2.png").arg(size.width()).arg(size.height()));
+  }
 }
 
 TEST_F(TrendPageTest, Screenshots) {

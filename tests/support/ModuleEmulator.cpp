@@ -231,6 +231,11 @@ size_t ModuleEmulator::SentBytes() const {
   return sent_;
 }
 
+std::chrono::nanoseconds ModuleEmulator::Lateness() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lateness_;
+}
+
 std::string ModuleEmulator::Received() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return received_;
@@ -435,14 +440,29 @@ void ModuleEmulator::Reply(uint8_t status, const std::string& payload, EmulatedM
     rate = lineRate_;
   }
   if (filter) frame = filter(frame);
-  if (rate > 0) {
-    const auto wire = std::chrono::microseconds((requestBytes_ + frame.size()) * 10 * 1000000 / static_cast<size_t>(rate));
-    std::this_thread::sleep_until(requestStart_ + wire);
-  }
   Log("-> " + Hex(frame));
+  std::chrono::nanoseconds late{0};
+  if (rate > 0) {
+    const auto wire = std::chrono::nanoseconds((requestBytes_ + frame.size()) * 10 * 1000000000 / static_cast<size_t>(rate));
+    late = HoldUntil(requestStart_ + wire);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sent_ += frame.size();
+    lateness_ += late;
+  }
   Send(frame);
-  std::lock_guard<std::mutex> lock(mutex_);
-  sent_ += frame.size();
+}
+
+// A sleep ends some tens of microseconds after its time, far more on a busy
+// machine: the thread sleeps until shortly before `due` and watches the
+// clock for the rest.
+std::chrono::nanoseconds ModuleEmulator::HoldUntil(std::chrono::steady_clock::time_point due) {
+  constexpr auto kWakeUp = std::chrono::microseconds(500);
+  std::this_thread::sleep_until(due - kWakeUp);
+  auto now = std::chrono::steady_clock::now();
+  while (now < due) now = std::chrono::steady_clock::now();
+  return now - due;
 }
 
 }  // namespace testsupport

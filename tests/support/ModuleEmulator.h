@@ -101,8 +101,13 @@ class ModuleEmulator {
   // (ten bits a byte) has passed since the request's first byte came, as on
   // a real line; 0 (the default) answers at once.
   void SetLineRate(int baud);
-  // Bytes of the replies sent so far.
+  // Bytes of the replies sent so far, each counted before it goes on the
+  // line: once a link has a reply, its bytes are in.
   size_t SentBytes() const;
+  // How late the held replies went on the line past their wire time, all
+  // together: the emulator's own delay (its thread waking up), which a
+  // measurement of a link leaves out.
+  std::chrono::nanoseconds Lateness() const;
 
   // Writes raw bytes to the link, and a text message in Windows-1251 bytes.
   void Send(const std::string& bytes);
@@ -135,6 +140,8 @@ class ModuleEmulator {
   void Dispatch(uint8_t cmdByte, const std::string& payload);
   std::optional<Frame> Hub(int cmd, const std::string& payload);
   void Reply(uint8_t status, const std::string& payload, EmulatedModule* module = nullptr);
+  // Waits until `due`; how late it returned.
+  static std::chrono::nanoseconds HoldUntil(std::chrono::steady_clock::time_point due);
   void Log(const std::string& line);
 
   std::shared_ptr<ByteLine> line_;
@@ -154,6 +161,7 @@ class ModuleEmulator {
   std::function<void(const std::string&)> log_;
   int lineRate_ = 0;
   size_t sent_ = 0;
+  std::chrono::nanoseconds lateness_{0};
   // The request being answered (emulator thread only).
   std::chrono::steady_clock::time_point requestStart_;
   size_t requestBytes_ = 0;

@@ -332,6 +332,28 @@ TEST_F(LinkOnPty, RoutedExchangesThroughTheHub) {
   EXPECT_EQ(link.ErrCount, 1);
 }
 
+// At a line rate each reply waits for the wire time of its request and
+// itself from the request's first byte, and its bytes are counted by the
+// time the link has it: what a measurement reads right after an exchange is
+// the whole exchange.
+TEST_F(LinkOnPty, AtALineRateEachReplyWaitsForTheWireAndIsCountedWhenItComes) {
+  Attach(2, "Rp8a");
+  // A fast line, so that many exchanges pass in a short test.
+  constexpr int kBaud = 1000000;
+  emu.SetLineRate(kBaud);
+  const size_t reply = testsupport::EncodeReply(0x08, "Rp8a").size();
+  for (int i = 0; i < 400; ++i) {
+    const size_t received = emu.Received().size(), sent = emu.SentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    link.SendCmd(1, 0, 2, 7);
+    ASSERT_EQ(link.RecvFrame(1), 0);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(emu.SentBytes() - sent, reply) << "exchange " << i;
+    const size_t bytes = emu.Received().size() - received + reply;
+    EXPECT_GE(elapsed, std::chrono::microseconds(bytes * 10 * 1000000 / kBaud)) << "exchange " << i;
+  }
+}
+
 TEST_F(LinkOnPty, PollRepliesAreReadOnlyAsFarAsTheyGo) {
   // No hub attached: the replies below are what the link reads after its poll.
   const struct {
