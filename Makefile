@@ -2,6 +2,7 @@
 # `make test` installs what is missing, builds with sanitizers and runs every test.
 # `make fuzz-check` (part of CI) runs every fuzz target 20 s from its seeds;
 # `make fuzz` runs them longer for a person (FUZZ_SECONDS each, FUZZ_JOBS at once, niced).
+# JOBS: compilations, tests and fuzz-check targets at once (default: every core).
 JOBS ?= $(shell nproc)
 # The folder of the programs' build, and the programs it builds (with what
 # they need, and nothing of the tests or benchmarks).
@@ -23,7 +24,7 @@ run: build
 test: deps
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEN_SANITIZE=ON -DQEN_WERROR=ON
 	cmake --build build-test -j $(JOBS)
-	bash scripts/run-tests build-test
+	JOBS=$(JOBS) bash scripts/run-tests build-test
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -31,9 +32,9 @@ bench: deps
 	bash scripts/run-benchmarks build-bench
 
 fuzz-check: deps
-	bash scripts/run-fuzz 20 $(JOBS)
+	QEN_BUILD_JOBS=$(JOBS) bash scripts/run-fuzz 20 $(JOBS)
 
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 2
 fuzz: deps
-	nice -n 10 bash scripts/run-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	QEN_BUILD_JOBS=$(JOBS) nice -n 10 bash scripts/run-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)

@@ -29,7 +29,9 @@ std::optional<TSlichCst> ReadCstBlock(const platform::TStringList& CstList) {
   const auto lines = BlockLines(CstList, "CstForSlich:", "EndCstForSlich");
   if (!lines) return std::nullopt;
   TSlichCst cst;
-  cst.Station = (*lines)[0];
+  // A number, as the station writes it: a bad one reads as 0, so that no
+  // text of a client reaches the table file's header line as it stands.
+  cst.Station = std::to_string(platform::ParseInt((*lines)[0]).value_or(0));
   if (lines->size() > 1) cst.Lines = platform::ParseInt((*lines)[1]).value_or(0);
   if (lines->size() > 2) cst.Qmax = (*lines)[2];
   return cst;

@@ -18,7 +18,7 @@ std::optional<std::vector<std::string>> BlockLines(const platform::TStringList& 
 // What a constants block "CstForSlich:" carries; a line the block lacks is
 // not given.
 struct TSlichCst {
-  std::string Station;              // station number, as text
+  std::string Station;              // station number, as decimal text ("0" when it is no number)
   std::optional<int> Lines;         // number of measuring lines (0 when not an integer)
   std::optional<std::string> Qmax;  // maximum flow of the working line, as text
 };

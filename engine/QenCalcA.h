@@ -695,8 +695,8 @@ class TQenCalcA : public QObject {
   bool AppendTextFile(const std::string& FileName, const std::string& Text, const char* Kind);
   // Line n of the folder list, empty when the list is shorter.
   std::string PathLine(int n) const;
-  // The day that names the trend and database files: yesterday before the
-  // report hour and in the report hour's first minute, else today.
+  // The day that names the trend and database files of the cycle: yesterday
+  // before the report hour and in the report hour's first minute, else today.
   TDateTime ReportDay() const;
   // Whether the trend or database file Name is to be written afresh (and
   // clears the rewrite flag when it is); Name becomes the file written last.

@@ -222,6 +222,22 @@ bool ReadCloseSums(TQenState& D, const std::string& bytes, int lines) {
   return valid;
 }
 
+// Whether each sum counts the records its finer ring closed since the
+// sum's period last closed, where the ring still holds them all.
+bool CloseSumsFitRings(TQenState& D) {
+  const std::pair<const TCloseSum*, int> owed[] = {{&D.HoursToCh2, qen::kRangeChas},
+                                                   {&D.HoursToSmn, qen::kRangeChas},
+                                                   {&D.SmnToSut, qen::kRangeSmn},
+                                                   {&D.SutToMes, qen::kRangeSut}};
+  for (const auto& [sum, range] : owed) {
+    const std::vector<TRepSlot>& ring = D.Ring(range);
+    std::size_t closed = 0;
+    while (closed + 1 < ring.size() && ring[closed + 1].Time > sum->Since) ++closed;
+    if (sum->Count >= 0 && closed + 1 < ring.size() && closed != static_cast<std::size_t>(sum->Count)) return false;
+  }
+  return true;
+}
+
 // Sampler control type 0..2, active sampler 0..1, as the setters take them.
 bool ExtCnstValid(const TExtCnst& c) { return c.TypePrb >= 0 && c.TypePrb <= 2 && c.ActivePrb >= 0 && c.ActivePrb <= 1; }
 
@@ -484,6 +500,9 @@ void TQenCalcA::LoadRepData(const std::string& FileName) {
     summed = ReadCloseSums(D, sums, lines);
     if (summed) Files.Holds(platform::MapPath(sumsFile), sums);
     else KeepAside(kDamaged, sumsFile);
+    // Sums written at another close than the rings (the program ended
+    // between the two writes) are taken from the rings as well.
+    summed = summed && CloseSumsFitRings(D);
   }
   if (!summed || damaged) {
     for (TCloseSum* sum : CloseSums(D)) sum->Count = -1;
@@ -514,13 +533,20 @@ void TQenCalcA::LoadTekRepD(const std::string& FileName) {
   }
   const int lines = LineCount();
   if (bytes.size() == std::size(kTekRanges) * SlotSize(lines)) {
+    // The open records as the rings file has them: written at the last hour
+    // close, after which these were saved again, unless the program ended
+    // between the two writes.
+    std::vector<TRepSlot> atClose;
+    for (int range : kTekRanges) atClose.push_back(D.Ring(range)[0]);
     TBinReader r(bytes);
     TekRepDLayout(r, D, lines);
     bool damaged = false;
-    for (int range : kTekRanges) {
-      std::vector<TRepSlot> open(1, D.Ring(range)[0]);
+    for (std::size_t i = 0; i < std::size(kTekRanges); ++i) {
+      std::vector<TRepSlot> open(1, D.Ring(kTekRanges[i])[0]);
       damaged = EmptyDamagedSlots(open, lines) || damaged;
-      D.Ring(range)[0] = open[0];
+      // An open record older than the rings' is from before that close,
+      // which has taken its values already: the rings' one goes on.
+      D.Ring(kTekRanges[i])[0] = open[0].Time < atClose[i].Time ? atClose[i] : open[0];
     }
     if (damaged) KeepAside(kDamaged, FileName);
   } else if (!bytes.empty()) {

@@ -35,7 +35,9 @@ void TQenCalcA::WriteReportFiles() {
 }
 
 TDateTime TQenCalcA::ReportDay() const {
-  const TDateTime now = Now();
+  // The cycle's time, not the clock's: the lines of one cycle go into one
+  // day's files however long their writing takes.
+  const TDateTime now = D.Mgn.Time;
   const auto t = platform::DecodeDateTime(now);
   const int repHour = qen::RepCalendar(D.CstSum).RepHour;
   return t.hour < repHour || (t.hour == repHour && t.minute == 0) ? now - 1 : now;

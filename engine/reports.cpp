@@ -5,6 +5,7 @@
 // program was not running.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/QenCalcA.h"
 #include "engine/RepRings.h"
@@ -93,6 +94,45 @@ class TRollover {
     D.HourClosed = 0;
     ArmMonthEnd();
     if (T.minute != Prev.minute) CloseMinute();
+    // A cycle that comes more than an hour after the one before (the program
+    // held up, or the clock set ahead) closes every hour it passed, each at
+    // its boundary with the report cycle, shift and day that end there; the
+    // cycle's values go where a cycle's go at a single boundary.
+    const std::vector<TDateTime> passed = HourBoundariesPassed();
+    for (std::size_t k = 0; k + 1 < passed.size(); ++k) {
+      Prev = platform::DecodeDateTime(passed[k] - kMSec);
+      T = platform::DecodeDateTime(passed[k]);
+      Chas[0].Time = passed[k];
+      Boundary();
+    }
+    if (passed.size() > 1) {
+      Prev = platform::DecodeDateTime(passed.back() - kMSec);
+      T = D.DecNow.Fields;
+      Chas[0].Time = Now;
+    }
+    Boundary();
+    D.DecPrev = D.DecNow;
+  }
+
+ private:
+  static constexpr double kMSec = 1 / platform::kMSecsPerDay;
+
+  // The hour boundaries from the previous cycle up to this one, at most a
+  // day's; none where the clock was set back and its hours are sorted out.
+  std::vector<TDateTime> HourBoundariesPassed() const {
+    std::vector<TDateTime> passed;
+    if (D.DstState != 0 || Prev.month < 1 || Prev.month > 12 || Prev.day < 1) return passed;
+    const TDateTime hourStart = platform::EncodeDateTime(Prev.year, Prev.month, Prev.day, Prev.hour, 0, 0);
+    for (int k = 1; k <= 24; ++k) {
+      const TDateTime boundary = std::round((hourStart + k / 24.0) * platform::kMSecsPerDay) / platform::kMSecsPerDay;
+      if (boundary > Now + kMSec / 2) break;
+      passed.push_back(boundary);
+    }
+    return passed;
+  }
+
+  // The closes of the hour boundary between Prev and T, if any.
+  void Boundary() {
     bool repeatedHour = false;
     if (T.hour == Prev.hour) {
       OpenHourRecord();
@@ -105,10 +145,8 @@ class TRollover {
     if ((D.DayMarker || D.ForceClose) && !MonthEndPending() && !repeatedHour) CloseDay();
     D.DayMarker = 0;
     D.MonthChanged = 0;
-    D.DecPrev = D.DecNow;
   }
 
- private:
   void Closed(int code) { D.PeriodClosed = std::max(D.PeriodClosed, code); }
   // Month end waits only while it is enabled.
   bool MonthEndPending() const { return D.MonthEndEnabled && D.MonthEndPending; }
@@ -345,8 +383,10 @@ class TRollover {
   const TRepCalendar Cal;
   const int N;
   const TDateTime Now;
-  const platform::DecodedDateTime T;
-  const platform::DecodedDateTime Prev;
+  // The cycle's time and the previous cycle's, or an hour boundary passed
+  // and the moment before it.
+  platform::DecodedDateTime T;
+  platform::DecodedDateTime Prev;
   Ring& Tek;
   Ring& Min;
   Ring& Chas;

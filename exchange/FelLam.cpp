@@ -232,6 +232,14 @@ void TFelLam::DoCycleEnd() {
     std::lock_guard<std::recursive_mutex> lock(Lock);
     MapAnswers();
     WriteDividers();
+    // The baselines reach the disk before the engine takes this cycle's
+    // pulses: a kill after the engine wrote its records and before this save
+    // would count the cycle again at the next start, while a kill before the
+    // engine's records costs at most this cycle.
+    if (++DataCycles >= PriemEvery) {
+      DataCycles = 0;
+      SavePriem();
+    }
     FNewData = true;
     if (OnEventDB) OnEventDB(this);
     if (OnAllDataFromLam) OnAllDataFromLam(this);
@@ -240,10 +248,6 @@ void TFelLam::DoCycleEnd() {
 }
 
 void TFelLam::DoRefreshData(int32_t V) {
-  if (V == 0 && ++DataCycles >= PriemEvery) {
-    DataCycles = 0;
-    SavePriem();
-  }
   std::lock_guard<std::recursive_mutex> lock(Lock);
   if (OnRefreshData) OnRefreshData(this, V);
 }

@@ -9,7 +9,8 @@
 // PrbrEndCycl) only touch the lists under the lock and post WM_LAM_NOTIFY to
 // the component, whose handler runs on the GUI thread:
 //    101 a poll cycle ended      -> DoCycleEnd: answers mapped to named
-//                                   values, OnEventDB, OnAllDataFromLam, 201/0
+//                                   values, the baselines saved, OnEventDB,
+//                                   OnAllDataFromLam, 201/0
 //    111 a request was queued    -> PassNextCmd
 //    151 system text was added   -> TakeSistemText: lines mapped to requests
 //    171 "CmdShowSrvLam"         -> DoShowSrvLam: OnShowSrvLam

@@ -197,19 +197,44 @@ std::shared_ptr<PortIo> NullPorts() {
   return none;
 }
 
+namespace {
+
+// Why the machine's ports were refused and what would help, from the error
+// of ioperm (ENOSYS where the machine has none) and of opening /dev/port.
+std::string BoardPortsRefusal(int iopermError, int devPortError) {
+  const std::string head = "нет доступа к портам плат связи (";
+  // Where the machine has ioperm, its error tells; else that of /dev/port.
+  if (iopermError != ENOSYS) {
+    if (iopermError == EPERM)
+      return head + std::strerror(iopermError) + "): программе нужна возможность CAP_SYS_RAWIO";
+    return head + "ioperm: " + std::strerror(iopermError) + ")";
+  }
+  const std::string both = head + "ioperm: " + std::strerror(iopermError) + "; /dev/port: " + std::strerror(devPortError) + ")";
+  switch (devPortError) {
+    case EPERM: return both + ": программе нужна возможность CAP_SYS_RAWIO";
+    case EACCES: return both + ": программе нужны возможность CAP_SYS_RAWIO и право записи в /dev/port";
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+      return both + ": ядро этой машины не даёт программам прямого доступа к портам, платы связи на ней не работают";
+    default: return both;
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<PortIo> OpenBoardPorts(std::string& refused) {
   const char* emulated = std::getenv("QEN_BOARD_PORTS");
   if (emulated != nullptr && *emulated != 0) return RemoteBoardPorts(emulated, refused);
   refused.clear();
-  int error = ENOSYS;
+  int iopermError = ENOSYS;
 #ifdef QEN_HAVE_IOPERM
   if (GrantThisThread()) return std::make_shared<TIoPermPorts>();
-  error = errno;
+  iopermError = errno;
 #endif
   const int fd = ::open("/dev/port", O_RDWR | O_CLOEXEC);
   if (fd >= 0) return std::make_shared<TDevPorts>(fd);
-  refused = std::string("нет доступа к портам плат связи (") + std::strerror(error) +
-            "): программе нужна возможность CAP_SYS_RAWIO";
+  refused = BoardPortsRefusal(iopermError, errno);
   return NullPorts();
 }
 

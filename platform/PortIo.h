@@ -32,7 +32,8 @@ std::shared_ptr<PortIo> NullPorts();
 // The ports the link boards can occupy ($100..$13F and $300..$33F) of this
 // machine, through ioperm, or /dev/port where ioperm is missing; both need
 // the capability CAP_SYS_RAWIO. When access is refused the result is
-// NullPorts() and `refused` says why (empty when access was granted).
+// NullPorts() and `refused` says why and what would help (empty when access
+// was granted).
 // With the setting QEN_BOARD_PORTS the boards are those of an emulated
 // station instead (RemoteBoardPorts of that path).
 std::shared_ptr<PortIo> OpenBoardPorts(std::string& refused);

@@ -14,7 +14,11 @@ namespace platform {
 
 bool ServerProgram::Start(int argc, const char* const argv[]) {
   guard_.emplace(cls_.lockName);
-  if (guard_->AnotherRuns()) return false;
+  if (guard_->AnotherRuns()) {
+    std::fprintf(stderr, "%s: a copy already runs (it holds %s); this one ends\n", argv[0],
+                 SingleInstanceLockPath(cls_.lockName).c_str());
+    return false;
+  }
   if (guard_->Error() != 0)
     std::fprintf(stderr, "%s: cannot lock %s: %s; running without the single-instance guard\n",
                  argv[0], SingleInstanceLockPath(cls_.lockName).c_str(), std::strerror(guard_->Error()));

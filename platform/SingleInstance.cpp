@@ -11,8 +11,10 @@ namespace platform {
 
 std::string SingleInstanceLockPath(std::string_view name) {
   const char* run = std::getenv("XDG_RUNTIME_DIR");
-  const std::string dir = run != nullptr && *run == '/' ? run : "/tmp";
-  return dir + "/" + std::string(name) + ".lock";
+  if (run != nullptr && *run == '/') return std::string(run) + "/" + std::string(name) + ".lock";
+  // The folder every user shares: one lock per user, so that one user's copy
+  // neither stops another user's nor leaves it unguarded.
+  return "/tmp/" + std::string(name) + "-" + std::to_string(::getuid()) + ".lock";
 }
 
 SingleInstance::SingleInstance(std::string_view name) {

@@ -1,6 +1,8 @@
 #pragma once
 // One running copy per user session: an exclusive lock on "<name>.lock" in
-// $XDG_RUNTIME_DIR (else /tmp). The lock is held while the guard lives, and
+// $XDG_RUNTIME_DIR, the session's own folder. Without it (a console or
+// service login that sets none) the lock is "/tmp/<name>-<uid>.lock": one
+// copy per user on the machine. The lock is held while the guard lives, and
 // the kernel drops it when the process ends, however it ends.
 #include <string>
 #include <string_view>

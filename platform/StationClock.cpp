@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,11 @@ TDateTime TStationClock::Now() const { return At(UnixNow()); }
 
 int TStationClock::RealMs(int stationMs) const {
   if (!scaled_) return stationMs;
-  return std::max(1, static_cast<int>(std::lround(stationMs / rate_)));
+  // A slow clock stretches a period beyond what a timer holds: it saturates
+  // rather than wrapping round to a short one.
+  const double ms = std::round(stationMs / rate_);
+  if (!(ms < INT_MAX)) return INT_MAX;
+  return std::max(1, static_cast<int>(ms));
 }
 
 double UnixNow() {

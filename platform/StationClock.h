@@ -38,7 +38,7 @@ class TStationClock {
   TDateTime At(double unixSeconds) const;
   TDateTime Now() const;
   // A period of station time as a real timer interval in milliseconds, at
-  // least 1.
+  // least 1 and at most INT_MAX.
   int RealMs(int stationMs) const;
 
  private:

@@ -6,8 +6,8 @@
 #include <malloc.h>
 
 #include <QApplication>
-#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "exchange/FelLam.h"
 #include "modules/link/tp9171.h"
@@ -27,11 +27,12 @@ int main(int argc, char* argv[]) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   // The link boards' ports, when the program file holds CAP_SYS_RAWIO;
-  // without them a board link reports its board as not installed.
-  const auto openBoardPorts = [argv] {
+  // without them a board link reports its board as not installed, and the
+  // first one to open says why on standard error.
+  const auto openBoardPorts = [] {
     std::string refused;
-    tp9171::SetPortAccess(platform::OpenBoardPorts(refused));
-    if (!refused.empty()) std::fprintf(stderr, "%s: %s\n", argv[0], refused.c_str());
+    auto ports = platform::OpenBoardPorts(refused);
+    tp9171::SetPortAccess(std::move(ports), std::move(refused));
   };
   // The start line names the module line's folder and poll period.
   const auto describe = [](const TFQen& window) {

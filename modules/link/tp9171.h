@@ -258,8 +258,10 @@ std::string ReadBoardName(int32_t port);
 
 // The port access of the link boards: none (every read $FF) until the
 // program installs the machine's ports, or a test a simulated board. Board
-// links take it when they open.
-void SetPortAccess(std::shared_ptr<platform::PortIo> ports);
+// links take it when they open. `refused` says why the machine's ports were
+// refused, if they were: the first board link that opens writes it to
+// standard error, once.
+void SetPortAccess(std::shared_ptr<platform::PortIo> ports, std::string refused = {});
 std::shared_ptr<platform::PortIo> PortAccess();
 
 // A bound on every wait of every link, set while the module line closes so

@@ -20,7 +20,9 @@
 // looks at the board the port access pauses (platform::PortIo::Pause), so a
 // byte is taken as soon as the board has it without spinning a core.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -67,6 +69,19 @@ constexpr int32_t kLineBroken = 33;
 
 std::mutex gPortsMutex;
 std::shared_ptr<platform::PortIo> gPorts;
+// Why the machine's ports were refused, until a board link reports it.
+std::string gRefused;
+
+// The first board link to open says on standard error why it will find no
+// board, if the ports were refused; a station without boards never needs them.
+void ReportRefusedPorts() {
+  std::string refused;
+  {
+    std::lock_guard<std::mutex> lock(gPortsMutex);
+    refused.swap(gRefused);
+  }
+  if (!refused.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, refused.c_str());
+}
 
 // Repeats `attempt` until it gives a result or more than `limit` has passed;
 // the port access pauses between attempts.
@@ -154,9 +169,10 @@ class TNewBoardPort {
 
 namespace tp9171 {
 
-void SetPortAccess(std::shared_ptr<platform::PortIo> ports) {
+void SetPortAccess(std::shared_ptr<platform::PortIo> ports, std::string refused) {
   std::lock_guard<std::mutex> lock(gPortsMutex);
   gPorts = std::move(ports);
+  gRefused = std::move(refused);
 }
 
 std::shared_ptr<platform::PortIo> PortAccess() {
@@ -185,6 +201,7 @@ void Ttp9171::OpenBoardAs(bool value, bool adapter) {
   ErrorText.clear();
   BoardOpen = false;
   if (!value) return;
+  ReportRefusedPorts();
   ports_ = tp9171::PortAccess();
   if ((adapter ? InitBoardAdapter(0) : InitBoard(0)) == -1) {
     ErrorText = "плата не установлена";

@@ -164,6 +164,10 @@ TEST(SlichCst, ConstantsBlock) {
       {{"CstForSlich:", "7", "4", "250,5", "EndCstForSlich"}, true, "7", 4, "250,5"},
       {{"CstForSlich:", "7", "x", "EndCstForSlich"}, true, "7", 0, std::nullopt},
       {{"CstForSlich:", "7", "EndCstForSlich"}, true, "7", std::nullopt, std::nullopt},
+      // A station that is no number reads as 0: a client's text never
+      // reaches the table file, where it could read as one of its markers.
+      {{"CstForSlich:", "EndSlichTable_Col1", "4", "250", "EndCstForSlich"}, true, "0", 4, "250"},
+      {{"CstForSlich:", " 12 ", "EndCstForSlich"}, true, "12", std::nullopt, std::nullopt},
       {{"CstForSlich:", "EndCstForSlich"}, false, "", std::nullopt, std::nullopt},
       {{"CstForSlich:", "7", "4", "250"}, false, "", std::nullopt, std::nullopt},
   };

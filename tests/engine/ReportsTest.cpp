@@ -9,6 +9,8 @@
 
 #include "engine/FileNames.h"
 #include "engine/RepRings.h"
+#include "platform/FileIo.h"
+#include "platform/Paths.h"
 #include "tests/engine/EngineFixture.h"
 
 // Equal to 1e-9 of their size (sums of thousands of cycles taken in another order).
@@ -345,6 +347,73 @@ TEST(Reports, SmallRingsStillCloseWholePeriods) {
     EXPECT_SAME_SUM(s.V(qen::kRangeMes, 1, line), s.Fed(start, Hour(2026, 2, 1, 0), line)) << line;
   }
   s.ExpectPrintRecordsHoldTheirPeriods();
+}
+
+// An hour close writes the rings, then what the coarser periods are owed,
+// and the open records once the cycle is shown: a program killed between
+// these writes starts with open records or owed sums older than the rings.
+// The hour closed is then neither counted again nor left out of its shift.
+TEST(Reports, AKillBetweenTheWritesOfAnHourCloseCountsTheHourOnce) {
+  const TDateTime start = Hour(2026, 1, 29, 0);
+  const TDateTime close = Hour(2026, 1, 30, 5);
+  for (const bool sumsBefore : {false, true}) {
+    SCOPED_TRACE(sumsBefore ? "the sums of the close before" : "the open records of the cycle before");
+    Simulated s(start, 10);
+    const std::string sums = platform::MapPath("c:\\Fel\\Qen\\QenRepData.sum");
+    s.engine->LoadTekRepD(qen::kQenTekRepDBin);
+    s.RunTo(close - 10 * kSec);
+    s.engine->SaveRepData(qen::kQenRepDataBin);
+    s.engine->SaveTekRepD(qen::kQenTekRepDBin);
+    std::string before;
+    ASSERT_EQ(platform::ReadFileWhole(sums, before), 0);
+    s.RunTo(close);
+    ASSERT_EQ(s.closes.count(close), 1u);
+    s.engine->SaveRepData(qen::kQenRepDataBin);
+    if (sumsBefore) {
+      s.engine->SaveTekRepD(qen::kQenTekRepDBin);
+      platform::WriteFileWhole(sums, before);
+    }
+    s.Restart();
+    s.D().CstSum.Item[TCstSum::kCntTpr] = 3;
+    s.D().CstSum.Item[TCstSum::kPollPeriod] = 10;
+    s.engine->LoadRepData(qen::kQenRepDataBin);
+    s.engine->LoadTekRepD(qen::kQenTekRepDBin);
+
+    s.RunTo(Hour(2026, 1, 30, 8));
+    for (int line = 0; line <= 3; ++line) {
+      for (int i = 1; i <= 8; ++i) {
+        const TDateTime end = Hour(2026, 1, 30, 9 - i);
+        EXPECT_SAME_SUM(s.V(qen::kRangeChas, i, line), s.Fed(end - 1 / 24.0, end, line)) << line << " " << Stamp(end);
+      }
+      EXPECT_SAME_SUM(s.V(qen::kRangeSmn, 1, line), s.Fed(Hour(2026, 1, 30, 0), Hour(2026, 1, 30, 8), line)) << line;
+    }
+  }
+}
+
+// A cycle that comes 2 h 10 min after the one before (the program held up)
+// closes each hour it passed at its boundary, and the report cycle and the
+// shift that end at 08:00 there; the hours hold what the cycles brought,
+// none of it twice or lost.
+TEST(Reports, ACycleHeldUpPastSeveralHoursClosesEachAtItsBoundary) {
+  const TDateTime start = Hour(2026, 1, 29, 0);
+  Simulated s(start, 10);
+  s.RunTo(Hour(2026, 1, 30, 7) - 10 * kSec);
+  const TDateTime late = Hour(2026, 1, 30, 9) + 600 * kSec;
+  s.CycleAt(late, (late - s.now) * 86400);
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeChas, 1).Time), Stamp(late));
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeChas, 2).Time), Stamp(Hour(2026, 1, 30, 8)));
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeChas, 3).Time), Stamp(Hour(2026, 1, 30, 7)));
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeChas, 4).Time), Stamp(Hour(2026, 1, 30, 6)));
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeCh2, 1).Time), Stamp(Hour(2026, 1, 30, 8)));
+  EXPECT_EQ(Stamp(s.Slot(qen::kRangeSmn, 1).Time), Stamp(Hour(2026, 1, 30, 8)));
+  for (int line = 0; line <= 3; ++line) {
+    double shift = 0;
+    for (int i = 2; i <= 9; ++i) shift += s.V(qen::kRangeChas, i, line);
+    EXPECT_SAME_SUM(s.V(qen::kRangeSmn, 1, line), shift) << line;
+    EXPECT_SAME_SUM(s.V(qen::kRangeCh2, 1, line), s.V(qen::kRangeChas, 2, line) + s.V(qen::kRangeChas, 3, line)) << line;
+    EXPECT_SAME_SUM(shift + s.V(qen::kRangeChas, 1, line) + s.V(qen::kRangeChas, 0, line), s.Fed(Hour(2026, 1, 30, 0), late, line))
+        << line;
+  }
 }
 
 TEST(Reports, ClockSetBackOneHourWritesTheRepeatedHourBesideTheNextAndMergesThem) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "engine/FileNames.h"
 #include "platform/Codec.h"
@@ -174,6 +175,25 @@ TEST(TextFiles, ReportDayNaming) {
   f.Cycle("");
   EXPECT_TRUE(Exists(kDbFolder + "file0114.txt"));
   EXPECT_FALSE(Exists(kDbFolder + "file0115.txt"));
+
+  // A cycle in the report hour's first minute whose writing goes on past it
+  // (here the clock moves a second at every look) puts all its lines, the
+  // report cycle's and the shift's, into the day before.
+  EngineFixture late(',', EncodeDateTime(2026, 1, 15, 0, 59, 50));
+  late.engine = std::make_unique<TQenCalcA>(nullptr, [&late] { return late.now += 1.0 / 86400; });
+  late.engine->D.CstSum.Item[TCstSum::kRepHour] = 1;
+  late.engine->D.CstSum.Item[TCstSum::kTrendFile] = 1;
+  late.engine->D.MinCount = 0;
+  late.engine->D.ListPathFile[2] = kDbFolder;
+  late.now = EncodeDateTime(2026, 1, 15, 1, 0, 58);
+  late.Cycle("");
+  std::string lines;
+  ASSERT_EQ(platform::ReadFileWhole(platform::MapPath(kDbFolder + "file0114.txt"), lines), 0);
+  EXPECT_TRUE(std::regex_search(lines, std::regex("^15\\.01\\.2026, 01:00, 0, .*\r\n15\\.01\\.2026, 01:00, 3, .*\r\n$")))
+      << lines;
+  EXPECT_FALSE(Exists(kDbFolder + "file0115.txt"));
+  EXPECT_TRUE(Exists(kTrendFolder + "Mn0114.trd"));
+  EXPECT_FALSE(Exists(kTrendFolder + "Mn0115.trd"));
 }
 
 TEST(TextFiles, EmptyFolderLinesWriteNoTrendsOrDatabaseLines) {

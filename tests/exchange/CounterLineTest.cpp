@@ -170,6 +170,28 @@ TEST_F(CounterLine, PulsesReachTheEngineAcrossAWrapAndARestart) {
   EXPECT_GE(flowing, 4u);
 }
 
+// Each cycle's baseline is on the disk before the engine takes the cycle:
+// a program killed after the engine wrote its records (at an hour close)
+// and before the baseline was saved would count the cycle again at its next
+// start.
+TEST_F(CounterLine, TheBaselineIsSavedBeforeTheEngineTakesTheCycle) {
+  module->SetCounts(1, 1000, 1000, kPulsesPerRead, kTicksPerRead);
+  Mapping("1");
+  Start();
+  std::vector<std::pair<uint32_t, uint32_t>> counts;  // the cycle's, and Priem.bin's as the engine takes it
+  const auto take = lam->OnAllDataFromLam;
+  lam->OnAllDataFromLam = [&, take](QObject* sender) {
+    const std::string priem = env.read("cfg/Priem.bin");
+    take(sender);
+    uint32_t saved = 0;
+    for (size_t k = 0; k < 4 && k < priem.size(); ++k) saved |= static_cast<uint32_t>(static_cast<uint8_t>(priem[k])) << (8 * k);
+    counts.emplace_back(Count(packets.back()), saved);
+  };
+  ASSERT_TRUE(AwaitPackets(WithN, 3));
+  Stop();
+  for (const auto& [count, saved] : counts) EXPECT_EQ(saved, count);
+}
+
 // The station's clock set back an hour and then two hours ahead while the
 // line runs, and a restart whose kept baseline lies an hour ahead of the
 // clock: every pulse still reaches the engine, each cycle's over the

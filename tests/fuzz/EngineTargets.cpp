@@ -60,15 +60,12 @@ TEngineRig& Rig() {
   return rig;
 }
 
-std::vector<std::string> Lines(const std::string& text, std::size_t most) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size() && lines.size() < most) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
+// How far the clock moves before a packet: its first byte, the count in its
+// low six bits and the unit in its top two (minutes, hours, days, 30 days),
+// so that a few packets reach the closes of months and years.
+double ClockStep(uint8_t step) {
+  static constexpr double kUnits[] = {1.0 / 1440, 1.0 / 24, 1, 30};
+  return (step & 0x3F) * kUnits[step >> 6];
 }
 
 // The stored files of the start-up load, in the order the first byte picks them.
@@ -94,12 +91,12 @@ int Commands(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   TEngineRig& rig = Rig();
   TQenCalcA& e = rig.Reset((data[0] & 1) != 0 ? '.' : ',');
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  for (const std::string& line : Lines(text, 64)) {
+  // Whole commands, blocks of several lines included.
+  for (const std::string& command : Parts(data + 1, size - 1, 64)) {
     // The automation object turns an exception into the call's failure.
     try {
-      e.GetStrData(line);
-      e.SetStrData(line);
+      e.GetStrData(command);
+      e.SetStrData(command);
     } catch (const std::exception&) {
     }
   }
@@ -114,7 +111,7 @@ int Packets(const uint8_t* data, std::size_t size) {
   TQenCalcA& e = rig.Reset((data[0] & 1) != 0 ? '.' : ',');
   for (const std::string& packet : Parts(data + 1, size - 1, 32)) {
     if (packet.empty()) continue;
-    rig.Now += static_cast<uint8_t>(packet[0]) / 1440.0;
+    rig.Now += ClockStep(static_cast<uint8_t>(packet[0]));
     e.SetStrOutData(packet.substr(1));
     DrainEvents();
   }

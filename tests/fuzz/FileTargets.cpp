@@ -84,7 +84,7 @@ int Wave(const uint8_t* data, std::size_t size) {
 
 // The .tbl file (read from a file, as Zelbo opens one), then the blocks of
 // constants and data (NUL-separated) that measure into the table; the table
-// saved and read back holds the same cells.
+// saved and read back holds the same cells in the columns it saves.
 int Tables(const uint8_t* data, std::size_t size) {
   Sandbox();
   const std::vector<std::string> parts = Parts(data, size, 4);
@@ -125,9 +125,17 @@ int Tables(const uint8_t* data, std::size_t size) {
   TSlichTable back;
   back.LoadLines(reread);
   if (HoldsMarker(table)) return 0;
-  for (int c = 1; c < TSlichTable::kCols; ++c)
+  // The file holds the columns up to the first gap; those behind it are left
+  // out, as the operator is told.
+  const int kept = table.SavedColumns();
+  for (int c = 1; c < TSlichTable::kCols; ++c) {
+    if (c > kept) {
+      Check(!back.HoldsResult(c), "a saved table reads back a column it left out");
+      continue;
+    }
     for (int r = 1; r < TSlichTable::kRows; ++r)
       if (table.HoldsResult(c)) Check(back.Cell(c, r) == table.Cell(c, r), "a saved table reads back other cells");
+  }
   return 0;
 }
 

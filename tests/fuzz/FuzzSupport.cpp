@@ -1,6 +1,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <linux/filter.h>
 #include <linux/landlock.h>
 #include <linux/seccomp.h>
@@ -19,6 +20,12 @@
 #ifdef __x86_64__
 #include <linux/audit.h>
 #endif
+
+extern char** environ;
+
+// What the font library allocates for the window's targets and never frees
+// is none of the inputs' doing (the window's targets keep their application).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace fuzz {
 namespace {
@@ -101,6 +108,33 @@ void RefusePortIo() {
 #endif
 }
 
+// The sandbox may not remove its own folder (that needs write access to the
+// folder that holds it), so a process started before the sandbox closes
+// removes it once this process has ended, however it ended: it waits for the
+// end of a pipe that only this process holds open.
+void RemoveWhenEnded(const std::string& dir) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // A session of its own: a Ctrl+C that ends the fuzzer leaves it to its work.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  char sh[] = "sh", c[] = "-c", script[] = "read -r _; rm -rf -- \"$0\"";
+  std::string folder = dir;
+  char* argv[] = {sh, c, script, folder.data(), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ) != 0) std::perror("fuzz: the sandbox's remover");
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  // The write end stays open, unseen by any other child, until the process ends.
+  ::close(ends[0]);
+}
+
 std::string MakeSandbox() {
   const char* base = std::getenv("TMPDIR");
   std::string tmpl = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/qen-fuzz-XXXXXX";
@@ -109,6 +143,7 @@ std::string MakeSandbox() {
     std::abort();
   }
   const std::string dir = tmpl;
+  RemoveWhenEnded(dir);
   ::setenv("QEN_ROOT", (dir + "/root").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (dir + "/run").c_str(), 1);
@@ -132,17 +167,8 @@ std::string MakeSandbox() {
 }  // namespace
 
 const std::string& Sandbox() {
-  // Never destroyed: the exit handler below still needs it.
-  static const std::string* const dir = [] {
-    const auto* made = new std::string(MakeSandbox());
-    // The folder goes when the process ends normally; a crash leaves it for study.
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(Sandbox(), ec);
-    });
-    return made;
-  }();
-  return *dir;
+  static const std::string dir = MakeSandbox();
+  return dir;
 }
 
 void ClearSandbox() {

@@ -21,7 +21,7 @@ using TEntry = int (*)(const uint8_t* data, std::size_t size);
 
 // The sandbox, made once per process on the first call: a fresh folder that
 // QEN_ROOT, XDG_DATA_HOME, XDG_RUNTIME_DIR and HOME point into and that is
-// the working folder. Where the kernel offers it (Landlock), the process may
+// the working folder, removed once the process has ended, however it ended. Where the kernel offers it (Landlock), the process may
 // from then on write only below that folder, below the folders listed in
 // QEN_FUZZ_WRITABLE (":"-separated: the corpus and the findings) and to
 // /dev/null; a command that names any other path cannot touch it. Without

@@ -10,11 +10,12 @@
 
 namespace fuzz {
 
-// Automation command texts, one per line, through the engine's read and
-// change dispatchers; the first byte picks the decimal mark.
+// Automation command texts (NUL-separated, so that a block command keeps its
+// lines) through the engine's read and change dispatchers; the first byte
+// picks the decimal mark.
 int Commands(const uint8_t* data, std::size_t size);
 // Packets of named values (NUL-separated) into engine cycles; the first byte
-// of each packet moves the clock on by that many minutes.
+// of each packet moves the clock on (minutes to months, EngineTargets.cpp).
 int Packets(const uint8_t* data, std::size_t size);
 // One stored file (the first byte picks which) through the start-up load, a
 // cycle and the shutdown save; what was saved must load without complaint.
@@ -56,6 +57,19 @@ int Models(const uint8_t* data, std::size_t size);
 // Requests from the board lines with tpLineSet.cfg, and the module FLASH
 // service: tpFlash.cfg, cell replies and designation texts.
 int Service(const uint8_t* data, std::size_t size);
+// The command-line switches: the start mode and the first steps of the
+// program body (lock, activation file, working folder); the first part is a
+// program path that the activation file must carry as that path alone.
+int Switches(const uint8_t* data, std::size_t size);
+// The socket of an emulated station's link boards: what the emulator
+// answers to the reads, writes and pauses of the port access.
+int BoardSocket(const uint8_t* data, std::size_t size);
+// The window's settings file "final.ini" through the window's creation,
+// display and destruction, twice.
+int FinalIni(const uint8_t* data, std::size_t size);
+// The answers and events of the programs beside the station (prover,
+// comparison program, mimic diagram) through the window, on a bus.
+int Siblings(const uint8_t* data, std::size_t size);
 
 struct TTarget {
   const char* Name;
@@ -68,6 +82,8 @@ inline constexpr TTarget kTargets[] = {
     {"requests", Requests},   {"numbers", Numbers},   {"codec", Codec},
     {"wave", Wave},           {"tables", Tables},     {"board", Board},
     {"counters", Counters},   {"models", Models},     {"service", Service},
+    {"switches", Switches},   {"boardsocket", BoardSocket}, {"finalini", FinalIni},
+    {"siblings", Siblings},
 };
 
 }  // namespace fuzz

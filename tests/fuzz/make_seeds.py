@@ -23,7 +23,8 @@ def crlf(lines):
     return "".join(line + "\r\n" for line in lines)
 
 
-# ---- commands: the first byte picks the decimal mark (0 ",", 1 "."), then one command a line.
+# ---- commands: the first byte picks the decimal mark (0 ",", 1 "."), then the
+# commands, NUL-separated (a block command keeps its lines).
 GETS = """GetAllData
 GetAllCstData
 GetAllMgnData
@@ -65,23 +66,26 @@ SETS = [
     "SetAllKoefTpr 0 KoefTpr:\r\n0,1\r\n999,9\r\n1\r\n2\r\n1000\r\n0\r\nEndKoefTpr",
     "SetAllCopyAbc CopyAbc:\r\n1\r\n2\r\n3\r\nEndCopyAbc",
 ]
-write("commands", "gets-comma", b"\x00" + cp1251("\n".join(GETS)))
-write("commands", "gets-point", b"\x01" + cp1251("\n".join(GETS).replace(",", ".")))
-write("commands", "sets-comma", b"\x00" + cp1251("\n".join(SETS)))
-write("commands", "sets-point", b"\x01" + cp1251("\n".join(SETS).replace(",", ".")))
-write("commands", "calibration", b"\x00" + cp1251("\n".join(
+write("commands", "gets-comma", b"\x00" + cp1251("\0".join(GETS)))
+write("commands", "gets-point", b"\x01" + cp1251("\0".join(GETS).replace(",", ".")))
+write("commands", "sets-comma", b"\x00" + cp1251("\0".join(SETS)))
+write("commands", "sets-point", b"\x01" + cp1251("\0".join(SETS).replace(",", ".")))
+write("commands", "calibration", b"\x00" + cp1251("\0".join(
     ["SetPointTpr 0 0 %d %d" % (i, i + 1) for i in range(10)] +
     ["SetPointTpr 0 1 %d 10%02d" % (i, i) for i in range(10)] + ["UpdateAbc 0", "GetCopyAbc", "UstKdTpr 0"])))
 
 # ---- packets: the first byte picks the decimal mark; NUL-separated packets,
-# each led by the minutes the clock moves on.
+# each led by how far the clock moves on: the count in the low six bits, the
+# unit in the top two (minutes, hours, days, 30 days).
 PACKET = crlf(["15.01.2026 10:00:05", "TT=15", "PT=0.3", "PTIN=0.6", "FE1_N=600", "FE1_T=5", "FE2_N=500",
                "FE2_T=5", "TT2=30", "FE3_N=1000", "FE3_T=5", "TT3=10", "PT3=2", "DT1_F=1000", "DTE1=20",
                "VT1=17", "VD1=3", "VQ1=0.5", "LC=1", "AS_work=1", "UPS_bad=1", "BS13=0", "LSH=1", "QFT13=12.5",
                "WATER_A=0.1"])
 write("packets", "one-cycle", b"\x01" + b"\x01" + cp1251(PACKET))
 write("packets", "hour-close", b"\x00" + b"\x00".join([b"\x01" + cp1251(PACKET)] + [b"\x3c" + cp1251(PACKET)] * 3))
-write("packets", "day-close", b"\x01" + b"\x00".join([b"\xf0" + cp1251(PACKET)] * 7))
+write("packets", "day-close", b"\x01" + b"\x00".join([b"\x44" + cp1251(PACKET)] * 7))
+write("packets", "month-close", b"\x00" + b"\x00".join([b"\x81" + cp1251(PACKET)] * 20))
+write("packets", "year-close", b"\x01" + b"\x00".join([b"\xc1" + cp1251(PACKET)] * 12 + [b"\x81" + cp1251(PACKET)] * 3))
 write("packets", "errors", b"\x01" + b"\x01" + cp1251(crlf(["15.01.2026 10:00:05", "TT=err", "FE1_N=Err 5",
                                                           "FE1_T=5 6 7", "DT1_F=0", "VT1=1E308"])))
 
@@ -364,3 +368,39 @@ write("service", "requests-and-cells", cp1251(FLASH_CFG) + b"\x00" + cp1251(DESI
       frame(0x08, b"Rk2h") + cell_replies)
 write("service", "no-settings", b"\x00" + cp1251(DESIGNATIONS) + b"\x00\x00" + b"\x00".join(frame(0x08, b"\x05")
                                                                                        for _ in range(8)))
+
+# ---- switches: a program path for the activation file, then the arguments of a start.
+for i, args in enumerate([["/usr/bin/Qen"], ["/opt/СИКН 2/Qen", "/REGSERVER"], ["/opt/it's/Qen", "-unregserver"],
+                          ["/opt/a\\b/$HOME\"%/Qen", "/AUTOMATION", "-EMBEDDING"],
+                          ["", "/regserverx", "REGSERVER", "--regserver", "/UnRegServer"]]):
+    write("switches", "start-%d" % i, b"\x00".join(a.encode() for a in args))
+
+
+# ---- boardsocket: the steps of the port access, four bytes each (kind 0 read,
+# 1 write, 2 pause; port low, high; value), then what the emulator answers.
+def port_step(kind, port, value=0):
+    return bytes([kind, port & 0xFF, port >> 8, value])
+
+
+write("boardsocket", "handshake", port_step(1, 0x300, 0xAB) + port_step(2, 0x300, 100) + port_step(0, 0x300) +
+      port_step(0, 0x301) + b"\x00" + b"\x01\x00\xab")
+write("boardsocket", "emulator-gone", port_step(0, 0x302) + port_step(0, 0x303) + port_step(2, 0x302, 255) +
+      port_step(1, 0x302, 7) + b"\x00" + b"\x80")
+
+# ---- finalini: the window's settings file.
+write("finalini", "settings", cp1251(crlf(["[Form]", "Left=10", "Top=20", "Width=1024", "Height=700", "N_RB_Checked=1",
+                                           "SndGr_fwav1=c:\\Snd\\alarm.wav", "SndGr_yn1=Да", "SndGr_cnt1=3",
+                                           "SndGr_fwav13=\" quoted \"", "WindowState=1"])))
+write("finalini", "odd", cp1251(crlf(["; a comment", "[Other]", "Left=1", "[form]", "left=$7FFFFFFF", "Top=-5",
+                                      "Width=0", "Height=-480", "N_RB_Checked=2", "WindowState=7"])))
+
+# ---- siblings: the prover's answers to "GetCstPvr 1", "GetAbcTpr", "GetPntTpr",
+# the comparison program's to "GetNumSlichTpr", then the actions (WindowTargets.cpp).
+ABC = crlf(["CopyAbc:", "1", "2", "3", "EndCopyAbc"])
+PNT = crlf(["PointTpr:", "5", "990", "6", "991", "EndPointTpr"])
+write("siblings", "prover", b"\x00".join([b"3", cp1251(ABC), cp1251(PNT), b"",
+                                          bytes([0x00, 0x02, 0x1a, 0x32, 0x03, 0x0c, 0x01])]))
+write("siblings", "comparison", b"\x00".join([b"", b"", b"", b"2", bytes([0x08, 0x0a, 0x03, 0x52, 0x08, 0x03])]))
+write("siblings", "mimic", b"\x00".join([b"", b"", b"", b"", bytes([0x10, 0x03, 0x72, 0x5a, 0x03])]))
+write("siblings", "odd-answers", b"\x00".join([b"1e300", b"CopyAbc:", b"PointTpr:\r\nx", b"-0",
+                                               bytes([0x00, 0x08, 0x02, 0x0a, 0x1a, 0x32, 0x03, 0x05, 0x03, 0x0c])]))

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,8 +53,9 @@ TEST(SingleInstance, SecondGuardSeesTheFirstUntilItEnds) {
   }
   SingleInstance third("CltQen");
   EXPECT_FALSE(third.AnotherRuns());
+  // Without the session's folder, one lock per user on the machine.
   ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(SingleInstanceLockPath("CltQen"), "/tmp/CltQen.lock");
+  EXPECT_EQ(SingleInstanceLockPath("CltQen"), "/tmp/CltQen-" + std::to_string(::getuid()) + ".lock");
 }
 
 TEST(SingleInstance, UnusableLockFileLetsTheProgramRun) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/StationClock.h"
 
 using namespace platform;
@@ -16,6 +18,14 @@ TEST(StationClock, SettingStartsTheTimeAtItsOriginAndRunsItAtItsRate) {
   // The poll period of a minute and the engine's second, as real timer intervals.
   EXPECT_EQ(clock->RealMs(60000), 67);
   EXPECT_EQ(clock->RealMs(100), 1);
+  // A very slow clock gives the longest interval a timer holds, never a
+  // short one that wrapped round.
+  for (const char* slow : {"14.03.2024 09:20:00 1e-7 0", "14.03.2024 09:20:00 1e-300 0"}) {
+    const auto crawling = TStationClock::Parse(slow);
+    ASSERT_TRUE(crawling) << slow;
+    EXPECT_EQ(crawling->RealMs(5000), INT_MAX) << slow;
+    EXPECT_EQ(crawling->RealMs(1000), INT_MAX) << slow;
+  }
   // Its own text gives the same clock.
   const auto again = TStationClock::Parse(clock->Setting());
   ASSERT_TRUE(again) << clock->Setting();

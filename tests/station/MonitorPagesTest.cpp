@@ -28,6 +28,7 @@
 #include "controls/NewGrids.h"
 #include "exchange/FelLam.h"
 #include "platform/Codec.h"
+#include "platform/IniFile.h"
 #include "platform/Translations.h"
 #include "station/AlarmSounds.h"
 #include "station/pages/DopPage.h"
@@ -591,6 +592,37 @@ TEST_F(MonitorPages, ThePlayCriterionOfFinalIni) {
   window.reset();
   EXPECT_NE(env.read("root/final.ini").find("\r\nSndGr_cnt7=4\r\n"), std::string::npos);
   EXPECT_NE(env.read("root/final.ini").find("\r\nN_RB_Checked=0\r\n"), std::string::npos);
+}
+
+// A window opened maximised and closed so writes back the place and size it
+// came with, start after start; a file that would hide the window (no size,
+// a place on no screen) opens it where it can be seen, and says so.
+TEST_F(MonitorPages, FinalIniKeepsTheWindowWhereItCanBeSeen) {
+  const struct {
+    const char* file;
+    QPoint place;
+    QSize size;
+  } cases[] = {
+      {"[Form]\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=500\r\nWindowState=1\r\n", {10, 20}, {700, 500}},
+      // No size: as at a first start, on the 800 x 800 offscreen screen.
+      {"[Form]\r\nLeft=$7FFFFFFF\r\nTop=-5\r\nWidth=0\r\nHeight=-480\r\n", {0, 16}, {800, 768}},
+      {"[Form]\r\nLeft=$7FFFFFFF\r\nTop=-5\r\nWidth=700\r\nHeight=500\r\n", {0, 0}, {700, 500}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    window.reset();
+    env.write("root/final.ini", c.file);
+    for (int start = 0; start < 2; ++start) {
+      Restart();
+      window->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+      window->PrlOk = true;
+      window.reset();
+      const platform::TIniFile ini(env.path("root/final.ini"));
+      EXPECT_EQ(QPoint(ini.ReadInteger("Form", "Left", -1), ini.ReadInteger("Form", "Top", -1)), c.place) << start;
+      EXPECT_EQ(QSize(ini.ReadInteger("Form", "Width", -1), ini.ReadInteger("Form", "Height", -1)), c.size) << start;
+    }
+  }
 }
 
 // ---- Printing -----------------------------------------------------------------------------------

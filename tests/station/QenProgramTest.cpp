@@ -51,6 +51,23 @@ class QenProgram : public ::testing::Test {
     return std::make_unique<ChildProcess>(switches);
   }
 
+  // A copy whose standard error comes on its standard output.
+  static std::unique_ptr<ChildProcess> StartWithErrors(std::vector<std::string> switches = {}) {
+    switches.insert(switches.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", QEN_PROGRAM_PATH});
+    return std::make_unique<ChildProcess>(switches);
+  }
+
+  // The lines a copy writes before its start line, which it must come to.
+  static std::vector<std::string> LinesBeforeTheStart(ChildProcess& qen) {
+    std::vector<std::string> lines;
+    for (std::optional<std::string> line; (line = qen.ReadLine());) {
+      if (line->starts_with("Qen runs: ")) return lines;
+      lines.push_back(*line);
+    }
+    ADD_FAILURE() << "no start line";
+    return lines;
+  }
+
   // A copy that serves its automation class.
   static std::unique_ptr<ChildProcess> StartReady(std::vector<std::string> switches = {}) {
     return StartServing(QEN_PROGRAM_PATH, kAutoQen, std::move(switches));
@@ -346,7 +363,11 @@ TEST_F(QenProgram, SecondCopyEndsAtOnceWhateverItsSwitches) {
   env.write("data/dbus-1/services/Qen.AutoQen.service", "untouched");
   for (const char* start : {"", "/REGSERVER", "-unregserver", "/AUTOMATION"}) {
     SCOPED_TRACE(start);
-    auto second = Start(Switch(start));
+    auto second = StartWithErrors(Switch(start));
+    // One line says why it ends, and where the lock it met is.
+    EXPECT_EQ(second->ReadLine(), std::string(QEN_PROGRAM_PATH) + ": a copy already runs (it holds " +
+                                      env.path("run") + "/CltQen.lock); this one ends");
+    EXPECT_EQ(second->ReadLine(), std::nullopt);
     EXPECT_EQ(second->Wait(), 0);
     EXPECT_EQ(env.read("data/dbus-1/services/Qen.AutoQen.service"), "untouched");
   }
@@ -359,6 +380,27 @@ TEST_F(QenProgram, SecondCopyEndsAtOnceWhateverItsSwitches) {
   EXPECT_EQ(client.Call("get GetCntRepData"), kCntRepData);
   first->Kill(SIGTERM);
   EXPECT_EQ(first->Wait(), 0);
+}
+
+// The board ports are of no concern to a station without boards: only a
+// configured board makes the program say why it cannot reach it.
+TEST_F(QenProgram, TheBoardPortsAreMentionedOnlyWithABoard) {
+  const std::string socket = env.path("no-boards.sock");
+  ::setenv("QEN_BOARD_PORTS", socket.c_str(), 1);
+  const std::string refusal = "Qen: нет связи с эмулятором плат связи " + socket + " (No such file or directory)";
+  auto plain = StartWithErrors();
+  for (const std::string& line : LinesBeforeTheStart(*plain)) EXPECT_EQ(line.find("плат связи"), std::string::npos) << line;
+  plain->Kill(SIGTERM);
+  EXPECT_EQ(plain->Wait(), 0);
+  ASSERT_TRUE(AwaitLastCopyEnded());
+
+  env.write("root/c/Fel/Lam/CfgQen/tp9171.cfg", "$300  1  10994000  4800\r\n");
+  auto withBoard = StartWithErrors();
+  const std::vector<std::string> lines = LinesBeforeTheStart(*withBoard);
+  ::unsetenv("QEN_BOARD_PORTS");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), refusal), 1) << ::testing::PrintToString(lines);
+  withBoard->Kill(SIGTERM);
+  EXPECT_EQ(withBoard->Wait(), 0);
 }
 
 TEST_F(QenProgram, RegistrationFollowsTheSwitches) {

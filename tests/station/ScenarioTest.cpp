@@ -1,10 +1,16 @@
 // The scenario of an emulated station and the emulator that runs it for the
 // station program by hand.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Scenario.h"
@@ -23,7 +29,8 @@ const char kScenario[] =
     "pulses Rk2h 1 2 10:30 1800 100 400 , 3600 400\n"
     "pulses Rk2h 1 2 33:00 10 5\n"
     "silent COM2 12:00 14:00\n"
-    "garbage Rp2h 1 15:00 16:00\n";
+    "garbage Rp2h 1 15:00 16:00\n"
+    "end 34:05\n";
 
 }  // namespace
 
@@ -33,6 +40,8 @@ TEST(Scenario, ValuesBatchesAndFaultsOverTheDay) {
   EXPECT_EQ(s.Rate, 900);
   EXPECT_EQ(s.ConfigFolder, "/station/cfg");
   EXPECT_DOUBLE_EQ(s.SecondsOf(s.Start + 0.5), 19 * 3600);
+  EXPECT_EQ(s.End, 34 * 3600 + 5 * 60);
+  EXPECT_LT(Scenario::Parse("clock 14.03.2024 07:00:00 1\nconfig c\n", "/station").End, 0) << "no end named";
 
   // Steps at two points of one time, ramps between, the ends held; a port
   // keeps its byte.
@@ -113,4 +122,105 @@ TEST(ModuleEmulatorTool, RunsTheStationProgramAgainstTheEmulatedStation) {
   EXPECT_EQ(lines[4], "QEN_ROOT=" + env.path("station"));
   EXPECT_EQ(lines[5], "program " + env.path("station") + " " + env.path("station") + "/boards.sock");
   EXPECT_TRUE(std::filesystem::exists(env.path("station/c/Fel/Lam/CfgQen/tpSistem.cfg")));
+}
+
+// Asked how it is used, the emulator says so and ends, rather than serving
+// modules nobody named.
+TEST(ModuleEmulatorTool, HelpPrintsTheUsage) {
+  ChildProcess tool({QEN_MODULE_EMULATOR_PATH, "--help"});
+  const std::optional<std::string> line = tool.ReadLine(std::chrono::seconds(10));
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->starts_with("usage: ")) << *line;
+  EXPECT_EQ(tool.Wait(std::chrono::seconds(10)), 0);
+}
+
+namespace {
+
+// Whether the process has ended (a zombie nobody reaps has ended too).
+bool ProcessEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidField, name, state;
+  return !(stat >> pidField >> name >> state) || state == "Z";
+}
+
+bool AwaitEnded(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    if (ProcessEnded(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The pid a program run as "sh -c 'echo program $$; exec ...'" printed.
+std::optional<pid_t> ProgramPid(ChildProcess& tool) {
+  while (const std::optional<std::string> line = tool.ReadLine())
+    if (line->starts_with("program ")) return static_cast<pid_t>(std::stol(line->substr(8)));
+  return std::nullopt;
+}
+
+}  // namespace
+
+// However the emulator ends, even killed, the program it started ends with it.
+TEST(ModuleEmulatorTool, TheProgramEndsWithTheEmulatorHoweverItEnds) {
+  TestEnv env;
+  ChildProcess tool({QEN_MODULE_EMULATOR_PATH, "--scenario", QEN_STATION_DAY_DIR "/day.scn", "--root",
+                     env.path("station"), "--", "/bin/sh", "-c", "echo program $$; exec sleep 120"});
+  const std::optional<pid_t> program = ProgramPid(tool);
+  ASSERT_TRUE(program);
+  EXPECT_FALSE(ProcessEnded(*program));
+  tool.Kill(SIGKILL);
+  EXPECT_EQ(tool.Wait(), 128 + SIGKILL);
+  EXPECT_TRUE(AwaitEnded(*program));
+}
+
+// The constants go over the session bus: without one the emulator says so at
+// once and starts nothing, rather than leave a program running that holds
+// the single-instance lock.
+TEST(ModuleEmulatorTool, WithoutASessionBusTheConstantsFailAtOnce) {
+  TestEnv env;
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string saved = address != nullptr ? address : "";
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + env.path("no-bus")).c_str(), 1);
+  ChildProcess tool({QEN_MODULE_EMULATOR_PATH, "--scenario", QEN_STATION_DAY_DIR "/day.scn", "--root",
+                     env.path("station"), "--constants", QEN_STATION_DAY_DIR "/constants.txt", "--", "/bin/sh", "-c",
+                     "echo program $$; exec sleep 120"});
+  if (address != nullptr) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+  else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::optional<pid_t> program = ProgramPid(tool);
+  EXPECT_EQ(tool.Wait(std::chrono::seconds(10)), 2);
+  if (program) {
+    EXPECT_TRUE(AwaitEnded(*program));
+  }
+}
+
+// When the station's clock reaches the scenario's end, the emulator says so.
+TEST(ModuleEmulatorTool, SaysWhenTheScenarioIsOver) {
+  TestEnv env;
+  env.write("short.scn", "clock 14.03.2024 00:00:00 3600\nconfig " QEN_STATION_DAY_DIR "/cfg\nend 00:10\n");
+  ChildProcess tool({QEN_MODULE_EMULATOR_PATH, "--scenario", env.path("short.scn"), "--root", env.path("station")});
+  std::optional<std::string> over;
+  while (const std::optional<std::string> line = tool.ReadLine())
+    if (line->starts_with("the scenario is over")) {
+      over = line;
+      break;
+    }
+  ASSERT_TRUE(over);
+  EXPECT_EQ(*over, "the scenario is over (station time 14.03.2024 00:10:00); Ctrl+C ends the emulator");
+  tool.Kill(SIGTERM);
+  EXPECT_EQ(tool.Wait(), 0);
+}
+
+// Ctrl+C ends the program the way a user ends it, also while the constants
+// wait for it to serve: the emulator passes the signal on rather than dying
+// of it on another thread.
+TEST(ModuleEmulatorTool, CtrlCIsPassedToTheProgram) {
+  TestEnv env;
+  ChildProcess tool({QEN_MODULE_EMULATOR_PATH, "--scenario", QEN_STATION_DAY_DIR "/day.scn", "--root",
+                     env.path("station"), "--constants", QEN_STATION_DAY_DIR "/constants.txt", "--", "/bin/sh", "-c",
+                     "trap 'echo interrupted; exit 0' INT; trap 'echo terminated; exit 0' TERM; echo program $$; "
+                     "while :; do sleep 0.1; done"});
+  ASSERT_TRUE(ProgramPid(tool));
+  tool.Kill(SIGINT);
+  EXPECT_EQ(tool.ReadLine(), "interrupted");
+  EXPECT_EQ(tool.Wait(), 2) << "the constants were not entered";
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,8 +57,8 @@ constexpr double kDayEnd = 34 * kHour;
 constexpr double kKillAt = 17 * kHour + 5 * 60;
 // The station programs serve before 09:00, ahead of the day.
 constexpr double kStartedBy = 9 * kHour;
-// The hours of a day and those that close while the records are read.
-constexpr int kHourSlots = 48;
+// The slots of the hour ring of a new station: three days of hours.
+constexpr int kHourSlots = 73;
 
 // ---- What the station's files say -------------------------------------------------------------
 
@@ -312,8 +313,10 @@ class TStationRun {
 
   // The records of a report range for a report line: date, time and eleven
   // values each, by their time stamp, slot 0 (the open period) left out.
-  // The hour ring has no range block: its slots are read one by one, and a
-  // record that moved on to the next slot meanwhile is read once.
+  // The hour ring has no range block: its slots are read one by one, up to
+  // the ring's end, and a record that moved on to the next slot meanwhile is
+  // read once. An hour closes every four seconds: a slow machine reads the
+  // hours of a day while the ring moves on by a day or more.
   struct TSlot {
     std::string Date, Time;
     std::vector<double> Values;
@@ -456,9 +459,11 @@ class StationDay : public testing::Test {
       s->CollectAlarms();
       ASSERT_EQ(s->Get("GetRepDT 4 1").substr(0, 10), "15.03.2024") << "the report day has not closed";
     }
-    // The records as the day left them, before later ones push them on.
+    // The records as the day left them, before later ones push them on:
+    // the hours first, whose ring moves on fastest.
+    for (int n = 0; n <= day.Lines(); ++n) records[{n, 7}] = steady.Range(n, 7);
     for (int n = 0; n <= day.Lines(); ++n) {
-      for (int range : {4, 7, 2, 3}) records[{n, range}] = steady.Range(n, range);
+      for (int range : {4, 2, 3}) records[{n, range}] = steady.Range(n, range);
       days[n] = DayOf(records[{n, 4}]);
       killedDays[n] = DayOf(killed.Range(n, 4));
     }
@@ -645,15 +650,45 @@ class StationDay : public testing::Test {
     for (int n = 1; n <= day.Lines() && !lost; ++n) {
       std::ostringstream cycles;
       for (double c : candidates[n]) cycles << " " << c;
-      ADD_FAILURE() << "line " << n << ": " << missing[n] << " pulses missing after the kill; a cycle's:" << cycles.str();
+      ADD_FAILURE() << "line " << n << ": " << missing[n] << " pulses missing after the kill; a cycle's:" << cycles.str()
+                    << HoursThatDiffer(n);
     }
-    ASSERT_TRUE(lost) << "the killed station's day differs by more than one cycle's pulses";
-    std::cout << "The kill lost " << (*lost == 0 ? "nothing" : "the pulses of cycle -" + std::to_string(*lost)) << "\n";
+    ASSERT_TRUE(lost) << "the killed station's day, killed at " << Clock(*killedAt)
+                      << ", differs by more than one cycle's pulses";
+    std::cout << "The kill at " << Clock(*killedAt) << " lost "
+              << (*lost == 0 ? "nothing" : "the pulses of cycle -" + std::to_string(*lost)) << "\n";
     // The station's volume follows the lines'.
     double station = 0;
     for (int n = 1; n <= day.Lines(); ++n)
       if (n != day.ControlLine()) station += candidates[n].at(*lost) / day.K(n);
     ExpectNear(killedDays[0].at(7), days[0].at(7) - station, "station V after the kill");
+  }
+
+  // The hours of line n in which the killed station counted other pulses
+  // than the undisturbed one, by the hour their records closed in.
+  std::string HoursThatDiffer(int n) {
+    const auto byHour = [this, n](const std::map<std::string, TStationRun::TSlot>& ring) {
+      std::map<std::string, double> pulses;
+      for (const auto& [stamp, h] : ring) pulses[h.Date + " " + h.Time.substr(0, 2)] += h.Values.at(7) * day.K(n);
+      return pulses;
+    };
+    const std::map<std::string, double> steadyHours = byHour(records[{n, 7}]), killedHours = byHour(killed.Range(n, 7));
+    std::ostringstream out;
+    for (const auto& [hour, p] : steadyHours) {
+      const auto other = killedHours.find(hour);
+      const double k = other == killedHours.end() ? 0 : other->second;
+      if (std::fabs(p - k) > 1e-3) out << "\n  hour closed " << hour << ":xx: " << p << " pulses, after the kill " << k;
+    }
+    return out.str();
+  }
+
+  // "hh:mm:ss" of a time in seconds of the start day.
+  static std::string Clock(double seconds) {
+    const auto s = static_cast<long>(seconds);
+    std::ostringstream text;
+    text << std::setfill('0') << std::setw(2) << s / 3600 << ':' << std::setw(2) << s / 60 % 60 << ':' << std::setw(2)
+         << s % 60;
+    return text.str();
   }
 
   double SecondsOf(const TStationRun::TSlot& s) const {

@@ -195,6 +195,8 @@ Scenario Scenario::Parse(const std::string& text, const std::string& folder, con
       TFault f{TFault::Garbage, {}, r.Module(), r.Time(), 0};
       f.To = r.Time();
       s.Faults.push_back(f);
+    } else if (what == "end") {
+      s.End = r.Time();
     } else {
       r.Fail("unknown statement \"" + what + "\"");
     }

@@ -36,6 +36,10 @@
 //       answer nothing meanwhile
 //   garbage <model> <number> <from> <to>
 //       the module answers with frames that are garbled on the wire
+//
+//   end <time>
+//       the scenario is over: what it was written for (a report day closed)
+//       has happened; the emulator says so
 #include <cstdint>
 #include <map>
 #include <string>
@@ -102,6 +106,9 @@ class Scenario {
   int StartSecond = 0;  // of the start day
   double Rate = 1;
   std::string ConfigFolder;
+  // Seconds since midnight of the start day; below 0 when the scenario names
+  // no end.
+  double End = -1;
 
   std::map<TSignalRef, std::vector<TPoint>> Values;
   std::map<TSignalRef, uint32_t> FirstCount;  // kind "pulses"

@@ -3,8 +3,15 @@
 // the machine's ports where the program may not reach them.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <iterator>
 
 #include <atomic>
 #include <chrono>
@@ -413,10 +420,54 @@ void OpenBoardWithoutTheCapability() {
   std::_Exit(link.IsOpen() ? 1 : 0);
 }
 
-// In a child that gives the capability up.
+// In a child that gives the capability up. What the refusal advises depends
+// on the kernel (BoardPorts.TheAdviceFitsTheError).
 TEST(BoardPorts, RefusedWithoutTheCapability) {
-  EXPECT_EXIT(OpenBoardWithoutTheCapability(), testing::ExitedWithCode(0), "CAP_SYS_RAWIO.*плата не установлена");
+  EXPECT_EXIT(OpenBoardWithoutTheCapability(), testing::ExitedWithCode(0),
+              "нет доступа к портам плат связи \\(.*\\): .*плата не установлена");
 }
+
+#ifdef __x86_64__
+// ioperm and the opening of /dev/port fail with the errors given, through a
+// seccomp filter of this child process; its refusal text goes to stderr.
+void OpenBoardPortsFailing(int iopermError, int openError) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioperm, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(iopermError)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(openError)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    std::_Exit(2);
+  std::string refused;
+  platform::OpenBoardPorts(refused);
+  std::fprintf(stderr, "%s\n", refused.c_str());
+  std::_Exit(refused.empty() ? 1 : 0);
+}
+
+// The refusal says what would help with the error met: the capability where
+// the kernel asks for it, nothing of it where the kernel offers no port
+// access at all.
+TEST(BoardPorts, TheAdviceFitsTheError) {
+  const struct {
+    int ioperm, open;
+    const char* says;
+  } cases[] = {
+      {EPERM, EPERM, "нет доступа к портам плат связи \\(Operation not permitted\\): программе нужна возможность CAP_SYS_RAWIO"},
+      {ENOSYS, ENOENT,
+       "\\(ioperm: Function not implemented; /dev/port: No such file or directory\\): ядро этой машины не даёт "
+       "программам прямого доступа к портам, платы связи на ней не работают"},
+      {ENOSYS, EACCES,
+       "/dev/port: Permission denied\\): программе нужны возможность CAP_SYS_RAWIO и право записи в /dev/port"},
+      {ENOSYS, EPERM, "/dev/port: Operation not permitted\\): программе нужна возможность CAP_SYS_RAWIO"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(OpenBoardPortsFailing(c.ioperm, c.open), testing::ExitedWithCode(0), c.says) << c.ioperm << " " << c.open;
+}
+#endif
 
 // The boards of an emulated station in another program, reached over its
 // socket: frames pass as over the boards themselves, and once that program
