@@ -1,7 +1,5 @@
 #include "engine/ParolHash.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include "engine/Scramble.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
+#include "platform/Pbkdf2.h"
 #include "platform/Paths.h"
 
 namespace qen {
@@ -40,8 +39,7 @@ bool IsEmpty(const TParolSlot& slot) {
 
 // The key of the counted characters under the slot's salt into `key`.
 bool DeriveKey(const std::string& counted, const uint8_t* salt, uint8_t* key) {
-  return PKCS5_PBKDF2_HMAC(counted.data(), static_cast<int>(counted.size()), salt, static_cast<int>(kSaltSize),
-                           kRounds, EVP_sha256(), static_cast<int>(kKeySize), key) == 1;
+  return platform::Pbkdf2Sha256(counted, salt, kSaltSize, kRounds, key, kKeySize);
 }
 
 TParolSlot SlotOfCounted(const std::string& counted) {
@@ -62,7 +60,7 @@ bool SlotHolds(const TParolSlot& slot, std::string_view password) {
   const std::string counted = Counted(password);
   if (counted.empty() || slot[0] != kHashForm) return false;
   uint8_t key[kKeySize];
-  return DeriveKey(counted, &slot[1], key) && CRYPTO_memcmp(key, &slot[1 + kSaltSize], kKeySize) == 0;
+  return DeriveKey(counted, &slot[1], key) && platform::SameBytes(key, &slot[1 + kSaltSize], kKeySize);
 }
 
 void UpgradeSlot(TParolSlot& slot) {

@@ -1,6 +1,9 @@
 #include "station/Panels.h"
 
+#include <QEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
 #include <algorithm>
 #include <utility>
 
@@ -16,16 +19,44 @@ QLabel* NewPanel(const QString& caption) {
 
 TValuePanel::TValuePanel(QString Widest) : widest_(std::move(Widest)) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-QSize TValuePanel::sizeHint() const { return minimumSizeHint(); }
+void TValuePanel::setText(const QString& Text) {
+  if (Text == text_) return;
+  const QSize before = HintFor(textWidth_);
+  text_ = Text;
+  textWidth_ = fontMetrics().horizontalAdvance(text_);
+  if (HintFor(textWidth_) != before) updateGeometry();
+  update(contentsRect());
+}
 
-QSize TValuePanel::minimumSizeHint() const {
-  QSize hint = QLabel::minimumSizeHint();
-  const int width = fontMetrics().horizontalAdvance(widest_) + 2 * (frameWidth() + margin()) + 4;
-  hint.setWidth(std::max(hint.width(), width));
-  return hint;
+int TValuePanel::Indent() const { return fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2; }
+
+QSize TValuePanel::HintFor(int TextWidth) const {
+  if (widestWidth_ < 0) widestWidth_ = fontMetrics().horizontalAdvance(widest_) + 4;
+  const int frame = 2 * frameWidth();
+  return {std::max(TextWidth + Indent(), widestWidth_) + frame, fontMetrics().height() + frame};
+}
+
+QSize TValuePanel::sizeHint() const { return HintFor(textWidth_); }
+
+QSize TValuePanel::minimumSizeHint() const { return HintFor(textWidth_); }
+
+void TValuePanel::paintEvent(QPaintEvent* Event) {
+  QFrame::paintEvent(Event);
+  QPainter painter(this);
+  const QRect room = contentsRect().adjusted(0, 0, -Indent(), 0);
+  style()->drawItemText(&painter, room, Qt::AlignRight | Qt::AlignVCenter, palette(), isEnabled(), text_,
+                        foregroundRole());
+}
+
+void TValuePanel::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) {
+    widestWidth_ = -1;
+    textWidth_ = fontMetrics().horizontalAdvance(text_);
+    updateGeometry();
+  }
+  QFrame::changeEvent(Event);
 }
 
 void SetPanelColor(QLabel* panel, const QColor& color) {

@@ -6,7 +6,6 @@
 // system's calls alone; the key of the typed password derived once for each
 // slot, by the same function and rounds.
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
 
 #include <array>
 #include <string>
@@ -15,6 +14,7 @@
 #include "bench/support/PlainFiles.h"
 #include "engine/FileNames.h"
 #include "engine/QenCalcA.h"
+#include "platform/Pbkdf2.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void BM_GetCheckParolTenSlotsNoMatch(benchmark::State& state) {
       state, [&] { benchmark::DoNotOptimize(e.GetCheckParol("wrong")); },
       [&] {
         for (int slot = 0; slot < TParolTable::kSlots; ++slot)
-          PKCS5_PBKDF2_HMAC("wrong", 5, salt.data(), kSalt, 10000, EVP_sha256(), kKey, key.data());
+          platform::Pbkdf2Sha256("wrong", salt.data(), kSalt, 10000, key.data(), kKey);
         benchmark::DoNotOptimize(key.data());
       },
       1);

@@ -29,7 +29,7 @@ QString Fixed(double Value, int Decimals) {
   return QString::fromStdString(platform::FormatFixed(Value, Decimals, platform::SystemDecimalSeparator()));
 }
 
-QLabel* NewValuePanel() { return new TValuePanel("0000000,00"); }
+TValuePanel* NewValuePanel() { return new TValuePanel("0000000,00"); }
 
 QPushButton* NewToggle(const QString& Caption, bool Down) {
   auto* button = new QPushButton(Caption);

@@ -19,6 +19,8 @@ class TQenCalcA;
 
 namespace station {
 
+class TValuePanel;
+
 // A state panel's alarm kind for the sound list, and whether it is on.
 struct TPanelState {
   int Kind = 0;
@@ -52,8 +54,8 @@ class OperPage : public QWidget {
 
   QLabel* PanelProba = nullptr;
   QLabel* PanelObmen = nullptr;
-  QLabel* PanelSQv = nullptr;
-  QLabel* PanelSQm = nullptr;
+  TValuePanel* PanelSQv = nullptr;
+  TValuePanel* PanelSQm = nullptr;
   QLabel* PanelPojar = nullptr;
   QLabel* PanelGaz40 = nullptr;
   QLabel* PanelGaz20 = nullptr;
@@ -99,7 +101,7 @@ class OperPage : public QWidget {
   TQenCalcA& engine_;
   int cntLines_ = 0;
   std::array<TBarPair, kBarPairs> barValues_{};
-  std::array<std::array<QLabel*, 6>, 7> values_{};
+  std::array<std::array<TValuePanel*, 6>, 7> values_{};
 };
 
 }  // namespace station

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/FileNames.h"
+#include "engine/ParolHash.h"
 #include "engine/Scramble.h"
 #include "platform/Codec.h"
 #include "tests/engine/EngineFixture.h"
@@ -204,6 +205,21 @@ TEST(Passwords, AMasterSettingOthersMayReadOrWriteIsRefused) {
       EXPECT_EQ(said, "Qen: " + refused + "\n");
     }
   }
+}
+
+// A slot stored by an earlier build of the program still holds its password,
+// so the stored tables stay valid whatever library derives the key.
+TEST(Passwords, AStoredSlotStillHoldsItsPassword) {
+  const qen::TParolSlot stored{0x1a, 0xd6, 0x0f, 0x81, 0x79, 0xeb, 0x05, 0x63, 0x15, 0x1d, 0x87,
+                               0xee, 0xa9, 0x49, 0xed, 0x10, 0x4b, 0xa3, 0x42, 0x59, 0x4e};
+  const struct { const char* typed; bool holds; } cases[] = {
+      {"ПарольСтаршегоОператора", true},
+      {"ПарольСтаршегоОперат", true},  // the first 20 characters are what count
+      {"ПарольСтаршегоОпера", false},
+      {"парольСтаршегоОперат", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qen::SlotHolds(stored, c.typed), c.holds) << c.typed;
 }
 
 // A table of the older form (the characters scrambled) still admits its
