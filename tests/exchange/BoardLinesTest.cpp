@@ -183,6 +183,9 @@ TEST_F(StatusLines, OfThePollCycleInEveryLayout) {
       " Rp8h     2   Err 4",
       " Rs2a     5   $12  $34  $AB  $CD",
   };
+  // The cycle ends when the last line is handed to the board; the line's far
+  // end may read it a little later.
+  ASSERT_TRUE(line6->WaitTextMessages(expected.size(), 10000));
   EXPECT_EQ(Texts(*line6), expected);
   EXPECT_TRUE(emu.TextMessages().empty());
   EXPECT_EQ(modules->BadFrames(), 0);
