@@ -10,7 +10,6 @@
 // writes, one more each day, stays in mind for the life of the program.
 #include <array>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -49,8 +48,7 @@ class TStoredFiles {
  private:
   std::map<std::string, std::string> redirect_;
   using TDigest = std::array<unsigned char, 32>;  // SHA-256
-  // Empty where the digest could not be taken: the file is then due.
-  static std::optional<TDigest> DigestOf(const std::string& bytes);
+  static TDigest DigestOf(const std::string& bytes);
 
   std::map<std::string, TDigest> last_;
   std::set<std::string> failing_;
