@@ -180,8 +180,11 @@ void TrendChart::SetAxis(const TTrendSource& Source) {
 }
 
 void TrendChart::PlaceTimeLabels() {
+  TPlacing placing{labels_, plotArea(), bottom_->min(), bottom_->max(), bottom_->isVisible(), bottom_->labelsFont()};
+  if (placed_ == placing) return;
+  placed_ = std::move(placing);
   axisLabels_.clear();
-  const QRectF plot = plotArea();
+  const QRectF plot = placed_->Plot;
   const int n = static_cast<int>(labels_.size());
   std::size_t used = 0;
   if (bottom_->isVisible() && n > 0 && plot.width() > 0) {
