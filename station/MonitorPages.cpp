@@ -29,23 +29,29 @@ void TFQen::BuildMonitorPages() {
   // A sound file or list that fails is said in the alarm list.
   Sounds = new station::AlarmSounds(*Timer1, [this](const std::string& Line) { QenCalc1->NotifyAlarmLine(Line); },
                                     this);
-  Soob = new station::SoobPage(*QenCalc1, rights);
   Obmen = new station::ObmenPage(*FelLam1);
   Dop = new station::DopPage(*QenCalc1, *FelLam1, rights);
   Zvuk = new station::SoundPage(*Sounds, rights);
-  FillSheet(SoobSheet, Soob);
   FillSheet(ObmenSheet, Obmen);
   FillSheet(DopSheet, Dop);
   FillSheet(ZvukSheet, Zvuk);
-  connect(Soob, &station::SoobPage::PrintClicked, this, &TFQen::SoobPrintButtonClick);
   // The memo is current whenever the operator comes to it.
   for (QTabWidget* pages : {PageControl1, RPPageControl2})
     connect(pages, &QTabWidget::currentChanged, this, [this] {
       if (ShowsMessagesPage()) ShowMessages();
     });
   connect(Obmen, &station::ObmenPage::Failed, this, &TFQen::ShowMessage);
-  connect(RpPage->GrdPrtButton, &QPushButton::clicked, this, &TFQen::GrdPrtButtonClick);
-  connect(Trend->TrdPrintButton, &QPushButton::clicked, this, [this] { TrdPrintButtonClick(*Trend->ChartView); });
+}
+
+station::SoobPage& TFQen::SoobBuilt() {
+  if (Soob != nullptr) return *Soob;
+  Soob = new station::SoobPage(*QenCalc1, [this] { return Rights(); });
+  PlaceLatePage(SoobSheet, Soob);
+  connect(Soob, &station::SoobPage::PrintClicked, this, &TFQen::SoobPrintButtonClick);
+  if (RightsApplied) Soob->ApplyRights(Rights(), EditColor, ViewColor);
+  // The messages start on the alarm list, shown at once.
+  Soob->ShowMessages();
+  return *Soob;
 }
 
 // ---- Messages ---------------------------------------------------------------------------------
@@ -55,10 +61,12 @@ bool TFQen::ShowsMessagesPage() const {
 }
 
 void TFQen::RefreshMemo(int Item) {
-  if (ShowsMessagesPage() && Soob->ComboSoob->currentIndex() == Item) ShowMessages();
+  if (ShowsMessagesPage() && Soob != nullptr && Soob->ComboSoob->currentIndex() == Item) ShowMessages();
 }
 
-void TFQen::ShowMessages() { Soob->ShowMessages(); }
+void TFQen::ShowMessages() {
+  if (Soob != nullptr) Soob->ShowMessages();
+}
 
 // ---- Exchange monitor and paths -----------------------------------------------------------------
 

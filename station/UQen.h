@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,15 +148,26 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   QWidget* ZvukSheet = nullptr;   // "Звуки"
   QTimer* Timer1 = nullptr;       // paces the alarm sounds; 2000 ms, off at start
   station::OperPage* Oper = nullptr;       // on "Оперативные данные"
-  station::RepDataPage* RpPage = nullptr;  // on "Накопленные"
   station::MgnDataPage* MgPage = nullptr;  // on "Мгновенные"
+  // The pages out of sight at start are made when their sheet first shows,
+  // or when something needs them sooner, then set up and refreshed as the
+  // creation does it; null until then. The ...Built() calls make a page at
+  // once where it is not yet.
+  station::RepDataPage* RpPage = nullptr;  // on "Накопленные"
   station::TrendPage* Trend = nullptr;     // on "Тренды"
   station::ConstPage* Const = nullptr;     // on "Константы"
+  station::RepDataPage& RpPageBuilt();
+  station::TrendPage& TrendBuilt();
+  station::ConstPage& ConstBuilt();
   // Says why an operator's input was not taken.
   QStatusBar* StatusBar = nullptr;
 
   // ---- Window state ----------------------------------------------------------------------
   bool Closing = false;
+  // What a page made later takes on: the rights once they were given, the
+  // line-sensor boxes once a password check set them.
+  bool RightsApplied = false;
+  std::optional<bool> SensorBoxesEnabled;
   QColor EditColor;  // controls that may be edited
   QColor ViewColor;  // read-only controls
   QFont PrintFont;
@@ -198,7 +210,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void TakeProverData(int Line, int ProvedLine, const std::string& Abc, const std::string& Pnt);
 
   // ---- Messages, exchange monitor, file paths and sounds (MonitorPages.cpp) --------------------------
-  station::SoobPage* Soob = nullptr;    // on "Сообщения"
+  station::SoobPage* Soob = nullptr;    // on "Сообщения", made when first shown
+  station::SoobPage& SoobBuilt();
   station::ObmenPage* Obmen = nullptr;  // on "Обмен"
   station::DopPage* Dop = nullptr;      // on "Дополнительные"
   station::SoundPage* Zvuk = nullptr;   // on "Звуки"
@@ -274,6 +287,12 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void BuildDataPages();
   void BuildMonitorPages();
   void BuildSiblingList();
+  // The pages of the sheets now in sight that are not made yet.
+  void BuildShownPages();
+  // Puts a page made after the window into its sheet, scaled as the window is.
+  void PlaceLatePage(QWidget* Sheet, QWidget* Page);
+  // A refusal said in the status line goes when another page of Root shows.
+  void ClearStatusOnPageChange(QWidget* Root);
   // Records the finished window for its scaling.
   void AttachScaling();
   // The password panel closed beside its button.

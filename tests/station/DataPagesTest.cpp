@@ -449,7 +449,7 @@ TEST_F(DataPages, InstantGridListsEveryLineAndMarksTheLeadingInstruments) {
 
 TEST_F(DataPages, AccumulatedGridShowsTheChosenSlot) {
   UseLines(2);
-  station::RepDataPage& page = *window->RpPage;
+  station::RepDataPage& page = window->RpPageBuilt();
   TNewStrGrid& grid = RpGrid();
   EXPECT_EQ(page.ComboGridPribor->count(), 3);
   EXPECT_EQ(page.ComboGridPribor->itemText(2), "Линия 2");
@@ -566,7 +566,7 @@ TEST_F(DataPages, Screenshots) {
     window->PageControl1->setCurrentWidget(window->TabSheet1);
     SaveShot(window.get(), "oper-page" + suffix);
     ShowControlPage(window->NakopSheet);
-    window->RpPage->RazdGridUpDown->setValue(3);
+    window->RpPageBuilt().RazdGridUpDown->setValue(3);
     SaveShot(window.get(), "rp-grid" + suffix);
     ShowControlPage(window->MgnSheet);
     ASSERT_TRUE(MgGrid().SetCurrentCell(2, 13));
