@@ -25,22 +25,38 @@
 #include "station/pages/TrendPage.h"
 
 void TFQen::BuildMonitorPages() {
-  const auto rights = [this] { return Rights(); };
   // A sound file or list that fails is said in the alarm list.
   Sounds = new station::AlarmSounds(*Timer1, [this](const std::string& Line) { QenCalc1->NotifyAlarmLine(Line); },
                                     this);
-  Obmen = new station::ObmenPage(*FelLam1);
-  Dop = new station::DopPage(*QenCalc1, *FelLam1, rights);
-  Zvuk = new station::SoundPage(*Sounds, rights);
-  FillSheet(ObmenSheet, Obmen);
+  Dop = new station::DopPage(*QenCalc1, *FelLam1, [this] { return Rights(); });
   FillSheet(DopSheet, Dop);
-  FillSheet(ZvukSheet, Zvuk);
   // The memo is current whenever the operator comes to it.
   for (QTabWidget* pages : {PageControl1, RPPageControl2})
     connect(pages, &QTabWidget::currentChanged, this, [this] {
       if (ShowsMessagesPage()) ShowMessages();
     });
+}
+
+station::ObmenPage& TFQen::ObmenBuilt() {
+  if (Obmen != nullptr) return *Obmen;
+  Obmen = new station::ObmenPage(*FelLam1);
+  PlaceLatePage(ObmenSheet, Obmen);
   connect(Obmen, &station::ObmenPage::Failed, this, &TFQen::ShowMessage);
+  Obmen->ShowSettings();
+  // The traffic of the latest cycle and request, as the memos would show it.
+  for (const int v : {0, 1})
+    if (LamExchangeShown[v]) Obmen->ShowLamExchange(v);
+  if (RightsApplied) Obmen->ApplyRights(Rights(), EditColor, ViewColor);
+  return *Obmen;
+}
+
+station::SoundPage& TFQen::ZvukBuilt() {
+  if (Zvuk != nullptr) return *Zvuk;
+  Zvuk = new station::SoundPage(*Sounds, [this] { return Rights(); });
+  PlaceLatePage(ZvukSheet, Zvuk);
+  Zvuk->SoundGridSetUp();
+  if (RightsApplied) Zvuk->ApplyRights(Rights(), EditColor, ViewColor);
+  return *Zvuk;
 }
 
 station::SoobPage& TFQen::SoobBuilt() {
@@ -70,9 +86,14 @@ void TFQen::ShowMessages() {
 
 // ---- Exchange monitor and paths -----------------------------------------------------------------
 
-void TFQen::ShowLamExchange(int v) { Obmen->ShowLamExchange(v); }
+void TFQen::ShowLamExchange(int v) {
+  if (v == 0 || v == 1) LamExchangeShown[v] = true;
+  if (Obmen != nullptr) Obmen->ShowLamExchange(v);
+}
 
-void TFQen::ShowLineSettings() { Obmen->ShowSettings(); }
+void TFQen::ShowLineSettings() {
+  if (Obmen != nullptr) Obmen->ShowSettings();
+}
 
 void TFQen::FillModTypes() { Dop->FillModTypes(); }
 
@@ -80,7 +101,9 @@ void TFQen::PathsSetUp() { Dop->PathsSetUp(); }
 
 // ---- Sounds -------------------------------------------------------------------------------------
 
-void TFQen::SoundGridSetUp() { Zvuk->SoundGridSetUp(); }
+void TFQen::SoundGridSetUp() {
+  if (Zvuk != nullptr) Zvuk->SoundGridSetUp();
+}
 
 void TFQen::QueueSounds(const std::vector<station::TPanelState>& States) {
   Sounds->BeginPass();

@@ -32,19 +32,17 @@
 void TFQen::BuildDataPages() {
   Oper = new station::OperPage(*QenCalc1);
   FillSheet(TabSheet1, Oper);
-  MgPage = new station::MgnDataPage(*QenCalc1, [this] { return Rights(); });
-  FillSheet(MgnSheet, MgPage);
-  // A refusal stays said until the next input is taken or another page shows.
-  connect(MgPage, &station::MgnDataPage::Refused, this, [this](const QString& why) { StatusBar->showMessage(why); });
-  connect(MgPage, &station::MgnDataPage::Accepted, StatusBar, &QStatusBar::clearMessage);
 }
 
 void TFQen::BuildShownPages() {
   if (PageControl1->currentWidget() == TabSheet3) ConstBuilt();
   if (PageControl1->currentWidget() != TabSheet2) return;
   if (RPPageControl1->currentWidget() == NakopSheet) RpPageBuilt();
+  if (RPPageControl1->currentWidget() == MgnSheet) MgPageBuilt();
   if (RPPageControl2->currentWidget() == TrendSheet) TrendBuilt();
   if (RPPageControl2->currentWidget() == SoobSheet) SoobBuilt();
+  if (RPPageControl2->currentWidget() == ObmenSheet) ObmenBuilt();
+  if (RPPageControl2->currentWidget() == ZvukSheet) ZvukBuilt();
 }
 
 void TFQen::PlaceLatePage(QWidget* Sheet, QWidget* Page) {
@@ -54,6 +52,19 @@ void TFQen::PlaceLatePage(QWidget* Sheet, QWidget* Page) {
   else
     place();
   ClearStatusOnPageChange(Page);
+}
+
+station::MgnDataPage& TFQen::MgPageBuilt() {
+  if (MgPage != nullptr) return *MgPage;
+  MgPage = new station::MgnDataPage(*QenCalc1, [this] { return Rights(); });
+  PlaceLatePage(MgnSheet, MgPage);
+  // A refusal stays said until the next input is taken or another page shows.
+  connect(MgPage, &station::MgnDataPage::Refused, this, [this](const QString& why) { StatusBar->showMessage(why); });
+  connect(MgPage, &station::MgnDataPage::Accepted, StatusBar, &QStatusBar::clearMessage);
+  MgPage->SetUp(CntLines);
+  MgPage->Refresh();
+  if (RightsApplied) MgPage->ApplyRights(Rights(), EditColor, ViewColor);
+  return *MgPage;
 }
 
 station::RepDataPage& TFQen::RpPageBuilt() {
@@ -93,7 +104,7 @@ station::ConstPage& TFQen::ConstBuilt() {
     if (Trend != nullptr) Trend->SetSamples(Samples);
   });
   connect(Const, &station::ConstPage::SchitData, this, &TFQen::SchitData);
-  Const->Refresh(MgPage->Model->LeadDns(), MgPage->Model->LeadVsk());
+  Const->Refresh(QenCalc1->GetCstSum(22), QenCalc1->GetCstSum(23));
   Const->SetUp(CntLines);
   Const->ShowKdTpr(0);
   if (RightsApplied) Const->ApplyRights(Rights(), EditColor, ViewColor);
@@ -121,11 +132,13 @@ void TFQen::ControlSetUp() {
   }
   ShowMessages();
   PathsSetUp();
-  MgPage->SetUp(CntLines);
+  if (MgPage != nullptr) MgPage->SetUp(CntLines);
   SoundGridSetUp();
 }
 
-void TFQen::SetKeyColumn() { MgPage->Refresh(); }
+void TFQen::SetKeyColumn() {
+  if (MgPage != nullptr) MgPage->Refresh();
+}
 
 void TFQen::ConstSetUp() {
   if (Const != nullptr) Const->SetUp(CntLines);
@@ -147,8 +160,9 @@ void TFQen::OperRefresh() {
 
 void TFQen::ControlRefresh() {
   if (RpPage != nullptr) RpPage->Refresh();
-  MgPage->Refresh();
-  if (Const != nullptr) Const->Refresh(MgPage->Model->LeadDns(), MgPage->Model->LeadVsk());
+  if (MgPage != nullptr) MgPage->Refresh();
+  // The leading instruments as the engine holds them now.
+  if (Const != nullptr) Const->Refresh(QenCalc1->GetCstSum(22), QenCalc1->GetCstSum(23));
   if (Trend != nullptr) Trend->Refresh();
   Oper->ShowInstant();
 }
@@ -214,11 +228,11 @@ bool TFQen::CheckedParol(int Code, int Slot) {
 void TFQen::ApplyRights() {
   RightsApplied = true;
   if (Const != nullptr) Const->ApplyRights(Rights(), EditColor, ViewColor);
-  MgPage->ApplyRights(Rights(), EditColor, ViewColor);
+  if (MgPage != nullptr) MgPage->ApplyRights(Rights(), EditColor, ViewColor);
   if (Soob != nullptr) Soob->ApplyRights(Rights(), EditColor, ViewColor);
-  Obmen->ApplyRights(Rights(), EditColor, ViewColor);
+  if (Obmen != nullptr) Obmen->ApplyRights(Rights(), EditColor, ViewColor);
   Dop->ApplyRights(Rights(), EditColor, ViewColor);
-  Zvuk->ApplyRights(Rights(), EditColor, ViewColor);
+  if (Zvuk != nullptr) Zvuk->ApplyRights(Rights(), EditColor, ViewColor);
   // The programs beside the station are switched with the leading instruments' rights.
   const bool siblings = station::Grant(Rights(), station::TControls::Leaders) == station::TGrant::Granted;
   UstCheckListBox->setEnabled(siblings);

@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -148,11 +149,12 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   QWidget* ZvukSheet = nullptr;   // "Звуки"
   QTimer* Timer1 = nullptr;       // paces the alarm sounds; 2000 ms, off at start
   station::OperPage* Oper = nullptr;       // on "Оперативные данные"
-  station::MgnDataPage* MgPage = nullptr;  // on "Мгновенные"
   // The pages out of sight at start are made when their sheet first shows,
   // or when something needs them sooner, then set up and refreshed as the
   // creation does it; null until then. The ...Built() calls make a page at
   // once where it is not yet.
+  station::MgnDataPage* MgPage = nullptr;  // on "Мгновенные"
+  station::MgnDataPage& MgPageBuilt();
   station::RepDataPage* RpPage = nullptr;  // on "Накопленные"
   station::TrendPage* Trend = nullptr;     // on "Тренды"
   station::ConstPage* Const = nullptr;     // on "Константы"
@@ -168,6 +170,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // line-sensor boxes once a password check set them.
   bool RightsApplied = false;
   std::optional<bool> SensorBoxesEnabled;
+  // The line's traffic after a cycle (0) and after a request (1) came.
+  std::array<bool, 2> LamExchangeShown{};
   QColor EditColor;  // controls that may be edited
   QColor ViewColor;  // read-only controls
   QFont PrintFont;
@@ -212,9 +216,11 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   // ---- Messages, exchange monitor, file paths and sounds (MonitorPages.cpp) --------------------------
   station::SoobPage* Soob = nullptr;    // on "Сообщения", made when first shown
   station::SoobPage& SoobBuilt();
-  station::ObmenPage* Obmen = nullptr;  // on "Обмен"
+  station::ObmenPage* Obmen = nullptr;  // on "Обмен", made when first shown
+  station::ObmenPage& ObmenBuilt();
   station::DopPage* Dop = nullptr;      // on "Дополнительные"
-  station::SoundPage* Zvuk = nullptr;   // on "Звуки"
+  station::SoundPage* Zvuk = nullptr;   // on "Звуки", made when first shown
+  station::SoundPage& ZvukBuilt();
   // The alarm-sound list for the outside player.
   station::AlarmSounds* Sounds = nullptr;
   // The messages memo shows a copy of the list chosen.

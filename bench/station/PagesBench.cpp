@@ -60,7 +60,7 @@ void RefreshPages(TFQen& window) {
   window.TrendBuilt().ShowGauges();
   benchmark::DoNotOptimize(window.Oper->ShowStates());
   window.RpPageBuilt().Refresh();
-  window.MgPage->Refresh();
+  window.MgPageBuilt().Refresh();
   window.ConstBuilt().Refresh(window.MgPage->Model->LeadDns(), window.MgPage->Model->LeadVsk());
   window.TrendBuilt().Refresh();
   window.Oper->ShowInstant();

@@ -345,7 +345,7 @@ TEST_F(DataPages, ManualInputFollowsThePasswordLevel) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << (c.ok ? "" : " not accepted") << ", row " << c.row);
     Grant(c.ok, c.level);
     Engine().D.Key = {};  // every value measured
-    ASSERT_TRUE(window->MgPage->Model->IsKeyRow(c.row));
+    ASSERT_TRUE(window->MgPageBuilt().Model->IsKeyRow(c.row));
     ASSERT_TRUE(grid.SetCurrentCell(3, c.row));
     grid.scrollTo(grid.currentIndex());
     DoubleClick(grid, 3, c.row);
@@ -421,7 +421,7 @@ TEST_F(DataPages, InstantGridListsEveryLineAndMarksTheLeadingInstruments) {
   EXPECT_EQ(grid.Cells(2, 27), "Плотн.B*");
   EXPECT_EQ(grid.Cells(2, 32), "Виск.A");
   EXPECT_EQ(grid.Cells(2, 37), "Виск.B*");
-  EXPECT_EQ(window->MgPage->Model->LeadDns(), 1);
+  EXPECT_EQ(window->MgPageBuilt().Model->LeadDns(), 1);
 
   // Values: three decimals, the current row's mass six, at most 20 characters.
   Engine().SetMgnDataSum(9, 12.3456789);

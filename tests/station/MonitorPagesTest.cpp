@@ -99,8 +99,8 @@ class MonitorPages : public PagesFixture {
   QList<QMessageBox*> Boxes() const { return window->findChildren<QMessageBox*>(); }
 
   station::AlarmSounds& Sounds() { return *window->Sounds; }
-  station::SoundPage& Zvuk() { return *window->Zvuk; }
-  station::ObmenPage& Obmen() { return *window->Obmen; }
+  station::SoundPage& Zvuk() { return window->ZvukBuilt(); }
+  station::ObmenPage& Obmen() { return window->ObmenBuilt(); }
   station::DopPage& Dop() { return *window->Dop; }
   station::SoobPage& Soob() { return window->SoobBuilt(); }
 

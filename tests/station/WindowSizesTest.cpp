@@ -9,12 +9,17 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "station/pages/ConstPage.h"
+#include "station/pages/MgnDataPage.h"
+#include "station/pages/RepDataPage.h"
+#include "station/pages/SoobPage.h"
+#include "station/pages/SoundPage.h"
 #include "station/pages/ObmenPage.h"
 #include "station/pages/PasswordPanel.h"
 #include "station/pages/TrendPage.h"
@@ -94,7 +99,7 @@ TEST_P(WindowSizes, EveryPageShowsEveryControlWhole) {
     w.PageControl1->setCurrentWidget(view.page);
     if (view.upper != nullptr) w.RPPageControl1->setCurrentWidget(view.upper);
     if (view.lower != nullptr) w.RPPageControl2->setCurrentWidget(view.lower);
-    w.Obmen->Tabs->setCurrentIndex(view.exchangeTab);
+    w.ObmenBuilt().Tabs->setCurrentIndex(view.exchangeTab);
     Const().CstPageControl->setCurrentIndex(view.constTab);
     Const().TprPageControl->setCurrentIndex(view.lineTab);
     if (view.password != w.PrlPanel->PrlOpen) w.ParolButtonClick();
@@ -129,10 +134,9 @@ std::vector<std::pair<double, int>> Looks(const QWidget* page) {
 // size the form is laid out for and scaled with the window, and follows the
 // window from then on.
 TEST_F(PagesFixture, APageMadeLaterIsScaledAsTheWindowIs) {
-  EXPECT_EQ(window->Const, nullptr);
-  EXPECT_EQ(window->RpPage, nullptr);
-  EXPECT_EQ(window->Trend, nullptr);
-  EXPECT_EQ(window->Soob, nullptr);
+  for (const QWidget* page : std::initializer_list<const QWidget*>{window->RpPage, window->MgPage, window->Trend, window->Soob,
+                                                                    window->Obmen, window->Zvuk, window->Const})
+    EXPECT_EQ(page, nullptr);
   const auto showTrend = [this](QSize size) {
     ShowWindow(size);
     window->PageControl1->setCurrentWidget(window->TabSheet2);
