@@ -28,8 +28,6 @@ void TFQen::BuildMonitorPages() {
   // A sound file or list that fails is said in the alarm list.
   Sounds = new station::AlarmSounds(*Timer1, [this](const std::string& Line) { QenCalc1->NotifyAlarmLine(Line); },
                                     this);
-  Dop = new station::DopPage(*QenCalc1, *FelLam1, [this] { return Rights(); });
-  FillSheet(DopSheet, Dop);
   // The memo is current whenever the operator comes to it.
   for (QTabWidget* pages : {PageControl1, RPPageControl2})
     connect(pages, &QTabWidget::currentChanged, this, [this] {
@@ -48,6 +46,17 @@ station::ObmenPage& TFQen::ObmenBuilt() {
     if (LamExchangeShown[v]) Obmen->ShowLamExchange(v);
   if (RightsApplied) Obmen->ApplyRights(Rights(), EditColor, ViewColor);
   return *Obmen;
+}
+
+station::DopPage& TFQen::DopBuilt() {
+  if (Dop != nullptr) return *Dop;
+  Dop = new station::DopPage(*QenCalc1, *FelLam1, [this] { return Rights(); });
+  PlaceSiblingList();
+  PlaceLatePage(DopSheet, Dop);
+  Dop->FillModTypes();
+  Dop->PathsSetUp();
+  if (RightsApplied) Dop->ApplyRights(Rights(), EditColor, ViewColor);
+  return *Dop;
 }
 
 station::SoundPage& TFQen::ZvukBuilt() {
@@ -95,9 +104,13 @@ void TFQen::ShowLineSettings() {
   if (Obmen != nullptr) Obmen->ShowSettings();
 }
 
-void TFQen::FillModTypes() { Dop->FillModTypes(); }
+void TFQen::FillModTypes() {
+  if (Dop != nullptr) Dop->FillModTypes();
+}
 
-void TFQen::PathsSetUp() { Dop->PathsSetUp(); }
+void TFQen::PathsSetUp() {
+  if (Dop != nullptr) Dop->PathsSetUp();
+}
 
 // ---- Sounds -------------------------------------------------------------------------------------
 

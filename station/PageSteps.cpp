@@ -42,6 +42,7 @@ void TFQen::BuildShownPages() {
   if (RPPageControl2->currentWidget() == TrendSheet) TrendBuilt();
   if (RPPageControl2->currentWidget() == SoobSheet) SoobBuilt();
   if (RPPageControl2->currentWidget() == ObmenSheet) ObmenBuilt();
+  if (RPPageControl2->currentWidget() == DopSheet) DopBuilt();
   if (RPPageControl2->currentWidget() == ZvukSheet) ZvukBuilt();
 }
 
@@ -231,7 +232,7 @@ void TFQen::ApplyRights() {
   if (MgPage != nullptr) MgPage->ApplyRights(Rights(), EditColor, ViewColor);
   if (Soob != nullptr) Soob->ApplyRights(Rights(), EditColor, ViewColor);
   if (Obmen != nullptr) Obmen->ApplyRights(Rights(), EditColor, ViewColor);
-  Dop->ApplyRights(Rights(), EditColor, ViewColor);
+  if (Dop != nullptr) Dop->ApplyRights(Rights(), EditColor, ViewColor);
   if (Zvuk != nullptr) Zvuk->ApplyRights(Rights(), EditColor, ViewColor);
   // The programs beside the station are switched with the leading instruments' rights.
   const bool siblings = station::Grant(Rights(), station::TControls::Leaders) == station::TGrant::Granted;

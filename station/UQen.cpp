@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -126,6 +127,8 @@ TFQen::~TFQen() {
   FelLam1->OnConfigFault = nullptr;
   // The print dialog goes before the printer it sets up.
   delete RPPrintDialog;
+  // The list of the programs beside the station, never placed on its page.
+  if (UstCheckListBox->parent() == nullptr) delete UstCheckListBox;
   ParolCheck->OnChecked = nullptr;
 }
 

@@ -218,7 +218,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   station::SoobPage& SoobBuilt();
   station::ObmenPage* Obmen = nullptr;  // on "Обмен", made when first shown
   station::ObmenPage& ObmenBuilt();
-  station::DopPage* Dop = nullptr;      // on "Дополнительные"
+  station::DopPage* Dop = nullptr;      // on "Дополнительные", made when first shown
+  station::DopPage& DopBuilt();
   station::SoundPage* Zvuk = nullptr;   // on "Звуки", made when first shown
   station::SoundPage& ZvukBuilt();
   // The alarm-sound list for the outside player.
@@ -292,7 +293,10 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void BuildPasswordPanel();
   void BuildDataPages();
   void BuildMonitorPages();
+  // The list of the programs beside the station, made with the window (its
+  // ticks drive the links) and shown on "Дополнительные" once that is made.
   void BuildSiblingList();
+  void PlaceSiblingList();
   // The pages of the sheets now in sight that are not made yet.
   void BuildShownPages();
   // Puts a page made after the window into its sheet, scaled as the window is.

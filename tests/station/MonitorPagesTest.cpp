@@ -101,7 +101,7 @@ class MonitorPages : public PagesFixture {
   station::AlarmSounds& Sounds() { return *window->Sounds; }
   station::SoundPage& Zvuk() { return window->ZvukBuilt(); }
   station::ObmenPage& Obmen() { return window->ObmenBuilt(); }
-  station::DopPage& Dop() { return *window->Dop; }
+  station::DopPage& Dop() { return window->DopBuilt(); }
   station::SoobPage& Soob() { return window->SoobBuilt(); }
 
   // The window's printer writes this PDF file.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "station/pages/ConstPage.h"
+#include "station/pages/DopPage.h"
 #include "station/pages/MgnDataPage.h"
 #include "station/pages/RepDataPage.h"
 #include "station/pages/SoobPage.h"
@@ -135,7 +136,7 @@ std::vector<std::pair<double, int>> Looks(const QWidget* page) {
 // window from then on.
 TEST_F(PagesFixture, APageMadeLaterIsScaledAsTheWindowIs) {
   for (const QWidget* page : std::initializer_list<const QWidget*>{window->RpPage, window->MgPage, window->Trend, window->Soob,
-                                                                    window->Obmen, window->Zvuk, window->Const})
+                                                                    window->Obmen, window->Dop, window->Zvuk, window->Const})
     EXPECT_EQ(page, nullptr);
   const auto showTrend = [this](QSize size) {
     ShowWindow(size);
