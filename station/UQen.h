@@ -156,10 +156,10 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   station::MgnDataPage* MgPage = nullptr;  // on "Мгновенные"
   station::MgnDataPage& MgPageBuilt();
   station::RepDataPage* RpPage = nullptr;  // on "Накопленные"
-  station::TrendPage* Trend = nullptr;     // on "Тренды"
-  station::ConstPage* Const = nullptr;     // on "Константы"
   station::RepDataPage& RpPageBuilt();
+  station::TrendPage* Trend = nullptr;     // on "Тренды"
   station::TrendPage& TrendBuilt();
+  station::ConstPage* Const = nullptr;     // on "Константы"
   station::ConstPage& ConstBuilt();
   // Says why an operator's input was not taken.
   QStatusBar* StatusBar = nullptr;
