@@ -208,6 +208,15 @@ void TScale::ScaleRecords() {
 
 void TScaleAll::RecordControls(QWidget* Container) { RecordTree(Container); }
 
+void TScaleAll::Adopt(QWidget* Page, const std::function<void()>& Place) {
+  Page->setFont(Page->font());
+  Place();
+  if (FocusControl() == nullptr) return;
+  RecordControl(Page);
+  RecordTree(Page);
+  if (Rescaled()) ScaleRecords();
+}
+
 void TScaleAll::RecordTree(QWidget* Parent) {
   for (QWidget* child : ChildControls(Parent)) {
     RecordControl(child);

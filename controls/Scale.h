@@ -76,6 +76,8 @@ class TScale : public QObject {
   void FreeRecords();
   // Every record from the current ratios.
   void ScaleRecords();
+  // The container's size differs from the one recorded.
+  bool Rescaled() const { return focusControl_ != nullptr && focusControl_->size() != recordedClient_; }
 
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -124,6 +126,12 @@ class TScaleAll : public TScale {
 
  public:
   using TScale::TScale;
+
+  // A page made after the container was recorded, put into it by Place:
+  // the page and every control below it are recorded at the fonts and
+  // frames they were made with (the page keeps its own font, not the scaled
+  // one of where it is put), then scaled as the container is now.
+  void Adopt(QWidget* Page, const std::function<void()>& Place);
 
  protected:
   // Every control below the container, each followed by its own children.

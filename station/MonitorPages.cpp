@@ -25,27 +25,58 @@
 #include "station/pages/TrendPage.h"
 
 void TFQen::BuildMonitorPages() {
-  const auto rights = [this] { return Rights(); };
   // A sound file or list that fails is said in the alarm list.
   Sounds = new station::AlarmSounds(*Timer1, [this](const std::string& Line) { QenCalc1->NotifyAlarmLine(Line); },
                                     this);
-  Soob = new station::SoobPage(*QenCalc1, rights);
-  Obmen = new station::ObmenPage(*FelLam1);
-  Dop = new station::DopPage(*QenCalc1, *FelLam1, rights);
-  Zvuk = new station::SoundPage(*Sounds, rights);
-  FillSheet(SoobSheet, Soob);
-  FillSheet(ObmenSheet, Obmen);
-  FillSheet(DopSheet, Dop);
-  FillSheet(ZvukSheet, Zvuk);
-  connect(Soob, &station::SoobPage::PrintClicked, this, &TFQen::SoobPrintButtonClick);
   // The memo is current whenever the operator comes to it.
   for (QTabWidget* pages : {PageControl1, RPPageControl2})
     connect(pages, &QTabWidget::currentChanged, this, [this] {
       if (ShowsMessagesPage()) ShowMessages();
     });
+}
+
+station::ObmenPage& TFQen::ObmenBuilt() {
+  if (Obmen != nullptr) return *Obmen;
+  Obmen = new station::ObmenPage(*FelLam1);
+  PlaceLatePage(ObmenSheet, Obmen);
   connect(Obmen, &station::ObmenPage::Failed, this, &TFQen::ShowMessage);
-  connect(RpPage->GrdPrtButton, &QPushButton::clicked, this, &TFQen::GrdPrtButtonClick);
-  connect(Trend->TrdPrintButton, &QPushButton::clicked, this, [this] { TrdPrintButtonClick(*Trend->ChartView); });
+  Obmen->ShowSettings();
+  // The traffic of the latest cycle and request, as the memos would show it.
+  for (const int v : {0, 1})
+    if (LamExchangeShown[v]) Obmen->ShowLamExchange(v);
+  if (RightsApplied) Obmen->ApplyRights(Rights(), EditColor, ViewColor);
+  return *Obmen;
+}
+
+station::DopPage& TFQen::DopBuilt() {
+  if (Dop != nullptr) return *Dop;
+  Dop = new station::DopPage(*QenCalc1, *FelLam1, [this] { return Rights(); });
+  PlaceSiblingList();
+  PlaceLatePage(DopSheet, Dop);
+  Dop->FillModTypes();
+  Dop->PathsSetUp();
+  if (RightsApplied) Dop->ApplyRights(Rights(), EditColor, ViewColor);
+  return *Dop;
+}
+
+station::SoundPage& TFQen::ZvukBuilt() {
+  if (Zvuk != nullptr) return *Zvuk;
+  Zvuk = new station::SoundPage(*Sounds, [this] { return Rights(); });
+  PlaceLatePage(ZvukSheet, Zvuk);
+  Zvuk->SoundGridSetUp();
+  if (RightsApplied) Zvuk->ApplyRights(Rights(), EditColor, ViewColor);
+  return *Zvuk;
+}
+
+station::SoobPage& TFQen::SoobBuilt() {
+  if (Soob != nullptr) return *Soob;
+  Soob = new station::SoobPage(*QenCalc1, [this] { return Rights(); });
+  PlaceLatePage(SoobSheet, Soob);
+  connect(Soob, &station::SoobPage::PrintClicked, this, &TFQen::SoobPrintButtonClick);
+  if (RightsApplied) Soob->ApplyRights(Rights(), EditColor, ViewColor);
+  // The messages start on the alarm list, shown at once.
+  Soob->ShowMessages();
+  return *Soob;
 }
 
 // ---- Messages ---------------------------------------------------------------------------------
@@ -55,24 +86,37 @@ bool TFQen::ShowsMessagesPage() const {
 }
 
 void TFQen::RefreshMemo(int Item) {
-  if (ShowsMessagesPage() && Soob->ComboSoob->currentIndex() == Item) ShowMessages();
+  if (ShowsMessagesPage() && Soob != nullptr && Soob->ComboSoob->currentIndex() == Item) ShowMessages();
 }
 
-void TFQen::ShowMessages() { Soob->ShowMessages(); }
+void TFQen::ShowMessages() {
+  if (Soob != nullptr) Soob->ShowMessages();
+}
 
 // ---- Exchange monitor and paths -----------------------------------------------------------------
 
-void TFQen::ShowLamExchange(int v) { Obmen->ShowLamExchange(v); }
+void TFQen::ShowLamExchange(int v) {
+  if (v == 0 || v == 1) LamExchangeShown[v] = true;
+  if (Obmen != nullptr) Obmen->ShowLamExchange(v);
+}
 
-void TFQen::ShowLineSettings() { Obmen->ShowSettings(); }
+void TFQen::ShowLineSettings() {
+  if (Obmen != nullptr) Obmen->ShowSettings();
+}
 
-void TFQen::FillModTypes() { Dop->FillModTypes(); }
+void TFQen::FillModTypes() {
+  if (Dop != nullptr) Dop->FillModTypes();
+}
 
-void TFQen::PathsSetUp() { Dop->PathsSetUp(); }
+void TFQen::PathsSetUp() {
+  if (Dop != nullptr) Dop->PathsSetUp();
+}
 
 // ---- Sounds -------------------------------------------------------------------------------------
 
-void TFQen::SoundGridSetUp() { Zvuk->SoundGridSetUp(); }
+void TFQen::SoundGridSetUp() {
+  if (Zvuk != nullptr) Zvuk->SoundGridSetUp();
+}
 
 void TFQen::QueueSounds(const std::vector<station::TPanelState>& States) {
   Sounds->BeginPass();

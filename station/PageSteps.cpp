@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "controls/Reflow.h"
+#include "controls/Scale.h"
 #include "engine/QenCalcA.h"
 #include "platform/AutomationClient.h"
 #include "station/Panels.h"
@@ -31,28 +32,85 @@
 void TFQen::BuildDataPages() {
   Oper = new station::OperPage(*QenCalc1);
   FillSheet(TabSheet1, Oper);
-  RpPage = new station::RepDataPage(*QenCalc1, PeriodNames);
-  FillSheet(NakopSheet, RpPage);
-  MgPage = new station::MgnDataPage(*QenCalc1, [this] { return Rights(); });
-  FillSheet(MgnSheet, MgPage);
-  Trend = new station::TrendPage(*QenCalc1, PeriodNames);
-  FillSheet(TrendSheet, Trend);
-  Const = new station::ConstPage(*QenCalc1, [this] { return Rights(); });
-  FillSheet(TabSheet3, Const);
+}
 
+void TFQen::BuildShownPages() {
+  if (PageControl1->currentWidget() == TabSheet3) ConstBuilt();
+  if (PageControl1->currentWidget() != TabSheet2) return;
+  if (RPPageControl1->currentWidget() == NakopSheet) RpPageBuilt();
+  if (RPPageControl1->currentWidget() == MgnSheet) MgPageBuilt();
+  if (RPPageControl2->currentWidget() == TrendSheet) TrendBuilt();
+  if (RPPageControl2->currentWidget() == SoobSheet) SoobBuilt();
+  if (RPPageControl2->currentWidget() == ObmenSheet) ObmenBuilt();
+  if (RPPageControl2->currentWidget() == DopSheet) DopBuilt();
+  if (RPPageControl2->currentWidget() == ZvukSheet) ZvukBuilt();
+}
+
+void TFQen::PlaceLatePage(QWidget* Sheet, QWidget* Page) {
+  const auto place = [Sheet, Page] { FillSheet(Sheet, Page); };
+  if (ScaleAll1 != nullptr)
+    ScaleAll1->Adopt(Page, place);
+  else
+    place();
+  ClearStatusOnPageChange(Page);
+}
+
+station::MgnDataPage& TFQen::MgPageBuilt() {
+  if (MgPage != nullptr) return *MgPage;
+  MgPage = new station::MgnDataPage(*QenCalc1, [this] { return Rights(); });
+  PlaceLatePage(MgnSheet, MgPage);
   // A refusal stays said until the next input is taken or another page shows.
-  auto say = [this](const QString& why) { StatusBar->showMessage(why); };
-  connect(MgPage, &station::MgnDataPage::Refused, this, say);
-  connect(Const, &station::ConstPage::Refused, this, say);
+  connect(MgPage, &station::MgnDataPage::Refused, this, [this](const QString& why) { StatusBar->showMessage(why); });
   connect(MgPage, &station::MgnDataPage::Accepted, StatusBar, &QStatusBar::clearMessage);
+  MgPage->SetUp(CntLines);
+  MgPage->Refresh();
+  if (RightsApplied) MgPage->ApplyRights(Rights(), EditColor, ViewColor);
+  return *MgPage;
+}
+
+station::RepDataPage& TFQen::RpPageBuilt() {
+  if (RpPage != nullptr) return *RpPage;
+  RpPage = new station::RepDataPage(*QenCalc1, PeriodNames);
+  PlaceLatePage(NakopSheet, RpPage);
+  connect(RpPage->GrdPrtButton, &QPushButton::clicked, this, &TFQen::GrdPrtButtonClick);
+  RpPage->SetUp(CntLines);
+  RpPage->Refresh();
+  return *RpPage;
+}
+
+station::TrendPage& TFQen::TrendBuilt() {
+  if (Trend != nullptr) return *Trend;
+  Trend = new station::TrendPage(*QenCalc1, PeriodNames);
+  PlaceLatePage(TrendSheet, Trend);
+  connect(Trend->TrdPrintButton, &QPushButton::clicked, this, [this] { TrdPrintButtonClick(*Trend->ChartView); });
+  Trend->SetUp(CntLines);
+  Trend->SetSamples(QenCalc1->GetCstSum(13));
+  Trend->ShowGauges();
+  Trend->Refresh();
+  return *Trend;
+}
+
+station::ConstPage& TFQen::ConstBuilt() {
+  if (Const != nullptr) return *Const;
+  Const = new station::ConstPage(*QenCalc1, [this] { return Rights(); });
+  PlaceLatePage(TabSheet3, Const);
+  connect(Const, &station::ConstPage::Refused, this, [this](const QString& why) { StatusBar->showMessage(why); });
   connect(Const, &station::ConstPage::Accepted, StatusBar, &QStatusBar::clearMessage);
   // A new number of lines lays the pages out again, as at creation.
   connect(Const, &station::ConstPage::LinesChanged, this, [this] {
     OperSetUp();
     ControlSetUp();
   });
-  connect(Const, &station::ConstPage::SamplesChanged, Trend, &station::TrendPage::SetSamples);
+  connect(Const, &station::ConstPage::SamplesChanged, this, [this](int Samples) {
+    if (Trend != nullptr) Trend->SetSamples(Samples);
+  });
   connect(Const, &station::ConstPage::SchitData, this, &TFQen::SchitData);
+  Const->Refresh(QenCalc1->GetCstSum(22), QenCalc1->GetCstSum(23));
+  Const->SetUp(CntLines);
+  Const->ShowKdTpr(0);
+  if (RightsApplied) Const->ApplyRights(Rights(), EditColor, ViewColor);
+  if (SensorBoxesEnabled) Const->EnableSensorBoxes(*SensorBoxesEnabled);
+  return *Const;
 }
 
 // ---- Creation ------------------------------------------------------------------------------------
@@ -66,24 +124,30 @@ void TFQen::ControlSetUp() {
   PeriodNames.Clear();
   for (const char* name : {" Текущие ", " Минутн. ", " 2-хчасов. ", " Сменные ", " Суточн. ", " Месячн. ", " С нач.вкл. "})
     PeriodNames.Add(name);
-  RpPage->SetUp(CntLines);
-  Trend->SetUp(CntLines);
-  {
+  if (RpPage != nullptr) RpPage->SetUp(CntLines);
+  if (Trend != nullptr) Trend->SetUp(CntLines);
+  if (Soob != nullptr) {
     // The messages start on the alarm list, shown at once.
     const QSignalBlocker block(Soob->ComboSoob);
     Soob->ComboSoob->setCurrentIndex(0);
   }
   ShowMessages();
   PathsSetUp();
-  MgPage->SetUp(CntLines);
+  if (MgPage != nullptr) MgPage->SetUp(CntLines);
   SoundGridSetUp();
 }
 
-void TFQen::SetKeyColumn() { MgPage->Refresh(); }
+void TFQen::SetKeyColumn() {
+  if (MgPage != nullptr) MgPage->Refresh();
+}
 
-void TFQen::ConstSetUp() { Const->SetUp(CntLines); }
+void TFQen::ConstSetUp() {
+  if (Const != nullptr) Const->SetUp(CntLines);
+}
 
-void TFQen::ShowKdTpr() { Const->ShowKdTpr(0); }
+void TFQen::ShowKdTpr() {
+  if (Const != nullptr) Const->ShowKdTpr(0);
+}
 
 void TFQen::ActivateBars() { Oper->ActivateBars(); }
 
@@ -91,19 +155,22 @@ void TFQen::ActivateBars() { Oper->ActivateBars(); }
 
 void TFQen::OperRefresh() {
   Oper->Refresh();
-  Trend->ShowGauges();
+  if (Trend != nullptr) Trend->ShowGauges();
   QueueSounds(Oper->ShowStates());
 }
 
 void TFQen::ControlRefresh() {
-  RpPage->Refresh();
-  MgPage->Refresh();
-  Const->Refresh(MgPage->Model->LeadDns(), MgPage->Model->LeadVsk());
-  Trend->Refresh();
+  if (RpPage != nullptr) RpPage->Refresh();
+  if (MgPage != nullptr) MgPage->Refresh();
+  // The leading instruments as the engine holds them now.
+  if (Const != nullptr) Const->Refresh(QenCalc1->GetCstSum(22), QenCalc1->GetCstSum(23));
+  if (Trend != nullptr) Trend->Refresh();
   Oper->ShowInstant();
 }
 
-void TFQen::ShowLeader(int Code) { Const->ShowLeader(Code); }
+void TFQen::ShowLeader(int Code) {
+  if (Const != nullptr) Const->ShowLeader(Code);
+}
 
 // ---- The prover's results ---------------------------------------------------------------------------
 
@@ -121,7 +188,7 @@ void TFQen::TakeProverData(int Line, int ProvedLine, const std::string& Abc, con
   QenCalc1->SetStrData("SetAllCopyAbc " + Abc);
   QenCalc1->SetStrData("AddAllPointTpr " + std::to_string(ProvedLine - 1) + " " + Pnt);
   if (Line + 1 == ProvedLine) {
-    Const->ShowKoefTpr(true);
+    ConstBuilt().ShowKoefTpr(true);
     Const->LoadPoints();
   }
 }
@@ -153,18 +220,20 @@ bool TFQen::CheckedParol(int Code, int Slot) {
     PrlOk = true;
   }
   ApplyRights();
-  Const->EnableSensorBoxes(station::Allows(Rights(), station::TRight::EditConstants));
+  SensorBoxesEnabled = station::Allows(Rights(), station::TRight::EditConstants);
+  if (Const != nullptr) Const->EnableSensorBoxes(*SensorBoxesEnabled);
   PrlPanel->ShowVerdict(verdict, EditColor);
   return verdict;
 }
 
 void TFQen::ApplyRights() {
-  Const->ApplyRights(Rights(), EditColor, ViewColor);
-  MgPage->ApplyRights(Rights(), EditColor, ViewColor);
-  Soob->ApplyRights(Rights(), EditColor, ViewColor);
-  Obmen->ApplyRights(Rights(), EditColor, ViewColor);
-  Dop->ApplyRights(Rights(), EditColor, ViewColor);
-  Zvuk->ApplyRights(Rights(), EditColor, ViewColor);
+  RightsApplied = true;
+  if (Const != nullptr) Const->ApplyRights(Rights(), EditColor, ViewColor);
+  if (MgPage != nullptr) MgPage->ApplyRights(Rights(), EditColor, ViewColor);
+  if (Soob != nullptr) Soob->ApplyRights(Rights(), EditColor, ViewColor);
+  if (Obmen != nullptr) Obmen->ApplyRights(Rights(), EditColor, ViewColor);
+  if (Dop != nullptr) Dop->ApplyRights(Rights(), EditColor, ViewColor);
+  if (Zvuk != nullptr) Zvuk->ApplyRights(Rights(), EditColor, ViewColor);
   // The programs beside the station are switched with the leading instruments' rights.
   const bool siblings = station::Grant(Rights(), station::TControls::Leaders) == station::TGrant::Granted;
   UstCheckListBox->setEnabled(siblings);

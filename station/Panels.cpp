@@ -42,9 +42,10 @@ QSize TValuePanel::sizeHint() const { return HintFor(textWidth_); }
 
 QSize TValuePanel::minimumSizeHint() const { return HintFor(textWidth_); }
 
-void TValuePanel::paintEvent(QPaintEvent* Event) {
-  QFrame::paintEvent(Event);
+void TValuePanel::paintEvent(QPaintEvent* /*Event*/) {
+  // The frame and the text with one painter.
   QPainter painter(this);
+  drawFrame(&painter);
   const QRect room = contentsRect().adjusted(0, 0, -Indent(), 0);
   style()->drawItemText(&painter, room, Qt::AlignRight | Qt::AlignVCenter, palette(), isEnabled(), text_,
                         foregroundRole());
@@ -60,10 +61,15 @@ void TValuePanel::changeEvent(QEvent* Event) {
 }
 
 void SetPanelColor(QLabel* panel, const QColor& color) {
-  QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, color);
   // The caption stays readable: white on dark faces, black on light ones.
-  palette.setColor(QPalette::WindowText, qGray(color.rgb()) < 128 ? Qt::white : Qt::black);
+  const QColor caption = qGray(color.rgb()) < 128 ? Qt::white : Qt::black;
+  QPalette palette = panel->palette();
+  // Set every cycle, changed seldom: a change of palette repaints and relays the panel.
+  if (panel->testAttribute(Qt::WA_SetPalette) && palette.color(QPalette::Window) == color &&
+      palette.color(QPalette::WindowText) == caption)
+    return;
+  palette.setColor(QPalette::Window, color);
+  palette.setColor(QPalette::WindowText, caption);
   panel->setPalette(palette);
 }
 

@@ -103,7 +103,7 @@ void TFQen::ReadSettings() {
     sound.Play = ini.ReadString(kForm, RowKey("SndGr_yn", row), "");
     if (Sounds->Mode != station::TPlayMode::Always) sound.Count = ini.ReadString(kForm, RowKey("SndGr_cnt", row), "");
   }
-  Zvuk->SoundGridSetUp();
+  SoundGridSetUp();
   switch (ini.ReadInteger(kForm, "WindowState", 0)) {
     case 0: setWindowState(Qt::WindowNoState); break;
     case 1: setWindowState(Qt::WindowMaximized); break;

@@ -64,7 +64,9 @@ void TFQen::BuildSiblingList() {
   connect(UstCheckListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     UstCheckListBoxClickCheck(UstCheckListBox->row(item), item->checkState() == Qt::Checked);
   });
+}
 
+void TFQen::PlaceSiblingList() {
   auto* page = qobject_cast<QVBoxLayout*>(Dop->layout());
   page->addWidget(new QLabel(QStringLiteral("Запустить / Закрыть:  ")));
   page->addWidget(UstCheckListBox);

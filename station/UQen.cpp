@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -126,6 +127,8 @@ TFQen::~TFQen() {
   FelLam1->OnConfigFault = nullptr;
   // The print dialog goes before the printer it sets up.
   delete RPPrintDialog;
+  // The list of the programs beside the station, never placed on its page.
+  if (UstCheckListBox->parent() == nullptr) delete UstCheckListBox;
   ParolCheck->OnChecked = nullptr;
 }
 
@@ -147,6 +150,10 @@ void TFQen::BuildPages() {
   // The pages "Данные для контроля" starts on.
   RPPageControl1->setCurrentWidget(MgnSheet);
   RPPageControl2->setCurrentWidget(ZvukSheet);
+  // A page out of sight is made when it first comes into sight, before
+  // anything else hears of the change.
+  for (QTabWidget* pages : {PageControl1, RPPageControl1, RPPageControl2})
+    connect(pages, &QTabWidget::currentChanged, this, &TFQen::BuildShownPages);
   auto* control = new QVBoxLayout(TabSheet2);
   control->setContentsMargins(2, 2, 2, 2);
   control->setSpacing(4);
@@ -167,7 +174,11 @@ void TFQen::BuildPages() {
   BuildDataPages();
   BuildMonitorPages();
   BuildSiblingList();
-  for (QTabWidget* pages : findChildren<QTabWidget*>())
+  ClearStatusOnPageChange(this);
+}
+
+void TFQen::ClearStatusOnPageChange(QWidget* Root) {
+  for (QTabWidget* pages : Root->findChildren<QTabWidget*>())
     connect(pages, &QTabWidget::currentChanged, StatusBar, &QStatusBar::clearMessage);
 }
 
@@ -289,7 +300,9 @@ void TFQen::WMRefreshData(int Code, int Param) {
     case kAlarmMemo: RefreshMemo(0); break;
     case kIzmenMemo: RefreshMemo(1); break;
     case kProba: Oper->ShowProba(Param); break;
-    case kSmenPlans: Const->ShowSmenPlans(); break;
+    case kSmenPlans:
+      if (Const != nullptr) Const->ShowSmenPlans();
+      break;
     case kFewPoints:
       if (Param == 22) ShowMessage(QStringLiteral("Мало точек в диапазоне!"));
       if (Param == 23) ShowMessage(QStringLiteral("Мало точек в поддиапазоне!"));

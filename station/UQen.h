@@ -17,8 +17,10 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,15 +149,29 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   QWidget* ZvukSheet = nullptr;   // "Звуки"
   QTimer* Timer1 = nullptr;       // paces the alarm sounds; 2000 ms, off at start
   station::OperPage* Oper = nullptr;       // on "Оперативные данные"
-  station::RepDataPage* RpPage = nullptr;  // on "Накопленные"
+  // The pages out of sight at start are made when their sheet first shows,
+  // or when something needs them sooner, then set up and refreshed as the
+  // creation does it; null until then. The ...Built() calls make a page at
+  // once where it is not yet.
   station::MgnDataPage* MgPage = nullptr;  // on "Мгновенные"
+  station::MgnDataPage& MgPageBuilt();
+  station::RepDataPage* RpPage = nullptr;  // on "Накопленные"
+  station::RepDataPage& RpPageBuilt();
   station::TrendPage* Trend = nullptr;     // on "Тренды"
+  station::TrendPage& TrendBuilt();
   station::ConstPage* Const = nullptr;     // on "Константы"
+  station::ConstPage& ConstBuilt();
   // Says why an operator's input was not taken.
   QStatusBar* StatusBar = nullptr;
 
   // ---- Window state ----------------------------------------------------------------------
   bool Closing = false;
+  // What a page made later takes on: the rights once they were given, the
+  // line-sensor boxes once a password check set them.
+  bool RightsApplied = false;
+  std::optional<bool> SensorBoxesEnabled;
+  // The line's traffic after a cycle (0) and after a request (1) came.
+  std::array<bool, 2> LamExchangeShown{};
   QColor EditColor;  // controls that may be edited
   QColor ViewColor;  // read-only controls
   QFont PrintFont;
@@ -198,10 +214,14 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void TakeProverData(int Line, int ProvedLine, const std::string& Abc, const std::string& Pnt);
 
   // ---- Messages, exchange monitor, file paths and sounds (MonitorPages.cpp) --------------------------
-  station::SoobPage* Soob = nullptr;    // on "Сообщения"
-  station::ObmenPage* Obmen = nullptr;  // on "Обмен"
-  station::DopPage* Dop = nullptr;      // on "Дополнительные"
-  station::SoundPage* Zvuk = nullptr;   // on "Звуки"
+  station::SoobPage* Soob = nullptr;    // on "Сообщения", made when first shown
+  station::SoobPage& SoobBuilt();
+  station::ObmenPage* Obmen = nullptr;  // on "Обмен", made when first shown
+  station::ObmenPage& ObmenBuilt();
+  station::DopPage* Dop = nullptr;      // on "Дополнительные", made when first shown
+  station::DopPage& DopBuilt();
+  station::SoundPage* Zvuk = nullptr;   // on "Звуки", made when first shown
+  station::SoundPage& ZvukBuilt();
   // The alarm-sound list for the outside player.
   station::AlarmSounds* Sounds = nullptr;
   // The messages memo shows a copy of the list chosen.
@@ -273,7 +293,16 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void BuildPasswordPanel();
   void BuildDataPages();
   void BuildMonitorPages();
+  // The list of the programs beside the station, made with the window (its
+  // ticks drive the links) and shown on "Дополнительные" once that is made.
   void BuildSiblingList();
+  void PlaceSiblingList();
+  // The pages of the sheets now in sight that are not made yet.
+  void BuildShownPages();
+  // Puts a page made after the window into its sheet, scaled as the window is.
+  void PlaceLatePage(QWidget* Sheet, QWidget* Page);
+  // A refusal said in the status line goes when another page of Root shows.
+  void ClearStatusOnPageChange(QWidget* Root);
   // Records the finished window for its scaling.
   void AttachScaling();
   // The password panel closed beside its button.

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -144,6 +145,35 @@ std::string MiB(const std::vector<double>& peaks) {
   return text;
 }
 
+// The offscreen platform's screen is 800 x 800 unless told otherwise: Qen
+// would open smaller than its form at a first start and scale every control
+// down, which the floor (always 1366 x 768) never does. While this lives,
+// the programs started run on a screen of an operator's size, where Qen
+// opens at the size its form is laid out for, as the floor does.
+class TOperatorScreen {
+ public:
+  explicit TOperatorScreen(const std::string& folder) : before_(qgetenv("QT_QPA_PLATFORM")) {
+    // The programs run offscreen when told so, or when there is no display.
+    const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (before_ != "offscreen" && !(before_.isEmpty() && !display)) return;
+    const std::string file = folder + "/screen.json";
+    std::ofstream(file) << R"({"screens": [{"name": "operator", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + file.c_str());
+  }
+  ~TOperatorScreen() {
+    if (before_.isEmpty())
+      qunsetenv("QT_QPA_PLATFORM");
+    else
+      qputenv("QT_QPA_PLATFORM", before_);
+  }
+  TOperatorScreen(const TOperatorScreen&) = delete;
+  TOperatorScreen& operator=(const TOperatorScreen&) = delete;
+
+ private:
+  QByteArray before_;
+};
+
 // Start-up of Qen, of the echo service and of the minimal Qt window program
 // (bench/support), the floors answering with Qen's text; a round of the
 // three an iteration, their order turning each round. A first round, not
@@ -152,6 +182,7 @@ void BM_QenStartUp(benchmark::State& state) {
   const bool full = state.range(0) != 0;
   TStationRig station(full);
   TAutomationRig& rig = station.Rig();
+  const TOperatorScreen screen(rig.Env().root());
   const QString qenName = QString::fromStdString(platform::kAutoQen.BusName());
   const QString qtName = QStringLiteral("bench.QtWindow");
   QString text;

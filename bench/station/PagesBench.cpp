@@ -57,12 +57,12 @@ void Settle() { QCoreApplication::sendPostedEvents(); }
 // The pages' share of one full refresh.
 void RefreshPages(TFQen& window) {
   window.Oper->Refresh();
-  window.Trend->ShowGauges();
+  window.TrendBuilt().ShowGauges();
   benchmark::DoNotOptimize(window.Oper->ShowStates());
-  window.RpPage->Refresh();
-  window.MgPage->Refresh();
-  window.Const->Refresh(window.MgPage->Model->LeadDns(), window.MgPage->Model->LeadVsk());
-  window.Trend->Refresh();
+  window.RpPageBuilt().Refresh();
+  window.MgPageBuilt().Refresh();
+  window.ConstBuilt().Refresh(window.MgPage->Model->LeadDns(), window.MgPage->Model->LeadVsk());
+  window.TrendBuilt().Refresh();
   window.Oper->ShowInstant();
 }
 

@@ -30,6 +30,8 @@
 #include <QXYSeries>
 #include <algorithm>
 
+#include "station/Panels.h"
+
 namespace {
 
 QValueAxis* FirstValueAxis(const QChart& chart, Qt::Orientation orientation) {
@@ -135,6 +137,15 @@ void TPlainWindow::Bind(Read read, Write write, int cells, int points) {
 QWidget* TPlainWindow::CopyWhole(QWidget& source, QWidget& page) {
   if (auto* s = qobject_cast<QAbstractItemView*>(&source)) return CopyGrid(*s, page);
   if (auto* s = qobject_cast<QChartView*>(&source)) return CopyChart(*s, page);
+  // A value panel paints its own text: its plain copy is a label of the same text and frame.
+  if (auto* s = dynamic_cast<station::TValuePanel*>(&source)) {
+    auto* c = new QLabel(s->text(), &page);
+    c->setFrameStyle(s->frameStyle());
+    c->setAutoFillBackground(s->autoFillBackground());
+    c->setPalette(s->palette());
+    Bind([s] { return QVariant(s->text()); }, [c](const QVariant& v) { c->setText(v.toString()); }, 1, 0);
+    return c;
+  }
   if (auto* s = qobject_cast<QLabel*>(&source)) {
     auto* c = new QLabel(s->text(), &page);
     c->setAlignment(s->alignment());

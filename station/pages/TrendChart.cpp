@@ -18,6 +18,8 @@ namespace {
 
 // Seconds of one slot of the minute, two-hour, shift, day and month rings.
 constexpr double kSlotSeconds[] = {60, 7200, 28800, 86400, 2592000};
+// A step between ticks longer than any ring.
+constexpr double kUnplacedTickInterval = 1e6;
 
 }  // namespace
 
@@ -63,7 +65,9 @@ TrendChart::TrendChart() {
   bottom_->setLabelsColor(Qt::transparent);
   bottom_->setTickType(QValueAxis::TicksDynamic);
   bottom_->setTickAnchor(0);
-  bottom_->setTickInterval(1);
+  // Every tick is a label item of the axis: until the time labels are placed
+  // (and the step between them is known) the axis has only its ends.
+  bottom_->setTickInterval(kUnplacedTickInterval);
   addAxis(bottom_, Qt::AlignBottom);
   addAxis(left_, Qt::AlignLeft);
   Series3 = LinePiece(0);
@@ -180,8 +184,11 @@ void TrendChart::SetAxis(const TTrendSource& Source) {
 }
 
 void TrendChart::PlaceTimeLabels() {
+  TPlacing placing{labels_, plotArea(), bottom_->min(), bottom_->max(), bottom_->isVisible(), bottom_->labelsFont()};
+  if (placed_ == placing) return;
+  placed_ = std::move(placing);
   axisLabels_.clear();
-  const QRectF plot = plotArea();
+  const QRectF plot = placed_->Plot;
   const int n = static_cast<int>(labels_.size());
   std::size_t used = 0;
   if (bottom_->isVisible() && n > 0 && plot.width() > 0) {

@@ -4,6 +4,8 @@
 // pressure, viscosity, density and flow, an area for volume and mass, on an
 // axis fitted to the points or fixed to the station's working range.
 #include <QColor>
+#include <QFont>
+#include <QRectF>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -111,6 +113,17 @@ class TrendChart : public OperatorChart {
   QColor labelColour_;
   std::vector<QGraphicsSimpleTextItem*> timeLabels_;
   std::vector<std::pair<int, QString>> axisLabels_;
+  // What the time labels were last placed from: a refresh that changes none
+  // of it (the ring's slots close once a period) measures and moves nothing.
+  struct TPlacing {
+    QStringList Labels;
+    QRectF Plot;
+    double Min = 0, Max = 0;
+    bool Visible = false;
+    QFont Font;
+    bool operator==(const TPlacing&) const = default;
+  };
+  std::optional<TPlacing> placed_;
 };
 
 }  // namespace station

@@ -25,7 +25,7 @@ namespace {
 
 class ConstPageTest : public PagesFixture {
  protected:
-  station::ConstPage& Page() { return *window->Const; }
+  station::ConstPage& Page() { return window->ConstBuilt(); }
   void ShowConstPage() {
     window->PageControl1->setCurrentWidget(window->TabSheet3);
     QApplication::processEvents();
@@ -162,13 +162,13 @@ TEST_F(ConstPageTest, NewNumberOfLinesLaysThePagesOutAgain) {
   ASSERT_TRUE(TypeInto(Page().CfgGrid, 1, 1, "6"));
   EXPECT_EQ(window->CntLines, 6);
   EXPECT_EQ(MgGrid().RowCount(), 6 * 14 + 42);
-  EXPECT_EQ(window->RpPage->ComboGridPribor->count(), 7);
-  EXPECT_EQ(window->Trend->ComboChartPribor->count(), 7);
+  EXPECT_EQ(window->RpPageBuilt().ComboGridPribor->count(), 7);
+  EXPECT_EQ(window->TrendBuilt().ComboChartPribor->count(), 7);
   EXPECT_EQ(Oper().MgChart->Labels().size(), 6);
   EXPECT_EQ(Page().NomerLinUpDown->maximum(), 6);
   // The samples per batch are the sampler gauge's end.
   ASSERT_TRUE(TypeInto(Page().CfgGrid, 1, 13, "120"));
-  EXPECT_EQ(window->Trend->ProbaGauge->maximum(), 120);
+  EXPECT_EQ(window->TrendBuilt().ProbaGauge->maximum(), 120);
 }
 
 TEST_F(ConstPageTest, WhatEachLevelMayEdit) {
@@ -359,12 +359,12 @@ TEST_F(ConstPageTest, LeadingInstrumentsSensorsAndSaving) {
   Restart();
   HoldLine();
   EXPECT_EQ(LogLines(), logged);
-  EXPECT_TRUE(window->Const->cbDatchTempTpr->isChecked());
+  EXPECT_TRUE(window->ConstBuilt().cbDatchTempTpr->isChecked());
 
   // "Сохранить" writes the constants file.
   std::filesystem::remove(Saved("QenConst.bin"));
   Grant(true, 3);
-  QTest::mouseClick(window->Const->SaveAllButton, Qt::LeftButton);
+  QTest::mouseClick(window->ConstBuilt().SaveAllButton, Qt::LeftButton);
   EXPECT_TRUE(std::filesystem::exists(Saved("QenConst.bin")));
 }
 

@@ -345,7 +345,7 @@ TEST_F(DataPages, ManualInputFollowsThePasswordLevel) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << (c.ok ? "" : " not accepted") << ", row " << c.row);
     Grant(c.ok, c.level);
     Engine().D.Key = {};  // every value measured
-    ASSERT_TRUE(window->MgPage->Model->IsKeyRow(c.row));
+    ASSERT_TRUE(window->MgPageBuilt().Model->IsKeyRow(c.row));
     ASSERT_TRUE(grid.SetCurrentCell(3, c.row));
     grid.scrollTo(grid.currentIndex());
     DoubleClick(grid, 3, c.row);
@@ -421,7 +421,7 @@ TEST_F(DataPages, InstantGridListsEveryLineAndMarksTheLeadingInstruments) {
   EXPECT_EQ(grid.Cells(2, 27), "Плотн.B*");
   EXPECT_EQ(grid.Cells(2, 32), "Виск.A");
   EXPECT_EQ(grid.Cells(2, 37), "Виск.B*");
-  EXPECT_EQ(window->MgPage->Model->LeadDns(), 1);
+  EXPECT_EQ(window->MgPageBuilt().Model->LeadDns(), 1);
 
   // Values: three decimals, the current row's mass six, at most 20 characters.
   Engine().SetMgnDataSum(9, 12.3456789);
@@ -449,7 +449,7 @@ TEST_F(DataPages, InstantGridListsEveryLineAndMarksTheLeadingInstruments) {
 
 TEST_F(DataPages, AccumulatedGridShowsTheChosenSlot) {
   UseLines(2);
-  station::RepDataPage& page = *window->RpPage;
+  station::RepDataPage& page = window->RpPageBuilt();
   TNewStrGrid& grid = RpGrid();
   EXPECT_EQ(page.ComboGridPribor->count(), 3);
   EXPECT_EQ(page.ComboGridPribor->itemText(2), "Линия 2");
@@ -491,6 +491,52 @@ TEST_F(DataPages, AccumulatedGridShowsTheChosenSlot) {
   EXPECT_EQ(grid.Cells(2, 9), Fixed(slot.Line[0].Value[TRepData::kQv], 3));
 }
 
+// A widget by the classes and names of it and its parents.
+std::string Path(const QObject* object) {
+  QString path;
+  for (; object != nullptr; object = object->parent())
+    path += QString("%1 %2 / ").arg(object->metaObject()->className(), object->objectName());
+  return path.toStdString();
+}
+
+// Every widget painted while the log lives.
+class PaintLog : public QObject {
+ public:
+  PaintLog() { qApp->installEventFilter(this); }
+  std::vector<std::string> Painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Painted.push_back(Path(watched));
+    return false;
+  }
+};
+
+TEST_F(DataPages, ARefreshRepaintsOnlyWhatChanged) {
+  UseLines(4);
+  for (int line = 0; line < 4; ++line) Engine().SetMgnDataTpr(line, 8, 400.0 + line);
+  Engine().D.Mgn.KontBkk.Input[2] = 1;
+  Engine().D.FlagAlarmTpr[2].FnuOut = 1;
+  ShowWindow();
+  window->RPPageControl2->setCurrentWidget(window->TrendSheet);
+  for (QWidget* page : {window->TabSheet1, window->TabSheet2}) {
+    window->PageControl1->setCurrentWidget(page);
+    FullRefresh();
+    // The page shown is laid out and painted.
+    for (int pass = 0; pass < 5; ++pass) QApplication::processEvents();
+    PaintLog log;
+    FullRefresh();
+    QApplication::processEvents();
+    EXPECT_EQ(log.Painted, std::vector<std::string>()) << page->objectName().toStdString();
+  }
+  // The station's flow changed: on "Данные для контроля" its grid's cells alone.
+  PaintLog log;
+  Engine().SetMgnDataSum(5, 1203.6);
+  FullRefresh();
+  QApplication::processEvents();
+  EXPECT_EQ(log.Painted, std::vector<std::string>{Path(MgGrid().viewport())});
+}
+
 TEST_F(DataPages, Screenshots) {
   UseLines(4);
   Cycle("TT=21.37\r\nPT=0.552\r\nTT13=19.5\r\nPT13=0.61\r\n");
@@ -520,7 +566,7 @@ TEST_F(DataPages, Screenshots) {
     window->PageControl1->setCurrentWidget(window->TabSheet1);
     SaveShot(window.get(), "oper-page" + suffix);
     ShowControlPage(window->NakopSheet);
-    window->RpPage->RazdGridUpDown->setValue(3);
+    window->RpPageBuilt().RazdGridUpDown->setValue(3);
     SaveShot(window.get(), "rp-grid" + suffix);
     ShowControlPage(window->MgnSheet);
     ASSERT_TRUE(MgGrid().SetCurrentCell(2, 13));

@@ -99,10 +99,10 @@ class MonitorPages : public PagesFixture {
   QList<QMessageBox*> Boxes() const { return window->findChildren<QMessageBox*>(); }
 
   station::AlarmSounds& Sounds() { return *window->Sounds; }
-  station::SoundPage& Zvuk() { return *window->Zvuk; }
-  station::ObmenPage& Obmen() { return *window->Obmen; }
-  station::DopPage& Dop() { return *window->Dop; }
-  station::SoobPage& Soob() { return *window->Soob; }
+  station::SoundPage& Zvuk() { return window->ZvukBuilt(); }
+  station::ObmenPage& Obmen() { return window->ObmenBuilt(); }
+  station::DopPage& Dop() { return window->DopBuilt(); }
+  station::SoobPage& Soob() { return window->SoobBuilt(); }
 
   // The window's printer writes this PDF file.
   QString PrintToPdf(const char* name) {
@@ -697,7 +697,7 @@ TEST_F(MonitorPages, TheDialogsAreMadeWhenFirstUsedAndSpeakRussian) {
   // A print without a dialog, on a machine without a printer, says so.
   window->Printer().setPrinterName(QString());
   window->Printer().setOutputFileName(QString());
-  QTest::mouseClick(window->RpPage->GrdPrtButton, Qt::LeftButton);
+  QTest::mouseClick(window->RpPageBuilt().GrdPrtButton, Qt::LeftButton);
   ASSERT_EQ(Boxes().size(), 1);
   EXPECT_EQ(Boxes()[0]->text(), "Принтер недоступен: нет принтера");
 }
@@ -709,9 +709,9 @@ TEST_F(MonitorPages, TheGridPrintsTheSlotShownWithoutADialog) {
   slot.Line[0].Value[0] = 21.5;
   slot.Line[0].Value[10] = 28800;
   ShowWindow();
-  window->RpPage->RazdGridUpDown->setValue(3);
+  window->RpPageBuilt().RazdGridUpDown->setValue(3);
   const QString pdf = PrintToPdf("grid.pdf");
-  QTest::mouseClick(window->RpPage->GrdPrtButton, Qt::LeftButton);
+  QTest::mouseClick(window->RpPageBuilt().GrdPrtButton, Qt::LeftButton);
   EXPECT_EQ(window->PrintLines[0], "ЩЕН№17|<Параметр>=<Значение>");
   EXPECT_EQ(window->PrintLines[1], "1 | Сменные  Стр. 0");
   const QString text = testsupport::PdfText(pdf);
@@ -724,14 +724,15 @@ TEST_F(MonitorPages, TheTrendChartPrintsAsAJobOfItsTitle) {
   ShowWindow();
   window->PageControl1->setCurrentWidget(window->TabSheet2);
   window->RPPageControl2->setCurrentWidget(window->TrendSheet);
+  QApplication::processEvents();  // the page is laid out, as before any click on it
   const QString pdf = PrintToPdf("chart.pdf");
-  QTest::mouseClick(window->Trend->TrdPrintButton, Qt::LeftButton);
+  QTest::mouseClick(window->TrendBuilt().TrdPrintButton, Qt::LeftButton);
   EXPECT_EQ(testsupport::PdfInfo(pdf, "Title"), "Температура, °С");
   EXPECT_TRUE(testsupport::PdfText(pdf).contains("Температура, °С"));
   EXPECT_TRUE(Boxes().empty());
   // A job that cannot start is said.
   PrintToPdf("no/such/folder/chart.pdf");
-  QTest::mouseClick(window->Trend->TrdPrintButton, Qt::LeftButton);
+  QTest::mouseClick(window->TrendBuilt().TrdPrintButton, Qt::LeftButton);
   ASSERT_EQ(Boxes().size(), 1);
   EXPECT_TRUE(Boxes()[0]->text().startsWith("Ошибка записи в файл: "));
 }

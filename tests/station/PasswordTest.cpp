@@ -92,8 +92,8 @@ TEST_F(PasswordTest, EachKeystrokeChecksThePasswordForTheCode) {
     EXPECT_EQ(Panel().TekPrlEdit->palette().color(QPalette::Text), c.verdict ? window->EditColor : QColor(Qt::black));
     // The pages follow: the constants grids and the sensor boxes at levels below 3.
     const bool constants = c.ok && c.level < 3;
-    EXPECT_EQ(window->Const->CfgGrid->Options() != 0, constants);
-    EXPECT_EQ(window->Const->cbDatchTempTpr->isEnabled(), constants);
+    EXPECT_EQ(window->ConstBuilt().CfgGrid->Options() != 0, constants);
+    EXPECT_EQ(window->ConstBuilt().cbDatchTempTpr->isEnabled(), constants);
   }
   // What is typed is never shown.
   EXPECT_EQ(Panel().TekPrlEdit->echoMode(), QLineEdit::Password);
@@ -228,8 +228,8 @@ TEST_F(PasswordTest, ResizingKeepsThePasswordAndTheRightsUntilThePanelIsClosed) 
     EXPECT_EQ(Panel().TekPrlEdit->text(), "12345");
     EXPECT_TRUE(window->PrlOk);
     EXPECT_EQ(window->PrlLevel, 0);
-    EXPECT_EQ(window->Const->CfgGrid->Options() != 0, true);
-    EXPECT_FALSE(window->Const->TekSmenEdit->isReadOnly());
+    EXPECT_EQ(window->ConstBuilt().CfgGrid->Options() != 0, true);
+    EXPECT_FALSE(window->ConstBuilt().TekSmenEdit->isReadOnly());
     EXPECT_EQ(Panel().isVisible(), !c.hidden);
     if (c.hidden) QTest::mouseClick(window->HiddenButton, Qt::LeftButton);
     // One click opens it in the middle again with the password kept; the next closes it and the rights go.

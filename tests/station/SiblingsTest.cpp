@@ -327,7 +327,7 @@ TEST_F(Siblings, TheProversResultsAreReadIntoTheLineUnderProving) {
   Toggle(TFQen::kItemVdr);
   EXPECT_EQ(prover.Next(), "advise");
   ASSERT_TRUE(Await([&] { return Connected(window->AutoCltVdr1); }));
-  station::ConstPage& page = *window->Const;
+  station::ConstPage& page = window->ConstBuilt();
   window->PrlOk = true;
   window->PrlLevel = 1;
   window->ApplyRights();

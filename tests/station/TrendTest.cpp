@@ -196,7 +196,7 @@ class TrendPageTest : public PagesFixture {
       values.push_back(place);
     for (QGraphicsItem* child : item->childItems()) CollectTexts(chart, child, times, values);
   }
-  station::TrendPage& Page() { return *window->Trend; }
+  station::TrendPage& Page() { return window->TrendBuilt(); }
   void ShowTrendPage() {
     window->PageControl1->setCurrentWidget(window->TabSheet2);
     window->RPPageControl2->setCurrentWidget(window->TrendSheet);
@@ -315,11 +315,11 @@ TEST_F(TrendPageTest, TheTimeAxisNamesTheSlotsAndSlotsNeverWrittenStayEmpty) {
   EXPECT_FALSE(Page().TrdHint);
 
   // "Накопленные": a slot never written has no date and no time.
-  window->RpPage->RazdGridUpDown->setValue(1);
-  window->RpPage->PageUpDown->setValue(19);
+  window->RpPageBuilt().RazdGridUpDown->setValue(1);
+  window->RpPageBuilt().PageUpDown->setValue(19);
   EXPECT_EQ(RpGrid().Cells(2, 2), "07.03.2024");
   EXPECT_EQ(RpGrid().Cells(2, 3), "09:41:00");
-  window->RpPage->PageUpDown->setValue(20);
+  window->RpPageBuilt().PageUpDown->setValue(20);
   EXPECT_EQ(RpGrid().Cells(2, 2), "");
   EXPECT_EQ(RpGrid().Cells(2, 3), "");
   SaveShot(window.get(), "trend-gap-1366x768.png");
@@ -341,7 +341,7 @@ TEST_F(TrendPageTest, GaugesShowTheSamplerAndTheQualityBlock) {
             QStringList({"16", "14", "14"}));
   // The samples per batch typed on the constants page.
   Grant(true, 0);
-  window->Const->CfgModel->setData(window->Const->CfgModel->CellIndex(1, 13), "250", Qt::EditRole);
+  window->ConstBuilt().CfgModel->setData(window->ConstBuilt().CfgModel->CellIndex(1, 13), "250", Qt::EditRole);
   EXPECT_EQ(Page().ProbaGauge->maximum(), 250);
 }
 

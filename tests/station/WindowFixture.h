@@ -92,8 +92,8 @@ class PagesFixture : public WindowFixture {
   }
 
   station::OperPage& Oper() { return *window->Oper; }
-  TNewStrGrid& MgGrid() { return *window->MgPage->MgGrid; }
-  TNewStrGrid& RpGrid() { return *window->RpPage->RpGrid; }
+  TNewStrGrid& MgGrid() { return *window->MgPageBuilt().MgGrid; }
+  TNewStrGrid& RpGrid() { return *window->RpPageBuilt().RpGrid; }
 
   // Rights as a check of a password of that slot gives them.
   void Grant(bool ok, int level) {

@@ -2,13 +2,28 @@
 // to 1920 x 1080: on every page every control shows whole, beside the
 // others, in a font that reads. A picture of every page at every size goes
 // to the build's artifacts.
+#include <QAbstractAxis>
+#include <QApplication>
+#include <QChartView>
+#include <QFrame>
 #include <QTabWidget>
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "station/pages/ConstPage.h"
+#include "station/pages/DopPage.h"
+#include "station/pages/MgnDataPage.h"
+#include "station/pages/RepDataPage.h"
+#include "station/pages/SoobPage.h"
+#include "station/pages/SoundPage.h"
 #include "station/pages/ObmenPage.h"
 #include "station/pages/PasswordPanel.h"
+#include "station/pages/TrendPage.h"
 #include "tests/station/WindowFixture.h"
 #include "tests/support/LayoutCheck.h"
 
@@ -41,7 +56,7 @@ class WindowSizes : public PagesFixture, public ::testing::WithParamInterface<QS
     FullRefresh();
   }
 
-  station::ConstPage& Const() { return *window->Const; }
+  station::ConstPage& Const() { return window->ConstBuilt(); }
 };
 
 TEST_P(WindowSizes, EveryPageShowsEveryControlWhole) {
@@ -85,7 +100,7 @@ TEST_P(WindowSizes, EveryPageShowsEveryControlWhole) {
     w.PageControl1->setCurrentWidget(view.page);
     if (view.upper != nullptr) w.RPPageControl1->setCurrentWidget(view.upper);
     if (view.lower != nullptr) w.RPPageControl2->setCurrentWidget(view.lower);
-    w.Obmen->Tabs->setCurrentIndex(view.exchangeTab);
+    w.ObmenBuilt().Tabs->setCurrentIndex(view.exchangeTab);
     Const().CstPageControl->setCurrentIndex(view.constTab);
     Const().TprPageControl->setCurrentIndex(view.lineTab);
     if (view.password != w.PrlPanel->PrlOpen) w.ParolButtonClick();
@@ -96,6 +111,57 @@ TEST_P(WindowSizes, EveryPageShowsEveryControlWhole) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     SaveShot(&w, QString("size-%1-%2x%3.png").arg(view.name).arg(size.width()).arg(size.height()));
   }
+}
+
+// Fonts and frame widths of every control a page shows, in the page's order,
+// and the fonts of its charts' titles and axes (which do not follow the
+// widgets' fonts: only the scaling sets them).
+std::vector<std::pair<double, int>> Looks(const QWidget* page) {
+  std::vector<std::pair<double, int>> all;
+  for (const QWidget* control : page->findChildren<QWidget*>()) {
+    if (!control->isVisibleTo(page)) continue;  // the combo boxes' lists, made when first opened
+    const auto* frame = qobject_cast<const QFrame*>(control);
+    all.emplace_back(control->font().pointSizeF(), frame != nullptr ? frame->lineWidth() : -1);
+    if (const auto* view = qobject_cast<const QChartView*>(control)) {
+      all.emplace_back(view->chart()->titleFont().pointSizeF(), -2);
+      for (const QAbstractAxis* axis : view->chart()->axes()) all.emplace_back(axis->labelsFont().pointSizeF(), -2);
+    }
+  }
+  return all;
+}
+
+// The pages out of sight at start are made when first shown; one made in a
+// window already scaled down looks as it would, had it been made at the
+// size the form is laid out for and scaled with the window, and follows the
+// window from then on.
+TEST_F(PagesFixture, APageMadeLaterIsScaledAsTheWindowIs) {
+  for (const QWidget* page : std::initializer_list<const QWidget*>{window->RpPage, window->MgPage, window->Trend, window->Soob,
+                                                                    window->Obmen, window->Dop, window->Zvuk, window->Const})
+    EXPECT_EQ(page, nullptr);
+  const auto showTrend = [this](QSize size) {
+    ShowWindow(size);
+    window->PageControl1->setCurrentWidget(window->TabSheet2);
+    window->RPPageControl2->setCurrentWidget(window->TrendSheet);
+    QApplication::processEvents();
+  };
+  // Made at the form's size, scaled down and back (fonts scale to whole points).
+  showTrend(TFQen::kDesignSize);
+  const auto design = Looks(window->Trend);
+  showTrend({800, 600});
+  const auto scaled = Looks(window->Trend);
+  ASSERT_EQ(scaled.size(), design.size());
+  // Every font shrinks as far as the 8-point floor lets it.
+  for (std::size_t k = 0; k < design.size(); ++k)
+    EXPECT_EQ(scaled[k].first, std::min(design[k].first, 8.0)) << k;
+  showTrend(TFQen::kDesignSize);
+  const auto back = Looks(window->Trend);
+  // Made in the window scaled down.
+  Restart();
+  showTrend({800, 600});
+  ASSERT_NE(window->Trend, nullptr);
+  EXPECT_EQ(Looks(window->Trend), scaled);
+  showTrend(TFQen::kDesignSize);
+  EXPECT_EQ(Looks(window->Trend), back);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowSizes,

@@ -68,7 +68,7 @@ class Window : public WindowFixture {
   void ShowMessagesPage(int list) {
     window->PageControl1->setCurrentWidget(window->TabSheet2);
     window->RPPageControl2->setCurrentWidget(window->SoobSheet);
-    window->Soob->ComboSoob->setCurrentIndex(list);
+    window->SoobBuilt().ComboSoob->setCurrentIndex(list);
   }
 
   // Runs the event loop until the automation hook hears `code`; the codes
@@ -243,8 +243,8 @@ TEST_F(Window, ShiftPlansAndLeadingInstrumentsShowTheEnginesValues) {
   Engine().SetCstPrb(1, 700);
   Post(155, 0);
   Drain();
-  EXPECT_EQ(window->Const->SledSmenEdit->text(), "12346");
-  EXPECT_EQ(window->Const->TekSmenEdit->text(), "700");
+  EXPECT_EQ(window->ConstBuilt().SledSmenEdit->text(), "12346");
+  EXPECT_EQ(window->ConstBuilt().TekSmenEdit->text(), "700");
 
   const struct {
     int code;
@@ -260,10 +260,10 @@ TEST_F(Window, ShiftPlansAndLeadingInstrumentsShowTheEnginesValues) {
     Engine().SetCstSum(23, c.vsk);
     Post(176, c.code);
     Drain();
-    EXPECT_EQ(window->Const->PlotnomerUpDown->value(), c.dnsShown) << c.code;
-    EXPECT_EQ(window->Const->ViskozimetrUpDown->value(), c.vskShown) << c.code;
-    EXPECT_EQ(window->Const->PlotnomerPanel->text(), c.dnsPanel) << c.code;
-    EXPECT_EQ(window->Const->ViskozimetrPanel->text(), c.vskPanel) << c.code;
+    EXPECT_EQ(window->ConstBuilt().PlotnomerUpDown->value(), c.dnsShown) << c.code;
+    EXPECT_EQ(window->ConstBuilt().ViskozimetrUpDown->value(), c.vskShown) << c.code;
+    EXPECT_EQ(window->ConstBuilt().PlotnomerPanel->text(), c.dnsPanel) << c.code;
+    EXPECT_EQ(window->ConstBuilt().ViskozimetrPanel->text(), c.vskPanel) << c.code;
   }
 }
 
@@ -298,10 +298,10 @@ TEST_F(Window, MessageMemoFollowsItsListWhileShowing) {
   // Code 6 refreshes the memo at once, and again from its posted message.
   Engine().AddAlarmLine("first alarm");
   window->PostRefreshCode(6);
-  EXPECT_TRUE(window->Soob->MemoSoob->toPlainText().contains("first alarm"));
+  EXPECT_TRUE(window->SoobBuilt().MemoSoob->toPlainText().contains("first alarm"));
   Engine().AddAlarmLine("second alarm");
   Drain();
-  EXPECT_TRUE(window->Soob->MemoSoob->toPlainText().contains("second alarm"));
+  EXPECT_TRUE(window->SoobBuilt().MemoSoob->toPlainText().contains("second alarm"));
 
   // A new alarm while the change log shows leaves the change log there.
   ShowMessagesPage(1);
@@ -309,15 +309,15 @@ TEST_F(Window, MessageMemoFollowsItsListWhileShowing) {
   Engine().AddAlarmLine("third alarm");
   window->PostRefreshCode(6);
   Drain();
-  EXPECT_TRUE(window->Soob->MemoSoob->toPlainText().contains("a change"));
-  EXPECT_FALSE(window->Soob->MemoSoob->toPlainText().contains("alarm"));
+  EXPECT_TRUE(window->SoobBuilt().MemoSoob->toPlainText().contains("a change"));
+  EXPECT_FALSE(window->SoobBuilt().MemoSoob->toPlainText().contains("alarm"));
 
   // On another page neither the immediate nor the posted refresh changes it.
   window->PageControl1->setCurrentWidget(window->TabSheet1);
   Engine().AddIzmenLine("unseen change");
   window->PostRefreshCode(7);
   Drain();
-  EXPECT_FALSE(window->Soob->MemoSoob->toPlainText().contains("unseen change"));
+  EXPECT_FALSE(window->SoobBuilt().MemoSoob->toPlainText().contains("unseen change"));
 }
 
 TEST_F(Window, MessagesShowFromTheStartWithTheNewestInSight) {
@@ -326,7 +326,7 @@ TEST_F(Window, MessagesShowFromTheStartWithTheNewestInSight) {
   window->resize(1366, 768);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  QPlainTextEdit& memo = *window->Soob->MemoSoob;
+  QPlainTextEdit& memo = *window->SoobBuilt().MemoSoob;
   const auto newestInSight = [&] {
     QApplication::processEvents();
     const QRect last = memo.cursorRect(QTextCursor(memo.document()->lastBlock()));
@@ -347,12 +347,12 @@ TEST_F(Window, MessagesShowFromTheStartWithTheNewestInSight) {
   EXPECT_TRUE(newestInSight());
   // So does the change log, chosen.
   for (int i = 1; i <= 60; ++i) Engine().AddIzmenLine("change " + std::to_string(i));
-  window->Soob->ComboSoob->setCurrentIndex(1);
+  window->SoobBuilt().ComboSoob->setCurrentIndex(1);
   EXPECT_TRUE(memo.toPlainText().contains("change 60  "));
   EXPECT_TRUE(newestInSight());
 
   // What came while another page showed is there when the operator comes back.
-  window->Soob->ComboSoob->setCurrentIndex(0);
+  window->SoobBuilt().ComboSoob->setCurrentIndex(0);
   window->RPPageControl2->setCurrentWidget(window->TrendSheet);
   Engine().NotifyAlarmLine("alarm 62");
   Drain();
