@@ -209,7 +209,10 @@ void TScale::ScaleRecords() {
 void TScaleAll::RecordControls(QWidget* Container) { RecordTree(Container); }
 
 void TScaleAll::Adopt(QWidget* Page, const std::function<void()>& Place) {
-  Page->setFont(Page->font());
+  // Every property set, so that the page keeps its font where it is put.
+  QFont own = Page->font();
+  own.setResolveMask(QFont::AllPropertiesResolved);
+  Page->setFont(own);
   Place();
   if (FocusControl() == nullptr) return;
   RecordControl(Page);

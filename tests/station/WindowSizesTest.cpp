@@ -144,24 +144,30 @@ TEST_F(PagesFixture, APageMadeLaterIsScaledAsTheWindowIs) {
     window->RPPageControl2->setCurrentWidget(window->TrendSheet);
     QApplication::processEvents();
   };
-  // Made at the form's size, scaled down and back (fonts scale to whole points).
-  showTrend(TFQen::kDesignSize);
-  const auto design = Looks(window->Trend);
-  showTrend({800, 600});
-  const auto scaled = Looks(window->Trend);
-  ASSERT_EQ(scaled.size(), design.size());
-  // Every font shrinks as far as the 8-point floor lets it.
-  for (std::size_t k = 0; k < design.size(); ++k)
-    EXPECT_EQ(scaled[k].first, std::min(design[k].first, 8.0)) << k;
-  showTrend(TFQen::kDesignSize);
-  const auto back = Looks(window->Trend);
-  // Made in the window scaled down.
-  Restart();
-  showTrend({800, 600});
-  ASSERT_NE(window->Trend, nullptr);
-  EXPECT_EQ(Looks(window->Trend), scaled);
-  showTrend(TFQen::kDesignSize);
-  EXPECT_EQ(Looks(window->Trend), back);
+  for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    // Made at the form's size, scaled to the size and back (fonts scale to whole points).
+    showTrend(TFQen::kDesignSize);
+    const auto design = Looks(window->Trend);
+    showTrend(size);
+    const auto scaled = Looks(window->Trend);
+    ASSERT_EQ(scaled.size(), design.size());
+    for (std::size_t k = 0; k < design.size(); ++k)
+      if (size.width() < TFQen::kDesignSize.width())
+        EXPECT_EQ(scaled[k].first, std::min(design[k].first, 8.0)) << k;  // as far as the 8-point floor lets it
+      else
+        EXPECT_GT(scaled[k].first, design[k].first) << k;
+    showTrend(TFQen::kDesignSize);
+    const auto back = Looks(window->Trend);
+    // Made in the window at the size.
+    Restart();
+    showTrend(size);
+    ASSERT_NE(window->Trend, nullptr);
+    EXPECT_EQ(Looks(window->Trend), scaled);
+    showTrend(TFQen::kDesignSize);
+    EXPECT_EQ(Looks(window->Trend), back);
+    Restart();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowSizes,
