@@ -137,23 +137,21 @@ void TPlainWindow::Bind(Read read, Write write, int cells, int points) {
 QWidget* TPlainWindow::CopyWhole(QWidget& source, QWidget& page) {
   if (auto* s = qobject_cast<QAbstractItemView*>(&source)) return CopyGrid(*s, page);
   if (auto* s = qobject_cast<QChartView*>(&source)) return CopyChart(*s, page);
-  // A value panel paints its own text: its plain copy is a label of the same text and frame.
-  if (auto* s = dynamic_cast<station::TValuePanel*>(&source)) {
-    auto* c = new QLabel(s->text(), &page);
-    c->setFrameStyle(s->frameStyle());
-    c->setAutoFillBackground(s->autoFillBackground());
-    c->setPalette(s->palette());
-    Bind([s] { return QVariant(s->text()); }, [c](const QVariant& v) { c->setText(v.toString()); }, 1, 0);
+  // A label of the same text, frame and colours; a value panel, which paints
+  // its own text, is copied as one too.
+  const auto copyText = [this, &page](const auto& s) {
+    auto* c = new QLabel(s.text(), &page);
+    c->setFrameStyle(s.frameStyle());
+    c->setAutoFillBackground(s.autoFillBackground());
+    c->setPalette(s.palette());
+    Bind([from = &s] { return QVariant(from->text()); }, [c](const QVariant& v) { c->setText(v.toString()); }, 1, 0);
     return c;
-  }
+  };
+  if (auto* s = dynamic_cast<station::TValuePanel*>(&source)) return copyText(*s);
   if (auto* s = qobject_cast<QLabel*>(&source)) {
-    auto* c = new QLabel(s->text(), &page);
+    QLabel* c = copyText(*s);
     c->setAlignment(s->alignment());
-    c->setFrameStyle(s->frameStyle());
     c->setWordWrap(s->wordWrap());
-    c->setAutoFillBackground(s->autoFillBackground());
-    c->setPalette(s->palette());
-    Bind([s] { return QVariant(s->text()); }, [c](const QVariant& v) { c->setText(v.toString()); }, 1, 0);
     return c;
   }
   if (auto* s = qobject_cast<QLineEdit*>(&source)) {
