@@ -2,7 +2,15 @@
 
 #include <QAbstractAxis>
 
+#include "controls/ChartNumbers.h"
+#include "platform/Numbers.h"
+
 namespace station {
+
+OperatorChart::OperatorChart() {
+  setLocale(ChartNumberLocale(platform::SystemDecimalSeparator()));
+  setLocalizeNumbers(true);
+}
 
 void OperatorChart::Set3D(bool On) {
   view3D_ = On;
