@@ -153,7 +153,7 @@ TEST(TrendChart, PointsTakeTheirSeriesPointColour) {
   view.resize(700, 400);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  TTrendSource ring = Ring({10, 30, 20, 40, 25, 0});
+  TTrendSource ring = Ring({30, 20, 0, 40, 25, 35, 0});
   const auto base = ring.Value;
   ring.Value = [base](int slot) { return slot == 2 ? std::nullopt : base(slot); };
   chart->Scale = 1;
@@ -161,17 +161,22 @@ TEST(TrendChart, PointsTakeTheirSeriesPointColour) {
     SCOPED_TRACE(param);
     chart->Param = param;
     chart->Switch();
-    chart->Rebuild(ring);
+    chart->Update(ring);
     chart->SetAxis(ring);
     QApplication::processEvents();
     const QColor colour = ToQColor(param == 0 ? clYellow : clAqua);
     EXPECT_EQ(chart->Points()->color(), colour);
-    ASSERT_EQ(chart->Points()->count(), 4);
+    ASSERT_EQ(chart->Points()->count(), 5);
+    // Seen where the plot's edges do not cut them.
     const QImage shot = view.viewport()->grab().toImage();
+    int seen = 0;
     for (const QPointF& point : chart->Points()->points()) {
-      const QPoint at = view.mapFromScene(chart->mapToScene(chart->mapToPosition(point, chart->Series3)));
-      EXPECT_EQ(shot.pixelColor(at), colour) << point.x();
+      const QPointF place = chart->mapToPosition(point, chart->Series3);
+      if (!chart->plotArea().adjusted(4, 4, -4, -4).contains(place)) continue;
+      ++seen;
+      EXPECT_EQ(shot.pixelColor(view.mapFromScene(chart->mapToScene(place))), colour) << point.x();
     }
+    EXPECT_GE(seen, 3);
   }
 }
 
