@@ -249,7 +249,7 @@ TEST_F(Grid, OnlyEnterCommitsATypedText) {
     const char* name;
     int col;
     const char* typed;
-    int endKey;  // 0: click another cell
+    int endKey;  // 0: click another cell, -1: the program makes another cell current
     bool committed;
     const char* shown;
   } cases[] = {
@@ -259,6 +259,7 @@ TEST_F(Grid, OnlyEnterCommitsATypedText) {
       {"leaving the cell drops it", 2, "98", 0, false, "<12,5>"},
       {"tab drops it", 2, "97", Qt::Key_Tab, false, "<12,5>"},
       {"an arrow key drops it", 2, "96", Qt::Key_Down, false, "<12,5>"},
+      {"another cell made current drops it", 2, "95", -1, false, "<12,5>"},
       {"a refused text leaves the value", 2, "bad", Qt::Key_Return, true, "<12,5>"},
   };
   for (const auto& c : cases) {
@@ -269,8 +270,10 @@ TEST_F(Grid, OnlyEnterCommitsATypedText) {
     QLineEdit* editor = Editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), c.typed);
-    if (c.endKey != 0)
+    if (c.endKey > 0)
       QTest::keyClick(editor, static_cast<Qt::Key>(c.endKey));
+    else if (c.endKey < 0)
+      grid.SetCurrentCell(3, 3);
     else
       Click(3, 3);
     QApplication::processEvents();

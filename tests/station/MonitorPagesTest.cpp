@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -839,7 +840,7 @@ TEST_F(MonitorPages, APrintThatCannotStartIsSaidOnceAndNotOnTheConsole) {
     window->Printer().setOutputFormat(QPrinter::NativeFormat);
     if (c.pdf != nullptr) PrintToPdf(c.pdf);
     // A machine with a printer would print: nothing to see there.
-    if (c.pdf == nullptr && window->Printer().isValid()) continue;
+    if (c.pdf == nullptr && !QPrinterInfo::availablePrinterNames().isEmpty()) continue;
     for (QMessageBox* box : Boxes()) delete box;
     const ConsoleLines console;
     QTest::mouseClick(c.button, Qt::LeftButton);
