@@ -14,6 +14,13 @@
 
 namespace station {
 
+namespace {
+
+// Between a bar's top and its mark, in pixels.
+constexpr double kMarkGap = 2;
+
+}  // namespace
+
 std::optional<TAxisLimits> BarAxis(const std::vector<double>& Values1, const std::vector<double>& Values2,
                                    bool Active1, bool Active2, int Device, int Scale, const TBarSource& Source) {
   // Nothing drawn: the axis stays as it is.
@@ -36,7 +43,7 @@ BarChart::BarChart() {
   addSeries(bars_);
   labels_ = new QBarCategoryAxis;
   axis_ = new QValueAxis;
-  axis_->setLabelFormat("%g");
+  axis_->setLabelFormat("%.6g");
   addAxis(labels_, Qt::AlignBottom);
   addAxis(axis_, Qt::AlignLeft);
   bars_->attachAxis(labels_);
@@ -109,8 +116,8 @@ void BarChart::PlaceMarks() {
         if (item->font() != markFont_) item->setFont(markFont_);
         if (item->text() != mark.Text) item->setText(mark.Text);
         const QRectF box = item->boundingRect();
-        // Above the bar, within the chart when the bar passes its top.
-        const QPointF at(top.x() - box.width() / 2, std::max(top.y() - box.height(), 0.0));
+        // Just above the bar, within the chart when the bar passes its top.
+        const QPointF at(top.x() - box.width() / 2, std::max(top.y() - box.height() - kMarkGap, 0.0));
         if (item->pos() != at) item->setPos(at);
         item->show();
         mark.Place = QRectF(at, box.size());

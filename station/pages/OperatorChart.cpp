@@ -8,6 +8,7 @@
 namespace station {
 
 OperatorChart::OperatorChart() {
+  // Axes then write their labels only in formats with a precision ("%.6g").
   setLocale(ChartNumberLocale(platform::SystemDecimalSeparator()));
   setLocalizeNumbers(true);
 }

@@ -59,10 +59,10 @@ TrendChart::TrendChart() {
   setMargins(QMargins(4, 4, 4, 4));
   bottom_ = new QValueAxis;
   left_ = new QValueAxis;
-  left_->setLabelFormat("%g");
+  left_->setLabelFormat("%.6g");
   // The axis keeps the room and the ticks of its labels; the slots' times are drawn there instead.
   labelColour_ = bottom_->labelsColor();
-  bottom_->setLabelFormat("%d");
+  bottom_->setLabelFormat("%.0f");
   bottom_->setLabelsColor(Qt::transparent);
   bottom_->setTickType(QValueAxis::TicksDynamic);
   bottom_->setTickAnchor(0);

@@ -8,6 +8,7 @@
 #include <QBarSet>
 #include <QApplication>
 #include <QChartView>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QTest>
 #include <QSignalSpy>
@@ -159,13 +160,18 @@ TEST(BarChart, MarksAreWholeFlowsOrOneDecimalAboveTheirBars) {
     for (const BarChart::TMark& mark : marks) {
       SCOPED_TRACE(mark.Text.toStdString());
       // Just above its bar, and over the bar's middle: the bar's colour below it.
-      EXPECT_NEAR(mark.Place.bottom(), mark.BarTop.y(), 1.5);
+      EXPECT_NEAR(mark.Place.bottom(), mark.BarTop.y() - 2, 1.5);
       EXPECT_NEAR(mark.Place.center().x(), mark.BarTop.x(), 1);
       if (mark.Text.startsWith("0")) continue;  // no bar to see
       const QPoint below = view.mapFromScene(chart->mapToScene(mark.BarTop + QPointF(0, 4)));
       EXPECT_EQ(shot.pixelColor(below), ToQColor(mark.Series == 1 ? c.colour1 : c.colour2));
     }
   }
+  // The axis writes its numbers with the separator too (viscometers at 1:1: 2 to 60).
+  QStringList axisTexts;
+  for (const QGraphicsItem* item : view.scene()->items())
+    if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item)) axisTexts << text->toPlainText();
+  EXPECT_TRUE(axisTexts.contains("16,5")) << axisTexts.join('|').toStdString();
   // Marks off: none drawn.
   chart->SetMarks(false);
   EXPECT_TRUE(chart->DrawnMarks().empty());
