@@ -83,10 +83,10 @@ void PasswordPanel::Open(const QSize& Client) {
   const int w = Client.width();
   const int h = Client.height();
   contents_->show();
-  setGeometry(Fitted({w / 2 - Round(w * 4.0 / 21), h / 2 - Round(h * 52.0 / 375), Round(w * 8.0 / 21),
-                      Round(h * 104.0 / 375)},
-                     Client));
-  Placed(Client);
+  const QRect share(w / 2 - Round(w * 4.0 / 21), h / 2 - Round(h * 52.0 / 375), Round(w * 8.0 / 21),
+                    Round(h * 104.0 / 375));
+  setGeometry(Fitted(share, Client));
+  Placed(share, Client);
   raise();
   TekPrlEdit->setFocus();
 }
@@ -115,8 +115,8 @@ QRect PasswordPanel::Fitted(QRect Place, const QSize& Client) const {
   return Place;
 }
 
-void PasswordPanel::Placed(const QSize& Client) {
-  placed_ = geometry();
+void PasswordPanel::Placed(const QRect& Place, const QSize& Client) {
+  placed_ = Place;
   placedClient_ = Client;
 }
 
@@ -188,7 +188,7 @@ void PasswordPanel::DragTo(const QPoint& At) {
   if (!prlDrag_) return;
   prlDrag_ = false;
   move(pos() + At - dragStart_);
-  if (parentWidget() != nullptr) Placed(parentWidget()->size());
+  if (parentWidget() != nullptr) Placed(geometry(), parentWidget()->size());
 }
 
 void PasswordPanel::mousePressEvent(QMouseEvent* Event) {

@@ -75,8 +75,9 @@ class PasswordPanel : public QFrame {
   // Place grown about its middle to what the edits need, then moved into
   // the client area where it stands out of it.
   QRect Fitted(QRect Place, const QSize& Client) const;
-  // The bounds now are where the operator put the panel.
-  void Placed(const QSize& Client);
+  // The panel was put there (its share of the client area when opened,
+  // where the operator dragged it) in a client area of that size.
+  void Placed(const QRect& Place, const QSize& Client);
 
   QWidget* contents_ = nullptr;
   bool folded_ = true;

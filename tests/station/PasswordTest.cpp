@@ -12,6 +12,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ParolHash.h"
@@ -288,6 +289,15 @@ TEST_F(PasswordTest, TheOpenPanelFollowsTheWindowAndStaysWithinIt) {
   QApplication::processEvents();
   const QRect button(window->ParolButton->mapTo(window.get(), QPoint(0, 0)), window->ParolButton->size());
   EXPECT_EQ(Panel().geometry(), QRect(button.left() - 2 - button.height(), button.top(), button.height(), button.height()));
+  // Opened in the small window, grown to what its edits need there, it
+  // takes its share of the window made large again.
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  window->resize(1366, 768);
+  QApplication::processEvents();
+  const QRect panel = Panel().geometry(), share = Middle();
+  for (const auto& [got, wanted] : {std::pair(panel.left(), share.left()), std::pair(panel.top(), share.top()),
+                                    std::pair(panel.width(), share.width()), std::pair(panel.height(), share.height())})
+    EXPECT_NEAR(got, wanted, 1);
 }
 
 // Time this thread has run, in milliseconds.
