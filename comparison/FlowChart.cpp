@@ -5,10 +5,11 @@
 #include <QHorizontalBarSeries>
 #include <QLegend>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+
+#include "controls/ChartNumbers.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ const QString kTitlePercent = QStringLiteral("Расход, %");
 TFlowChart::TFlowChart(char DecSep)
     : chart_(new QChart), series_(new QHorizontalBarSeries), axis_(new QValueAxis) {
   // The chart's numbers with the system's separator and no digit grouping.
-  QLocale locale = DecSep == ',' ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c();
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  chart_->setLocale(locale);
+  chart_->setLocale(ChartNumberLocale(DecSep));
   chart_->setLocalizeNumbers(true);
 
   chart_->setTitle(kTitleFlow);

@@ -18,6 +18,8 @@ bool TGridModel::CanEdit(int, int) const { return false; }
 
 bool TGridModel::Commit(int, int, const QString&) { return false; }
 
+bool TGridModel::Keep(int, int, const QString&) { return false; }
+
 void TGridModel::SetShape(int ColCount, int RowCount, int FixedCols, int FixedRows) {
   beginResetModel();
   colCount_ = std::max(ColCount, 0);
@@ -166,9 +168,15 @@ bool TStringCells::Commit(int Col, int Row, const QString& Text) {
   return true;
 }
 
+bool TStringCells::Keep(int Col, int Row, const QString& Text) {
+  SetCell(Col, Row, Text);
+  return true;
+}
+
 // ---- TNewInplaceEdit -----------------------------------------------------------------------------
 
-TNewInplaceEdit::TNewInplaceEdit(const QColor& Frame, QWidget* Parent) : QLineEdit(Parent), frame_(Frame) {
+TNewInplaceEdit::TNewInplaceEdit(const QColor& Frame, const QModelIndex& Index, QWidget* Parent)
+    : QLineEdit(Parent), frame_(Frame), index_(Index) {
   setFrame(false);
   setTextMargins(TNewStrGrid::kFocusFrame, 0, TNewStrGrid::kFocusFrame, 0);
 }
@@ -225,8 +233,8 @@ void TNewGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opti
   Painter->restore();
 }
 
-QWidget* TNewGridDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex&) const {
-  return new TNewInplaceEdit(grid_->FontColor(), Parent);
+QWidget* TNewGridDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const {
+  return new TNewInplaceEdit(grid_->FontColor(), Index, Parent);
 }
 
 void TNewGridDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const {
@@ -234,6 +242,14 @@ void TNewGridDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) 
     editor->Fill(Index.data(Qt::EditRole).toString());
   else
     QStyledItemDelegate::setEditorData(Editor, Index);
+}
+
+void TNewGridDelegate::Leave(QWidget* Editor) {
+  if (const auto* editor = qobject_cast<const TNewInplaceEdit*>(Editor); editor != nullptr && editor->Index().isValid()) {
+    TGridModel* model = grid_->Model();
+    model->Keep(model->GridCol(editor->Index()), model->GridRow(editor->Index()), editor->text());
+  }
+  emit closeEditor(Editor, RevertModelCache);
 }
 
 bool TNewGridDelegate::eventFilter(QObject* Editor, QEvent* Event) {
@@ -247,9 +263,11 @@ bool TNewGridDelegate::eventFilter(QObject* Editor, QEvent* Event) {
         emit closeEditor(editor, NoHint);
         return true;
       case Qt::Key_Escape:
+        emit closeEditor(editor, RevertModelCache);
+        return true;
       case Qt::Key_Tab:
       case Qt::Key_Backtab:
-        emit closeEditor(editor, RevertModelCache);
+        Leave(editor);
         return true;
       default:
         return false;
@@ -259,8 +277,7 @@ bool TNewGridDelegate::eventFilter(QObject* Editor, QEvent* Event) {
     // A menu of the editor or another window taking the desktop's focus
     // leaves the typing where it is; anything else within the window ends it.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(Event)->reason();
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-      emit closeEditor(editor, RevertModelCache);
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) Leave(editor);
     return false;
   }
   return QStyledItemDelegate::eventFilter(Editor, Event);
@@ -489,6 +506,13 @@ QModelIndex TNewStrGrid::moveCursor(CursorAction Action, Qt::KeyboardModifiers M
   const QModelIndex next = QTableView::moveCursor(Action, Modifiers);
   if (next.isValid() && next != currentIndex() && !MaySelect(next)) return currentIndex();
   return next;
+}
+
+void TNewStrGrid::currentChanged(const QModelIndex& Current, const QModelIndex& Previous) {
+  // Qt would write the text of the cell left; here it goes as leaving a cell goes.
+  if (QWidget* editor = indexWidget(Previous); editor != nullptr)
+    static_cast<TNewGridDelegate*>(itemDelegate())->Leave(editor);
+  QTableView::currentChanged(Current, Previous);
 }
 
 void TNewStrGrid::keyboardSearch(const QString&) {}

@@ -3,7 +3,9 @@
 // as the operator sees them, column Col and row Row counted from the top
 // left, fixed cells included; selected cells painted in the grid's own
 // selection colours; cells typed into in place and committed only by Enter;
-// a notification after every size change.
+// a notification after every size change. Leaving a cell typed into
+// without Enter keeps the text where the model keeps typed texts (a plain
+// string grid does) and drops it elsewhere.
 //
 // The cells come from a TGridModel. The grid's own TStringCells keeps texts,
 // as a plain string grid does; a window that shows live data gives the grid
@@ -59,6 +61,12 @@ class TGridModel : public QAbstractTableModel {
   // Enter on a typed text. True when taken; a model that refuses the text
   // says why through Refused, and the cell goes on showing its value.
   virtual bool Commit(int Col, int Row, const QString& Text);
+  // The operator left a cell typed into without Enter (another cell, Tab,
+  // another control). A model whose cells are texts of their own keeps the
+  // text as typed and returns true; by default the text is dropped and the
+  // cell shows its value again, so that a grid of live values holds only
+  // what Enter wrote.
+  virtual bool Keep(int Col, int Row, const QString& Text);
 
   // Cells changed at their source: every cell whose text differs from the
   // text the view last showed is repainted, and no other, so that a refresh
@@ -119,6 +127,7 @@ class TStringCells : public TGridModel {
   void SetCell(int Col, int Row, const QString& Text);
   bool CanEdit(int Col, int Row) const override;
   bool Commit(int Col, int Row, const QString& Text) override;
+  bool Keep(int Col, int Row, const QString& Text) override;
 
  private:
   QVector<QString> texts_;  // row by row
@@ -133,21 +142,24 @@ class TNewInplaceEdit : public QLineEdit {
   Q_OBJECT
 
  public:
-  TNewInplaceEdit(const QColor& Frame, QWidget* Parent);
+  TNewInplaceEdit(const QColor& Frame, const QModelIndex& Index, QWidget* Parent);
   // Takes the cell's text unless the editor has taken it already.
   void Fill(const QString& Text);
+  // The cell typed into.
+  QModelIndex Index() const { return index_; }
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
 
  private:
   QColor frame_;
+  QPersistentModelIndex index_;
   bool filled_ = false;
 };
 
 // Paints the cells by the grid's colours and carries its commit rule: the
-// in-place editor commits its text on Enter only; Esc, leaving the cell or
-// the grid drop it, and the cell shows its value again.
+// in-place editor commits its text on Enter only; Esc drops it; leaving the
+// cell or the grid hands it to the model's Keep.
 class TNewGridDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -156,6 +168,8 @@ class TNewGridDelegate : public QStyledItemDelegate {
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
   QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
   void setEditorData(QWidget* Editor, const QModelIndex& Index) const override;
+  // The editor's cell is left: its text to the model's Keep, the editor closed.
+  void Leave(QWidget* Editor);
 
  protected:
   bool eventFilter(QObject* Editor, QEvent* Event) override;
@@ -251,6 +265,9 @@ class TNewStrGrid : public QTableView {
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
   QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+  // Leaving a cell typed into (by the arrow keys, or by the program) leaves
+  // it as any other way of leaving does.
+  void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
   // A string grid has no search by typing: keys never move the current cell.
   void keyboardSearch(const QString& Search) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;

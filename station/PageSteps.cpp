@@ -262,9 +262,11 @@ void TFQen::HiddenButtonClick() {
 void TFQen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The next click opens the panel in the middle again; until the operator
-  // closes it, it keeps the password and the rights stay. A closed one
-  // stays by its button, once the button has its new place.
+  // closes it, it keeps the password and the rights stay, and its place in
+  // the window. A closed one stays by its button, once the button has its
+  // new place.
   PrlPanel->MarkClosed();
+  PrlPanel->FollowClient(size());
   if (PrlPanel->Folded())
     QTimer::singleShot(0, this, [this] {
       if (PrlPanel->Folded()) PrlPanel->PlaceClosed(ParolButtonRect());

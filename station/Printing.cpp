@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGraphicsScene>
@@ -24,12 +25,23 @@ QString NotStarted(const QPrinter& Printer) {
   return QStringLiteral("Принтер недоступен: ") + (name.isEmpty() ? QStringLiteral("нет принтера") : name);
 }
 
+// Whether a job can start: a printer the system has, or a file that can be
+// written. Asked before painting, which would only complain on the console.
+bool CanStart(const QPrinter& Printer) {
+  if (Printer.outputFormat() == QPrinter::NativeFormat) return Printer.isValid();
+  if (Printer.outputFileName().isEmpty()) return false;
+  const QFileInfo file(Printer.outputFileName());
+  if (file.exists()) return file.isFile() && file.isWritable();
+  const QFileInfo folder(file.absolutePath());
+  return folder.isDir() && folder.isWritable();
+}
+
 }  // namespace
 
 bool PrintTextLines(QPrinter& Printer, const platform::TStringList& Lines, const QFont& Font, QString& Error) {
   if (Lines.Empty()) return true;
   QPainter painter;
-  if (!painter.begin(&Printer)) {
+  if (!CanStart(Printer) || !painter.begin(&Printer)) {
     Error = NotStarted(Printer);
     return false;
   }
@@ -64,7 +76,7 @@ bool PrintChart(QPrinter& Printer, QChartView& Chart, QString& Error) {
   const QBrush background = chart->backgroundBrush();
   chart->setBackgroundBrush(Qt::white);
   QPainter painter;
-  bool printed = painter.begin(&Printer);
+  bool printed = CanStart(Printer) && painter.begin(&Printer);
   if (printed) {
     const QRect target(QPoint(20, 20), QPoint(Printer.width() - 10, Printer.height() / 2));
     chart->scene()->render(&painter, target, chart->sceneBoundingRect(), Qt::IgnoreAspectRatio);

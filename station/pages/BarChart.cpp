@@ -3,14 +3,23 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QGraphicsSimpleTextItem>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "controls/Colors.h"
+#include "platform/Numbers.h"
 
 namespace station {
+
+namespace {
+
+// Between a bar's top and its mark, in pixels.
+constexpr double kMarkGap = 2;
+
+}  // namespace
 
 std::optional<TAxisLimits> BarAxis(const std::vector<double>& Values1, const std::vector<double>& Values2,
                                    bool Active1, bool Active2, int Device, int Scale, const TBarSource& Source) {
@@ -29,22 +38,22 @@ std::optional<TAxisLimits> BarAxis(const std::vector<double>& Values1, const std
 BarChart::BarChart() {
   legend()->hide();
   setMargins(QMargins(4, 4, 4, 4));
-  for (QBarSet*& set : sets_) {
-    set = new QBarSet(QString());
-    set->setLabelColor(Qt::black);
-  }
+  for (QBarSet*& set : sets_) set = new QBarSet(QString());
   bars_ = new QBarSeries;
   addSeries(bars_);
   labels_ = new QBarCategoryAxis;
   axis_ = new QValueAxis;
-  axis_->setLabelFormat("%g");
+  axis_->setLabelFormat("%.6g");
   addAxis(labels_, Qt::AlignBottom);
   addAxis(axis_, Qt::AlignLeft);
   bars_->attachAxis(labels_);
   bars_->attachAxis(axis_);
-  bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-  bars_->setLabelsPrecision(15);
-  bars_->setLabelsVisible(true);
+  // Qt writes a bar's value in its shortest form ("800" for 800.0): the
+  // chart writes its marks itself.
+  bars_->setLabelsVisible(false);
+  markFont_ = axis_->labelsFont();
+  connect(this, &QChart::plotAreaChanged, this, &BarChart::PlaceMarks);
+  connect(axis_, &QValueAxis::rangeChanged, this, &BarChart::PlaceMarks);
   SetDevice(0);
   Arrange();
 }
@@ -69,19 +78,57 @@ void BarChart::Arrange() {
     if (bars_->barSets().contains(set)) bars_->take(set);
   for (int s = 0; s < 2; ++s)
     if (active_[s]) bars_->append(sets_[s]);
+  PlaceMarks();
 }
 
-void BarChart::SetMarks(bool On) { bars_->setLabelsVisible(On); }
+void BarChart::SetMarks(bool On) {
+  marks_ = On;
+  PlaceMarks();
+}
 
-bool BarChart::Marks() const { return bars_->isLabelsVisible(); }
+bool BarChart::Marks() const { return marks_; }
 
 void BarChart::FitMarkFont() {
-  for (QBarSet* set : sets_) {
-    QFont font = set->labelFont();
-    font.setPointSizeF(axis_->labelsFont().pointSizeF());
-    set->setLabelFont(font);
-  }
+  markFont_.setPointSizeF(axis_->labelsFont().pointSizeF());
+  PlaceMarks();
 }
+
+void BarChart::PlaceMarks() {
+  drawnMarks_.clear();
+  const QRectF plot = plotArea();
+  const QList<QBarSet*> shown = bars_->barSets();
+  if (marks_ && !plot.isEmpty()) {
+    // The active sets stand side by side in the bar width, in their order.
+    const double width = bars_->barWidth() / static_cast<double>(std::max<qsizetype>(shown.size(), 1));
+    const int decimals = device_ == 0 ? 0 : 1;
+    const char separator = platform::SystemDecimalSeparator();
+    for (qsizetype s = 0; s < shown.size(); ++s) {
+      for (qsizetype bar = 0; bar < shown[s]->count(); ++bar) {
+        const double value = shown[s]->at(bar);
+        const double middle = static_cast<double>(bar) - bars_->barWidth() / 2 + (static_cast<double>(s) + 0.5) * width;
+        const QPointF top = mapToPosition(QPointF(middle, std::max(value, 0.0)), bars_);
+        // A bar below the axis's range shows neither itself nor its mark.
+        if (top.y() > plot.bottom() + 0.5) continue;
+        TMark mark{shown[s] == sets_[0] ? 1 : 2, QString::fromStdString(platform::FormatFixed(value, decimals, separator)),
+                   top, {}};
+        if (drawnMarks_.size() == markItems_.size()) markItems_.push_back(new QGraphicsSimpleTextItem(this));
+        QGraphicsSimpleTextItem* item = markItems_[drawnMarks_.size()];
+        if (item->font() != markFont_) item->setFont(markFont_);
+        if (item->text() != mark.Text) item->setText(mark.Text);
+        const QRectF box = item->boundingRect();
+        // Just above the bar, within the chart when the bar passes its top.
+        const QPointF at(top.x() - box.width() / 2, std::max(top.y() - box.height() - kMarkGap, 0.0));
+        if (item->pos() != at) item->setPos(at);
+        item->show();
+        mark.Place = QRectF(at, box.size());
+        drawnMarks_.push_back(std::move(mark));
+      }
+    }
+  }
+  for (std::size_t k = drawnMarks_.size(); k < markItems_.size(); ++k) markItems_[k]->hide();
+}
+
+std::vector<BarChart::TMark> BarChart::DrawnMarks() const { return drawnMarks_; }
 
 void BarChart::Rebuild(const TBarSource& Source) {
   for (auto& values : values_) values.clear();
@@ -121,6 +168,7 @@ void BarChart::Rebuild(const TBarSource& Source) {
     labels_->append(labels);
   }
   SetAxis(Source);
+  PlaceMarks();
 }
 
 void BarChart::Fill(QBarSet* Set, const std::vector<double>& Values) const {

@@ -2,6 +2,9 @@
 // The bar chart of the operational page (MgChart): the flow meters', the
 // densitometers' or the viscometers' two values side by side, on an axis
 // fitted to them or fixed to the station's working range.
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
 #include <QStringList>
 #include <array>
 #include <optional>
@@ -11,6 +14,7 @@
 #include "station/pages/OperatorChart.h"
 
 class QBarCategoryAxis;
+class QGraphicsSimpleTextItem;
 class QBarSeries;
 class QBarSet;
 class QValueAxis;
@@ -56,10 +60,20 @@ class BarChart : public OperatorChart {
   // Series 1 (Qv, density, kinematic viscosity) and 2 are drawn while active.
   void SetActive(int Series, bool Active);
   bool Active(int Series) const { return active_[Series - 1]; }
+  // The value marks above the bars: the flow meters' "###0", the
+  // instruments' "###0.0", with the system's decimal separator.
   void SetMarks(bool On) override;
   bool Marks() const override;
   // The value marks as high as the left axis's labels.
   void FitMarkFont();
+  // The marks drawn, each with the middle of its bar's top.
+  struct TMark {
+    int Series = 0;  // 1 or 2
+    QString Text;
+    QPointF BarTop;
+    QRectF Place;
+  };
+  std::vector<TMark> DrawnMarks() const;
 
   // The bars of the device from the source, then the axis.
   void Rebuild(const TBarSource& Source);
@@ -75,6 +89,8 @@ class BarChart : public OperatorChart {
  private:
   void Arrange();
   void Fill(QBarSet* Set, const std::vector<double>& Values) const;
+  // Each active bar's mark above its middle, within the chart.
+  void PlaceMarks();
 
   int device_ = 0;
   int scale_ = 0;
@@ -84,6 +100,10 @@ class BarChart : public OperatorChart {
   QBarSeries* bars_ = nullptr;  // the active series side by side
   QBarCategoryAxis* labels_ = nullptr;
   QValueAxis* axis_ = nullptr;
+  bool marks_ = true;
+  QFont markFont_;
+  std::vector<QGraphicsSimpleTextItem*> markItems_;  // the first drawnMarks_ of them show
+  std::vector<TMark> drawnMarks_;
 };
 
 }  // namespace station

@@ -53,4 +53,6 @@ bool EditCellsModel::Commit(int Col, int Row, const QString& Text) {
   return Committed(*this, CanEdit(Col, Row), commit_, Col, Row, Text);
 }
 
+bool EditCellsModel::Keep(int, int, const QString&) { return false; }
+
 }  // namespace station

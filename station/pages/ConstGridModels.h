@@ -34,7 +34,9 @@ class EngineGridModel : public TGridModel {
 };
 
 // Texts of the grid's own, with heads in row 0 and no fixed column; a typed
-// text goes through the commit, which sets the cells it changes.
+// text goes through the commit, which sets the cells it changes. A text
+// typed and left without Enter is dropped, as in the grids of the engine's
+// values, so that a stored table holds only what passed the commit.
 class EditCellsModel : public TStringCells {
   Q_OBJECT
 
@@ -43,6 +45,7 @@ class EditCellsModel : public TStringCells {
                  QObject* Parent = nullptr);
   bool CanEdit(int Col, int Row) const override;
   bool Commit(int Col, int Row, const QString& Text) override;
+  bool Keep(int Col, int Row, const QString& Text) override;
 
  private:
   TCellCommit commit_;

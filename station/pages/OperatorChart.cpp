@@ -2,7 +2,16 @@
 
 #include <QAbstractAxis>
 
+#include "controls/ChartNumbers.h"
+#include "platform/Numbers.h"
+
 namespace station {
+
+OperatorChart::OperatorChart() {
+  // Axes then write their labels only in formats with a precision ("%.6g").
+  setLocale(ChartNumberLocale(platform::SystemDecimalSeparator()));
+  setLocalizeNumbers(true);
+}
 
 void OperatorChart::Set3D(bool On) {
   view3D_ = On;

@@ -1,6 +1,7 @@
 #pragma once
 // What the window's charts offer the operator alike: the 3D look, the axes
-// shown or not, and the value marks.
+// shown or not, and the value marks; their numbers written with the
+// system's decimal separator, as the value tables write theirs.
 #include <QChart>
 
 namespace station {
@@ -9,6 +10,7 @@ class OperatorChart : public QChart {
   Q_OBJECT
 
  public:
+  OperatorChart();
   // The 3D look. Qt's charts draw no depth: the chart casts a shadow instead,
   // and bar series stay side by side.
   void Set3D(bool On);

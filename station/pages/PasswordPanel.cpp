@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Numbers.h"
 #include "station/Panels.h"
 
 namespace station {
@@ -82,18 +83,41 @@ void PasswordPanel::Open(const QSize& Client) {
   const int w = Client.width();
   const int h = Client.height();
   contents_->show();
-  QRect place(w / 2 - Round(w * 4.0 / 21), h / 2 - Round(h * 52.0 / 375), Round(w * 8.0 / 21), Round(h * 104.0 / 375));
+  const QRect share(w / 2 - Round(w * 4.0 / 21), h / 2 - Round(h * 52.0 / 375), Round(w * 8.0 / 21),
+                    Round(h * 104.0 / 375));
+  setGeometry(Fitted(share, Client));
+  Placed(share, Client);
+  raise();
+  TekPrlEdit->setFocus();
+}
+
+void PasswordPanel::FollowClient(const QSize& Client) {
+  if (folded_ || placedClient_.isEmpty()) return;
+  const double kx = static_cast<double>(Client.width()) / placedClient_.width();
+  const double ky = static_cast<double>(Client.height()) / placedClient_.height();
+  const auto scaled = [](double k, int Value) { return static_cast<int>(platform::RoundHalfEven(k * Value)); };
+  setGeometry(Fitted({scaled(kx, placed_.left()), scaled(ky, placed_.top()), scaled(kx, placed_.width()),
+                      scaled(ky, placed_.height())},
+                     Client));
+}
+
+QRect PasswordPanel::Fitted(QRect Place, const QSize& Client) const {
   // In a small window the share is too small for the edits: the panel grows
   // about its middle to what they need.
   const QSize need = minimumSizeHint();
-  if (need.width() > place.width() || need.height() > place.height()) {
-    const QPoint middle = place.center();
-    place.setSize(place.size().expandedTo(need));
-    place.moveCenter(middle);
+  if (need.width() > Place.width() || need.height() > Place.height()) {
+    const QPoint middle = Place.center();
+    Place.setSize(Place.size().expandedTo(need));
+    Place.moveCenter(middle);
   }
-  setGeometry(place);
-  raise();
-  TekPrlEdit->setFocus();
+  Place.moveLeft(std::clamp(Place.left(), 0, std::max(Client.width() - Place.width(), 0)));
+  Place.moveTop(std::clamp(Place.top(), 0, std::max(Client.height() - Place.height(), 0)));
+  return Place;
+}
+
+void PasswordPanel::Placed(const QRect& Place, const QSize& Client) {
+  placed_ = Place;
+  placedClient_ = Client;
 }
 
 void PasswordPanel::Close(const QRect& Button) {
@@ -164,6 +188,7 @@ void PasswordPanel::DragTo(const QPoint& At) {
   if (!prlDrag_) return;
   prlDrag_ = false;
   move(pos() + At - dragStart_);
+  if (parentWidget() != nullptr) Placed(geometry(), parentWidget()->size());
 }
 
 void PasswordPanel::mousePressEvent(QMouseEvent* Event) {

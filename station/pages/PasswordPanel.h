@@ -23,6 +23,11 @@ class PasswordPanel : public QFrame {
   // Opens the panel in the middle of a client area of that size, at its
   // share of the area, or as large as its edits need where that is more.
   void Open(const QSize& Client);
+  // The window's client area took this size: an open panel keeps its place
+  // and size in proportion to it, as the window's other controls do, from
+  // where it was opened or dragged to (so that sizes back and forth bring
+  // it back), never smaller than its edits need nor out of the window.
+  void FollowClient(const QSize& Client);
   // Closes it: the edits emptied, the panel a square of the button's height
   // with its right edge 2 pixels left of the button.
   void Close(const QRect& Button);
@@ -67,11 +72,19 @@ class PasswordPanel : public QFrame {
   // The drag: from a point pressed to a point released, in panel coordinates.
   void DragFrom(const QPoint& At);
   void DragTo(const QPoint& At);
+  // Place grown about its middle to what the edits need, then moved into
+  // the client area where it stands out of it.
+  QRect Fitted(QRect Place, const QSize& Client) const;
+  // The panel was put there (its share of the client area when opened,
+  // where the operator dragged it) in a client area of that size.
+  void Placed(const QRect& Place, const QSize& Client);
 
   QWidget* contents_ = nullptr;
   bool folded_ = true;
   bool prlDrag_ = false;
   QPoint dragStart_;
+  QRect placed_;        // where the open panel was put
+  QSize placedClient_;  // the client area it was put in
 };
 
 }  // namespace station

@@ -73,6 +73,14 @@ bool SoundGridModel::Commit(int Col, int Row, const QString& Text) {
   return true;
 }
 
+bool SoundGridModel::Keep(int Col, int Row, const QString& Text) {
+  if (!CanEdit(Col, Row)) return false;
+  TSoundRow& row = sounds_.Rows[static_cast<std::size_t>(Row)];
+  (Col == kFileCol ? row.File : row.Count) = Text.toStdString();
+  RowsChanged(Row, Row);
+  return true;
+}
+
 void SoundGridModel::TogglePlay(int Row) {
   std::string& play = sounds_.Rows[static_cast<std::size_t>(Row)].Play;
   play = play == kPlayYes ? kPlayNo : kPlayYes;

@@ -30,6 +30,10 @@ class SoundGridModel : public TGridModel {
   // count the cell held (1 when that was none) for a text that is not one;
   // the kind's plays count from 0 again.
   bool Commit(int Col, int Row, const QString& Text) override;
+  // A cell left without Enter keeps the text typed, file or count, as the
+  // sound pass reads it (a count that is not an integer plays 100 times);
+  // the kind's plays go on counting.
+  bool Keep(int Col, int Row, const QString& Text) override;
   // Column 2: "Да" becomes "Нет", anything else "Да".
   void TogglePlay(int Row);
 

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
+#include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -58,10 +59,10 @@ TrendChart::TrendChart() {
   setMargins(QMargins(4, 4, 4, 4));
   bottom_ = new QValueAxis;
   left_ = new QValueAxis;
-  left_->setLabelFormat("%g");
+  left_->setLabelFormat("%.6g");
   // The axis keeps the room and the ticks of its labels; the slots' times are drawn there instead.
   labelColour_ = bottom_->labelsColor();
-  bottom_->setLabelFormat("%d");
+  bottom_->setLabelFormat("%.0f");
   bottom_->setLabelsColor(Qt::transparent);
   bottom_->setTickType(QValueAxis::TicksDynamic);
   bottom_->setTickAnchor(0);
@@ -70,6 +71,12 @@ TrendChart::TrendChart() {
   bottom_->setTickInterval(kUnplacedTickInterval);
   addAxis(bottom_, Qt::AlignBottom);
   addAxis(left_, Qt::AlignLeft);
+  points_ = new QScatterSeries;
+  points_->setMarkerSize(7);
+  points_->setPen(Qt::NoPen);
+  addSeries(points_);
+  points_->attachAxis(bottom_);
+  points_->attachAxis(left_);
   Series3 = LinePiece(0);
   AreaPiece(0);
   Series4 = areas_.front();
@@ -85,9 +92,7 @@ QLineSeries* TrendChart::LinePiece(std::size_t k) {
     line->setColor(ToQColor(clRed));
     line->setPointLabelsFormat("@yPoint");
     line->setPointLabelsVisible(marks_);
-    addSeries(line);
-    line->attachAxis(bottom_);
-    line->attachAxis(left_);
+    AddBelowPoints(line);
     line->setVisible(Active3());
     lines_.push_back(line);
   }
@@ -103,14 +108,22 @@ QLineSeries* TrendChart::AreaPiece(std::size_t k) {
     area->setBorderColor(ToQColor(clGreen));
     area->setPointLabelsFormat("@yPoint");
     area->setPointLabelsVisible(marks_);
-    addSeries(area);
-    area->attachAxis(bottom_);
-    area->attachAxis(left_);
+    AddBelowPoints(area);
     area->setVisible(Active4());
     uppers_.push_back(upper);
     areas_.push_back(area);
   }
   return uppers_[k];
+}
+
+void TrendChart::AddBelowPoints(QAbstractSeries* Series) {
+  // The chart draws its series in the order they came: the points go last again.
+  removeSeries(points_);
+  for (QAbstractSeries* each : {Series, static_cast<QAbstractSeries*>(points_)}) {
+    addSeries(each);
+    each->attachAxis(bottom_);
+    each->attachAxis(left_);
+  }
 }
 
 bool TrendChart::Active3() const { return Param < 7; }
@@ -137,11 +150,12 @@ void TrendChart::Read(const TTrendSource& Source) {
 void TrendChart::Draw() {
   // Runs of written slots, each drawn as a piece of its own.
   std::size_t piece = 0;
-  QList<QPointF> points;
+  QList<QPointF> points, all;
   const auto endPiece = [&] {
     if (points.isEmpty()) return;
     (drawn_ == 3 ? LinePiece(piece) : AreaPiece(piece))->replace(points);
     ++piece;
+    all << points;
     points.clear();
   };
   if (drawn_ != 0) {
@@ -153,6 +167,10 @@ void TrendChart::Draw() {
     }
     endPiece();
   }
+  // Each point in its series' point colour.
+  const QColor colour = ToQColor(drawn_ == 4 ? clAqua : clYellow);
+  if (points_->color() != colour) points_->setColor(colour);
+  if (points_->points() != all) points_->replace(all);
   // The pieces not needed now, and the series not drawn on, are empty.
   for (std::size_t k = drawn_ == 3 ? piece : 0; k < lines_.size(); ++k) lines_[k]->clear();
   for (std::size_t k = drawn_ == 4 ? piece : 0; k < uppers_.size(); ++k) uppers_[k]->clear();

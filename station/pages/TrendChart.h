@@ -15,9 +15,11 @@
 #include "station/pages/ChartAxis.h"
 #include "station/pages/OperatorChart.h"
 
+class QAbstractSeries;
 class QAreaSeries;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
+class QScatterSeries;
 class QValueAxis;
 
 namespace station {
@@ -89,6 +91,9 @@ class TrendChart : public OperatorChart {
   // The first pieces of the line and of the area.
   QLineSeries* Series3 = nullptr;
   QAreaSeries* Series4 = nullptr;
+  // The points drawn, in the colour of the series they belong to: yellow
+  // on the line, aqua on the area.
+  const QScatterSeries* Points() const { return points_; }
 
  private:
   // Reads the ring's values and labels for the active series.
@@ -98,6 +103,8 @@ class TrendChart : public OperatorChart {
   // Piece k of the line or of the area, made when first needed.
   QLineSeries* LinePiece(std::size_t k);
   QLineSeries* AreaPiece(std::size_t k);
+  // A series added to the chart, on its axes, below the points.
+  void AddBelowPoints(QAbstractSeries* Series);
   // The time labels spaced so that they do not overlap, under the plot.
   void PlaceTimeLabels();
 
@@ -106,6 +113,7 @@ class TrendChart : public OperatorChart {
   std::vector<QLineSeries*> uppers_;  // the areas' upper lines
   QValueAxis* bottom_ = nullptr;
   QValueAxis* left_ = nullptr;
+  QScatterSeries* points_ = nullptr;
   int drawn_ = 0;               // the series the values are drawn on: 3, 4 or none
   std::vector<double> values_;  // of the slots drawn, NaN for a gap
   QStringList labels_;

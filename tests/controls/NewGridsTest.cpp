@@ -249,7 +249,7 @@ TEST_F(Grid, OnlyEnterCommitsATypedText) {
     const char* name;
     int col;
     const char* typed;
-    int endKey;  // 0: click another cell
+    int endKey;  // 0: click another cell, -1: the program makes another cell current
     bool committed;
     const char* shown;
   } cases[] = {
@@ -258,6 +258,8 @@ TEST_F(Grid, OnlyEnterCommitsATypedText) {
       {"esc drops the typing", 2, "99", Qt::Key_Escape, false, "<12,5>"},
       {"leaving the cell drops it", 2, "98", 0, false, "<12,5>"},
       {"tab drops it", 2, "97", Qt::Key_Tab, false, "<12,5>"},
+      {"an arrow key drops it", 2, "96", Qt::Key_Down, false, "<12,5>"},
+      {"another cell made current drops it", 2, "95", -1, false, "<12,5>"},
       {"a refused text leaves the value", 2, "bad", Qt::Key_Return, true, "<12,5>"},
   };
   for (const auto& c : cases) {
@@ -268,8 +270,10 @@ TEST_F(Grid, OnlyEnterCommitsATypedText) {
     QLineEdit* editor = Editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), c.typed);
-    if (c.endKey != 0)
+    if (c.endKey > 0)
       QTest::keyClick(editor, static_cast<Qt::Key>(c.endKey));
+    else if (c.endKey < 0)
+      grid.SetCurrentCell(3, 3);
     else
       Click(3, 3);
     QApplication::processEvents();
@@ -293,6 +297,38 @@ TEST_F(Grid, OnlyEnterCommitsATypedText) {
   Type("5");
   EXPECT_EQ(Editor(), nullptr);
   EXPECT_TRUE(cells.commits.empty());
+}
+
+// A grid of its own texts keeps what was typed in the cell, whichever way
+// the operator leaves it; only Esc drops it.
+TEST_F(Grid, APlainStringGridKeepsTheTextTypedWhenTheCellIsLeft) {
+  grid.SetOptions(goEditing);
+  ShowFocused();
+  const struct {
+    const char* name;
+    int endKey;  // 0: click another cell
+    const char* kept;
+  } cases[] = {
+      {"a click on another cell", 0, "typed"},
+      {"an arrow key", Qt::Key_Up, "typed"},
+      {"tab", Qt::Key_Tab, "typed"},
+      {"enter", Qt::Key_Return, "typed"},
+      {"esc", Qt::Key_Escape, "before"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid.SetCells(2, 2, "before");
+    ASSERT_TRUE(grid.SetCurrentCell(2, 2));
+    Type("typed");
+    ASSERT_NE(Editor(), nullptr);
+    if (c.endKey != 0)
+      QTest::keyClick(Editor(), static_cast<Qt::Key>(c.endKey));
+    else
+      Click(3, 3);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.Cells(2, 2), c.kept);
+    EXPECT_EQ(Editor(), nullptr);
+  }
 }
 
 TEST_F(Grid, ARefreshRepaintsOnlyTheCellsWhoseTextChanged) {

@@ -6,9 +6,17 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QApplication>
+#include <QChartView>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QTest>
 #include <QSignalSpy>
 #include <optional>
 #include <vector>
+
+#include "controls/Colors.h"
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -109,6 +117,64 @@ TEST(BarChart, BarsOfEachDeviceWithTheirLabelsAndMarks) {
   chart.SetDevice(0);
   chart.Rebuild(many);
   EXPECT_EQ(chart.Labels().size(), 13);
+}
+
+// The marks stand above the middles of their bars: flows whole, the
+// instruments' values to one decimal, with the system's separator, as the
+// value table writes them; the axis writes its numbers with it too.
+TEST(BarChart, MarksAreWholeFlowsOrOneDecimalAboveTheirBars) {
+  platform::SetSystemDecimalSeparator(',');
+  auto* chart = new BarChart;
+  QChartView view(chart);
+  view.resize(700, 420);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  EXPECT_TRUE(chart->localizeNumbers());
+  EXPECT_EQ(chart->locale().decimalPoint(), ",");
+  TBarSource source = Station();
+  source.BarValues[13] = {800, 850.26};
+  const struct {
+    int device;
+    bool active1, active2;
+    QStringList marks;
+    TColor colour1, colour2;
+  } cases[] = {
+      {0, true, true, {"100", "250", "0", "81", "200", "0"}, clYellow, clOrange},
+      // The bars at 0 lie below the working range the axis spans at 1:1: no marks.
+      {1, true, true, {"800,0", "850,3"}, clAqua, clAzure},
+      {1, false, true, {"850,3"}, clAqua, clAzure},
+      {2, true, false, {"12,3"}, clFuchsia, clPurple},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    chart->SetDevice(c.device);
+    chart->SetActive(1, c.active1);
+    chart->SetActive(2, c.active2);
+    chart->Rebuild(source);
+    QApplication::processEvents();
+    const std::vector<BarChart::TMark> marks = chart->DrawnMarks();
+    QStringList texts;
+    for (const BarChart::TMark& mark : marks) texts << mark.Text;
+    EXPECT_EQ(texts, c.marks);
+    const QImage shot = view.viewport()->grab().toImage();
+    for (const BarChart::TMark& mark : marks) {
+      SCOPED_TRACE(mark.Text.toStdString());
+      // Just above its bar, and over the bar's middle: the bar's colour below it.
+      EXPECT_NEAR(mark.Place.bottom(), mark.BarTop.y() - 2, 1.5);
+      EXPECT_NEAR(mark.Place.center().x(), mark.BarTop.x(), 1);
+      if (mark.Text.startsWith("0")) continue;  // no bar to see
+      const QPoint below = view.mapFromScene(chart->mapToScene(mark.BarTop + QPointF(0, 4)));
+      EXPECT_EQ(shot.pixelColor(below), ToQColor(mark.Series == 1 ? c.colour1 : c.colour2));
+    }
+  }
+  // The axis writes its numbers with the separator too (viscometers at 1:1: 2 to 60).
+  QStringList axisTexts;
+  for (const QGraphicsItem* item : view.scene()->items())
+    if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item)) axisTexts << text->toPlainText();
+  EXPECT_TRUE(axisTexts.contains("16,5")) << axisTexts.join('|').toStdString();
+  // Marks off: none drawn.
+  chart->SetMarks(false);
+  EXPECT_TRUE(chart->DrawnMarks().empty());
 }
 
 // A refresh touches only what changed: the lines' labels stay, and of the

@@ -10,15 +10,18 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -82,6 +85,13 @@ class MonitorPages : public PagesFixture {
     for (Dialog* dialog : window->findChildren<Dialog*>())
       if (dialog->isVisible()) return dialog;
     return nullptr;
+  }
+
+  // A click on the tab of a sheet, as the operator shows a page.
+  static void ClickTabOf(QTabWidget* pages, QWidget* sheet) {
+    QTabBar* tabs = pages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(pages->indexOf(sheet)).center());
+    QApplication::processEvents();
   }
 
   // A click on a radio button's caption.
@@ -456,6 +466,56 @@ TEST_F(MonitorPages, TheSoundGridIsEditedByRights) {
   }
 }
 
+// What is typed into the sound grid stays in the cell when the operator
+// leaves it without Enter, whichever way, and the alarms' next pass plays it.
+TEST_F(MonitorPages, TextTypedIntoTheSoundGridStaysWhenTheCellIsLeft) {
+  env.write("root/c/Звуки/пожар.wav", testsupport::Sound(1));
+  ShowWindow();
+  Grant(true, 2);
+  ClickTabOf(window->PageControl1, window->TabSheet2);
+  ClickTabOf(window->RPPageControl2, window->ZvukSheet);
+  ASSERT_NE(window->Zvuk, nullptr);
+  TNewStrGrid& grid = *window->Zvuk->SndGrid;
+  Click(Zvuk().RadioButton2);  // count mode
+  const QString file = "c:\\Звуки\\пожар.wav";
+  const struct {
+    const char* name;
+    int col, row;
+    QString typed;
+    std::function<void()> leave;
+  } cases[] = {
+      {"a click on another cell", 1, 7, file,
+       [&] { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 9).center()); }},
+      {"an arrow key", 3, 7, "2", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); }},
+      {"Tab", 1, 8, "c:\\нет.wav", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+      {"another control", 3, 8, "abc", [&] { Zvuk().RadioButton2->setFocus(Qt::MouseFocusReason); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeInto(grid, c.col, c.row, c.typed);
+    c.leave();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.Cells(c.col, c.row), c.typed);
+    const station::TSoundRow& row = Sounds().Rows[static_cast<std::size_t>(c.row)];
+    EXPECT_EQ(QString::fromStdString(c.col == 1 ? row.File : row.Count), c.typed);
+  }
+  // Esc still puts back what the cell held.
+  TypeInto(grid, 1, 7, "x");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(grid.Cells(1, 7), file);
+
+  // The fire alarm plays the file typed, as often as the count typed says.
+  DoubleClick(grid, 2, 7);
+  ASSERT_EQ(grid.Cells(2, 7), "Да");
+  auto& qen = Engine().D.Mgn.KontQen.State;
+  for (int state = 0; state < 4; ++state) qen[state] = 1;  // the equipment works
+  Engine().D.Mgn.KontBkk.Input.fill(0);
+  Engine().D.Mgn.KontBkk.Input[0] = 1;
+  FullRefresh();
+  EXPECT_EQ(env.read("root/c/Fel/Qen/SndList.txt"), platform::ToCp1251("c:\\Звуки\\пожар.wav\r\n"));
+  EXPECT_EQ(Sounds().SndCount(7), 1);
+}
+
 TEST_F(MonitorPages, AFireAlarmListsItsSoundAfterAttentionUntilItClears) {
   env.write("root/c/Звуки/пожар.wav", testsupport::Sound(3.4, {testsupport::Chunk("LIST", "INFOx")}));
   env.write("root/c/Звуки/внимание.wav", testsupport::Sound(1.6));
@@ -735,6 +795,60 @@ TEST_F(MonitorPages, TheTrendChartPrintsAsAJobOfItsTitle) {
   QTest::mouseClick(window->TrendBuilt().TrdPrintButton, Qt::LeftButton);
   ASSERT_EQ(Boxes().size(), 1);
   EXPECT_TRUE(Boxes()[0]->text().startsWith("Ошибка записи в файл: "));
+}
+
+// What Qt would write on standard error, while a test runs.
+class ConsoleLines {
+ public:
+  ConsoleLines() {
+    Lines().clear();
+    previous_ = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& line) { Lines() << line; });
+  }
+  ~ConsoleLines() { qInstallMessageHandler(previous_); }
+  static QStringList& Lines() {
+    static QStringList lines;
+    return lines;
+  }
+
+ private:
+  QtMessageHandler previous_;
+};
+
+// Each "Печать" that cannot start says why in a message, and the printing
+// says nothing on the console.
+TEST_F(MonitorPages, APrintThatCannotStartIsSaidOnceAndNotOnTheConsole) {
+  ShowWindow();
+  ClickTabOf(window->PageControl1, window->TabSheet2);
+  ClickTabOf(window->RPPageControl1, window->NakopSheet);
+  ClickTabOf(window->RPPageControl2, window->TrendSheet);
+  const struct {
+    const char* name;
+    const char* pdf;  // none: the machine's printer, which it has none of
+    QPushButton* button;
+    const char* said;
+  } cases[] = {
+      {"the grid, no printer", nullptr, window->RpPage->GrdPrtButton, "Принтер недоступен: нет принтера"},
+      {"the trend, no printer", nullptr, window->Trend->TrdPrintButton, "Принтер недоступен: нет принтера"},
+      {"the grid, a file in no folder", "no/such/folder/grid.pdf", window->RpPage->GrdPrtButton,
+       "Ошибка записи в файл: "},
+      {"the trend, a file in no folder", "no/such/folder/chart.pdf", window->Trend->TrdPrintButton,
+       "Ошибка записи в файл: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->Printer().setOutputFormat(QPrinter::NativeFormat);
+    if (c.pdf != nullptr) PrintToPdf(c.pdf);
+    // A machine with a printer would print: nothing to see there.
+    if (c.pdf == nullptr && !QPrinterInfo::availablePrinterNames().isEmpty()) continue;
+    for (QMessageBox* box : Boxes()) delete box;
+    const ConsoleLines console;
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_TRUE(Boxes()[0]->text().startsWith(c.said)) << Boxes()[0]->text().toStdString();
+    // (The offscreen platform's own notes about the message box aside.)
+    EXPECT_TRUE(ConsoleLines::Lines().filter("QPainter").isEmpty()) << ConsoleLines::Lines().join('\n').toStdString();
+  }
 }
 
 // ---- Scaling ------------------------------------------------------------------------------------

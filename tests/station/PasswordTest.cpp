@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ParolHash.h"
@@ -243,6 +245,59 @@ TEST_F(PasswordTest, ResizingKeepsThePasswordAndTheRightsUntilThePanelIsClosed) 
     EXPECT_FALSE(window->PrlOk);
     EXPECT_TRUE(Panel().TekPrlEdit->text().isEmpty());
   }
+}
+
+TEST_F(PasswordTest, TheOpenPanelFollowsTheWindowAndStaysWithinIt) {
+  ShowWindow({1366, 768});
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  const QRect opened = Panel().geometry();
+  ASSERT_EQ(opened, Middle());
+  // Dragged by its title, then the window resized: it keeps its share of the window.
+  QTest::mousePress(Panel().PrlLabel5, Qt::LeftButton, {}, QPoint(10, 5));
+  QTest::mouseRelease(Panel().PrlLabel5, Qt::LeftButton, {}, QPoint(110, 45));
+  const QRect dragged = opened.translated(100, 40);
+  ASSERT_EQ(Panel().geometry(), dragged);
+  for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window->resize(size);
+    QApplication::processEvents();
+    const QRect panel = Panel().geometry();
+    EXPECT_TRUE(window->rect().contains(panel)) << panel.x() << "," << panel.y() << " " << panel.width() << "x"
+                                                 << panel.height();
+    // What the operator types into and clicks shows whole.
+    for (const QWidget* control : std::initializer_list<const QWidget*>{
+             Panel().VvodPrlButton, Panel().KodParolUpDown, Panel().TekPrlEdit, Panel().PodtvPrlEdit})
+      EXPECT_TRUE(window->rect().contains(QRect(control->mapTo(window.get(), QPoint(0, 0)), control->size())));
+    // In proportion, where its edits leave room for that.
+    if (size.width() > 1366) {
+      EXPECT_NEAR(panel.left(), dragged.left() * size.width() / 1366.0, 1);
+      EXPECT_NEAR(panel.width(), dragged.width() * size.width() / 1366.0, 1);
+      EXPECT_NEAR(panel.top(), dragged.top() * size.height() / 768.0, 1);
+    }
+  }
+  // Back at the size it was put at, it stands where it was put.
+  window->resize(1366, 768);
+  QApplication::processEvents();
+  EXPECT_EQ(Panel().geometry(), dragged);
+  // Closed, it stays beside its button whatever the size.
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  ASSERT_TRUE(Panel().PrlOpen);
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  ASSERT_TRUE(Panel().Folded());
+  window->resize(800, 600);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  const QRect button(window->ParolButton->mapTo(window.get(), QPoint(0, 0)), window->ParolButton->size());
+  EXPECT_EQ(Panel().geometry(), QRect(button.left() - 2 - button.height(), button.top(), button.height(), button.height()));
+  // Opened in the small window, grown to what its edits need there, it
+  // takes its share of the window made large again.
+  QTest::mouseClick(window->ParolButton, Qt::LeftButton);
+  window->resize(1366, 768);
+  QApplication::processEvents();
+  const QRect panel = Panel().geometry(), share = Middle();
+  for (const auto& [got, wanted] : {std::pair(panel.left(), share.left()), std::pair(panel.top(), share.top()),
+                                    std::pair(panel.width(), share.width()), std::pair(panel.height(), share.height())})
+    EXPECT_NEAR(got, wanted, 1);
 }
 
 // Time this thread has run, in milliseconds.

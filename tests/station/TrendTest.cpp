@@ -9,11 +9,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScatterSeries>
 #include <QSpinBox>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "controls/Colors.h"
 #include "platform/DateTime.h"
 #include "station/pages/ConstGridModels.h"
 #include "station/pages/ConstPage.h"
@@ -141,6 +143,41 @@ TEST(TrendChart, DrawsAllButTheLastSlotAsALineOrAnArea) {
   // A ring of one slot draws nothing.
   chart.Update(Ring({7}));
   EXPECT_TRUE(chart.Values(4).empty());
+}
+
+// Every point drawn in its series' point colour: yellow on the (red) line,
+// aqua on the (green) area; a gap has no point.
+TEST(TrendChart, PointsTakeTheirSeriesPointColour) {
+  auto* chart = new TrendChart;
+  QChartView view(chart);
+  view.resize(700, 400);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  TTrendSource ring = Ring({30, 20, 0, 40, 25, 35, 0});
+  const auto base = ring.Value;
+  ring.Value = [base](int slot) { return slot == 2 ? std::nullopt : base(slot); };
+  chart->Scale = 1;
+  for (const int param : {0, 7}) {
+    SCOPED_TRACE(param);
+    chart->Param = param;
+    chart->Switch();
+    chart->Update(ring);
+    chart->SetAxis(ring);
+    QApplication::processEvents();
+    const QColor colour = ToQColor(param == 0 ? clYellow : clAqua);
+    EXPECT_EQ(chart->Points()->color(), colour);
+    ASSERT_EQ(chart->Points()->count(), 5);
+    // Seen where the plot's edges do not cut them.
+    const QImage shot = view.viewport()->grab().toImage();
+    int seen = 0;
+    for (const QPointF& point : chart->Points()->points()) {
+      const QPointF place = chart->mapToPosition(point, chart->Series3);
+      if (!chart->plotArea().adjusted(4, 4, -4, -4).contains(place)) continue;
+      ++seen;
+      EXPECT_EQ(shot.pixelColor(view.mapFromScene(chart->mapToScene(place))), colour) << point.x();
+    }
+    EXPECT_GE(seen, 3);
+  }
 }
 
 TEST(TrendChart, SlotsNeverWrittenAreGapsWithoutLabels) {
