@@ -695,15 +695,16 @@ class TQenCalcA : public QObject {
   bool AppendTextFile(const std::string& FileName, const std::string& Text, const char* Kind);
   // Line n of the folder list, empty when the list is shorter.
   std::string PathLine(int n) const;
-  // The day that names the trend and database files of the cycle: yesterday
+  // The day that names the trend and database files of a moment: yesterday
   // before the report hour and in the report hour's first minute, else today.
-  TDateTime ReportDay() const;
+  TDateTime ReportDay(TDateTime At) const;
   // Whether the trend or database file Name is to be written afresh (and
   // clears the rewrite flag when it is); Name becomes the file written last.
   bool StartsAfresh(uint8_t& Rewrite, std::string& LastFile, const std::string& Name);
   void WriteTrendLine();
-  // A database line of the last closed report cycle or shift.
-  void WriteDbLine(int Range);
+  // A database line of a closed report cycle or shift, into the file of the
+  // report day of the hour boundary that closed it.
+  void WriteDbLine(const TDbLineDue& Due);
   // The summary archive; in the hour-close form, the previous day's after a day close.
   void WriteArchive(bool HourClose, TSave When = TSave::Always);
   void WriteOtchetText();

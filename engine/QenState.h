@@ -62,6 +62,14 @@ struct TCloseSum {
   TDateTime Since = 0;
 };
 
+// A database line due: the record of a report cycle or shift as it stood
+// at an hour close, and the hour boundary, which names the line's file.
+struct TDbLineDue {
+  int32_t Range = 0;
+  TRepSlot Slot{};
+  TDateTime At = 0;
+};
+
 struct TQenState {
   // 1. Last saved sampler pulse count (-1 so that the first save writes).
   double LastSavedPulses = -1.0;
@@ -157,6 +165,12 @@ struct TQenState {
   // runs; its sharp change of flow is measured against it.
   std::array<std::optional<double>, qen::kMaxTpr> AlarmPrevQv{};
 
+  // The station thermometer and manometer as last read (or keyed in), by
+  // TKeyData::kSumT and kSumP; none before the first reading. The station
+  // sums put the mean of the lines' own sensors in their place, so their
+  // changes are measured against these.
+  std::array<std::optional<double>, 2> SumReading{};
+
   // Report periods: the records a finer ring closed since the coarser period
   // they belong to last closed, summed as they close (hours into the report
   // cycle and into the shift, shifts into the day, days into the month), so
@@ -165,6 +179,9 @@ struct TQenState {
   TCloseSum HoursToCh2, HoursToSmn, SmnToSut, SutToMes;
   // The month has changed since the last day close; the next day close closes it.
   uint8_t MonthCloseDue = 0;
+  // The database lines of the hour closes of this cycle (a cycle held up
+  // closes several), for the report writer.
+  std::vector<TDbLineDue> DbLinesDue;
 
   std::vector<TRepSlot>& Ring(int range) { return Rings[static_cast<std::size_t>(range)]; }
   const std::vector<TRepSlot>& Ring(int range) const { return Rings[static_cast<std::size_t>(range)]; }

@@ -114,9 +114,12 @@ class TAlarmChecks {
                  flag[Flag::kPLow], TForm::kStrict, kStationP});
     Range(none, {sum[TMgnDataSum::kT], com[TAlarmCom::kTMax], com[TAlarmCom::kTMin], flag[Flag::kTHigh],
                  flag[Flag::kTLow], TForm::kStrict, kStationT});
-    Sharp(none, {sum[TMgnDataSum::kP], sum[TMgnDataSum::kDeltaP], com[TAlarmCom::kSharpP],
+    // The changes are the thermometer's and the manometer's own, so is the
+    // value shown with them (the sums may have put the lines' mean in its place).
+    auto reading = [&](int key, int item) { return D.SumReading[static_cast<std::size_t>(key)].value_or(sum[item]); };
+    Sharp(none, {reading(TKeyData::kSumP, TMgnDataSum::kP), sum[TMgnDataSum::kDeltaP], com[TAlarmCom::kSharpP],
                  "Резкое изменение давления!", true});
-    Sharp(none, {sum[TMgnDataSum::kT], sum[TMgnDataSum::kDeltaT], com[TAlarmCom::kSharpT],
+    Sharp(none, {reading(TKeyData::kSumT, TMgnDataSum::kT), sum[TMgnDataSum::kDeltaT], com[TAlarmCom::kSharpT],
                  "Резкое изменение температуры!", true});
     if (Item(TCstSum::kDnsA) && Item(TCstSum::kDnsB))
       Difference({dns[1].Value[TMgnDataDns::kRo], dns[0].Value[TMgnDataDns::kRo], com[TAlarmCom::kDifDns],

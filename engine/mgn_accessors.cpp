@@ -3,6 +3,7 @@
 // Every reading of the module line is stored through these setters, so the
 // manual keys take effect at this one point.
 #include <algorithm>
+#include <optional>
 
 #include "engine/QenCalcA.h"
 #include "platform/Numbers.h"
@@ -50,6 +51,17 @@ void StoreUnlessKeyed(double& stored, double& manual, int key, double reading, d
   change = reading - stored;
   stored = reading;
   manual = reading;
+}
+
+// The station thermometer or manometer: the station sums put the mean of
+// the lines' own sensors where the reading was stored, so the change is
+// measured against the previous reading itself (none at the first), and a
+// steady difference between the two sources is no change.
+void StoreSumReading(double& stored, double& manual, int key, double reading, std::optional<double>& last,
+                     double& change) {
+  StoreKeyed(stored, manual, key, reading);
+  change = last ? stored - *last : 0;
+  last = stored;
 }
 
 }  // namespace
@@ -171,10 +183,12 @@ void TQenCalcA::SetMgnDataSum(int Item, double Value) {
   auto& rec = D.Mgn.Sum.Value;
   switch (Item) {
     case TKeyData::kSumT:
-      StoreKeyed(rec[TMgnDataSum::kT], D.Key.Sum[0], D.Key.KeySum[0], Value, &rec[TMgnDataSum::kDeltaT]);
+      StoreSumReading(rec[TMgnDataSum::kT], D.Key.Sum[0], D.Key.KeySum[0], Value, D.SumReading[TKeyData::kSumT],
+                      rec[TMgnDataSum::kDeltaT]);
       break;
     case TKeyData::kSumP:
-      StoreKeyed(rec[TMgnDataSum::kP], D.Key.Sum[1], D.Key.KeySum[1], Value, &rec[TMgnDataSum::kDeltaP]);
+      StoreSumReading(rec[TMgnDataSum::kP], D.Key.Sum[1], D.Key.KeySum[1], Value, D.SumReading[TKeyData::kSumP],
+                      rec[TMgnDataSum::kDeltaP]);
       // A manual station pressure stands for the outlet pressure too.
       if (D.Key.KeySum[1] == 1) rec[TMgnDataSum::kPOut] = rec[TMgnDataSum::kP];
       break;

@@ -27,20 +27,19 @@ void TQenCalcA::WriteReportFiles() {
     SaveRepData(qen::kQenRepDataBin);
     WriteOtchetText();
     if (D.CstSum.Item[TCstSum::kArhSut] == 1) WriteArchive(true);
-    // The last closed report cycle, so with cycles of two hours each one twice.
-    WriteDbLine(qen::kRangeCh2);
   }
-  if (D.PeriodClosed >= qen::kClosedSmn) WriteDbLine(qen::kRangeSmn);
+  // At each hour close the last closed report cycle (so with cycles of two
+  // hours each one twice), at each shift close the shift: every hour a cycle
+  // held up passed has its lines, each in the file of its own report day.
+  for (const TDbLineDue& due : D.DbLinesDue) WriteDbLine(due);
+  D.DbLinesDue.clear();
   D.PeriodClosed = qen::kClosedNone;
 }
 
-TDateTime TQenCalcA::ReportDay() const {
-  // The cycle's time, not the clock's: the lines of one cycle go into one
-  // day's files however long their writing takes.
-  const TDateTime now = D.Mgn.Time;
-  const auto t = platform::DecodeDateTime(now);
+TDateTime TQenCalcA::ReportDay(TDateTime At) const {
+  const auto t = platform::DecodeDateTime(At);
   const int repHour = qen::RepCalendar(D.CstSum).RepHour;
-  return t.hour < repHour || (t.hour == repHour && t.minute == 0) ? now - 1 : now;
+  return t.hour < repHour || (t.hour == repHour && t.minute == 0) ? At - 1 : At;
 }
 
 // The file starts with the date of its report day, the date in its name.
@@ -71,7 +70,9 @@ void TQenCalcA::WriteTrendLine() {
   for (int i = 0; i < LineCount(); ++i) add(m.Qv[static_cast<std::size_t>(i)]);
   line += "\r\n";
 
-  const TDateTime day = ReportDay();
+  // The cycle's time, not the clock's: the lines of one cycle go into one
+  // day's files however long their writing takes.
+  const TDateTime day = ReportDay(D.Mgn.Time);
   const std::string name = qen::FolderFile(D.TrendPath, "Mn" + platform::FormatMonthDay(day) + ".trd");
   if (StartsAfresh(D.RewriteTrend, D.TrendFile, name))
     WriteTextFile(name, platform::FormatDate(day) + "\r\n" + line, kTrendKind);
@@ -79,22 +80,22 @@ void TQenCalcA::WriteTrendLine() {
     AppendTextFile(name, line, kTrendKind);
 }
 
-void TQenCalcA::WriteDbLine(int Range) {
+void TQenCalcA::WriteDbLine(const TDbLineDue& Due) {
   if (D.ListPathFile.Count() > 2) D.DbPath = D.ListPathFile[2];
-  const auto& ring = D.Ring(Range);
+  const TRepSlot& slot = Due.Slot;
   // A ring that has not closed a period yet has no line to give.
-  if (D.DbPath.empty() || ring.size() < 2 || ring[1].Time == 0) return;
-  const TRepSlot& slot = ring[1];
+  if (D.DbPath.empty() || slot.Time == 0) return;
   // k: the shift's number in the report day (0 for a report cycle).
-  const int k =
-      Range == qen::kRangeSmn ? qen::ShiftIndex(platform::DecodeDateTime(slot.Time).hour, qen::RepCalendar(D.CstSum)) : 0;
+  const int k = Due.Range == qen::kRangeSmn
+                    ? qen::ShiftIndex(platform::DecodeDateTime(slot.Time).hour, qen::RepCalendar(D.CstSum))
+                    : 0;
   std::string line = platform::FormatDate(slot.Time) + ", " + platform::FormatHourMinute(slot.Time) + ", " + std::to_string(k);
   using R = TRepData;
   for (int v : {R::kV, R::kV20, R::kM, R::kRo, R::kRo20, R::kVisc, R::kT, R::kP})
     line += ", " + platform::FormatFixed(slot.Line[0].Value[static_cast<std::size_t>(v)], 2, '.');
   line += ", 0\r\n";
 
-  const std::string name = qen::FolderFile(D.DbPath, "file" + platform::FormatMonthDay(ReportDay()) + ".txt");
+  const std::string name = qen::FolderFile(D.DbPath, "file" + platform::FormatMonthDay(ReportDay(Due.At)) + ".txt");
   if (StartsAfresh(D.RewriteDbLine, D.DbFile, name))
     WriteTextFile(name, line, kDbKind);
   else

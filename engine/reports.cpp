@@ -92,6 +92,7 @@ class TRollover {
     FillCurrent(Tek[0]);
     AccumulateCycle();
     D.HourClosed = 0;
+    D.DbLinesDue.clear();
     ArmMonthEnd();
     if (T.minute != Prev.minute) CloseMinute();
     // A cycle that comes more than an hour after the one before (the program
@@ -133,6 +134,7 @@ class TRollover {
 
   // The closes of the hour boundary between Prev and T, if any.
   void Boundary() {
+    At = platform::EncodeDateTime(T.year, T.month, T.day, T.hour, 0, 0);
     bool repeatedHour = false;
     if (T.hour == Prev.hour) {
       OpenHourRecord();
@@ -142,12 +144,26 @@ class TRollover {
     const bool sameDay = T.day == Prev.day && T.month == Prev.month && T.year == Prev.year;
     D.DayMarker = (!sameDay && T.hour >= Cal.RepHour) || (sameDay && Prev.hour < Cal.RepHour && T.hour >= Cal.RepHour);
     if (YearMonth(T) != YearMonth(Prev)) D.MonthChanged = D.MonthCloseDue = 1;
-    if ((D.DayMarker || D.ForceClose) && !MonthEndPending() && !repeatedHour) CloseDay();
+    if ((D.DayMarker || D.ForceClose) && !MonthEndPending() && !repeatedHour && (D.ForceClose || !ClosedEarly()))
+      CloseDay();
     D.DayMarker = 0;
     D.MonthChanged = 0;
   }
 
   void Closed(int code) { D.PeriodClosed = std::max(D.PeriodClosed, code); }
+
+  // Month end closed the report day this boundary ends already, earlier the
+  // same date and before the report hour: the hours since belong to the
+  // report day that opened then, and the day closed keeps its archive and
+  // its place among the previous day's print records.
+  bool ClosedEarly() const {
+    const auto c = platform::DecodeDateTime(SlotOf(Sut, 1).Time);
+    return c.year == T.year && c.month == T.month && c.day == T.day && c.hour < Cal.RepHour;
+  }
+
+  // The database line of a report cycle or shift as it stands now, for the
+  // file of this boundary's report day.
+  void DbLineDue(const Ring& ring, int range) { D.DbLinesDue.push_back({range, SlotOf(ring, 1), At}); }
   // Month end waits only while it is enabled.
   bool MonthEndPending() const { return D.MonthEndEnabled && D.MonthEndPending; }
   int LastShift() const { return Cal.SmnLen == 8 ? 2 : 1; }
@@ -286,7 +302,10 @@ class TRollover {
     const int a = qen::HourOfRepDay(T.hour, Cal);
     if (!repeated && a % Cal.Ch2Len == 0) CloseCycle();
     CountDownMonthEnd();
-    if (!repeated && (a % Cal.SmnLen == 0 || D.ForceClose) && !MonthEndPending()) CloseShift();
+    const bool shift = !repeated && (a % Cal.SmnLen == 0 || D.ForceClose) && !MonthEndPending();
+    if (shift) CloseShift();
+    DbLineDue(Ch2, qen::kRangeCh2);
+    if (shift) DbLineDue(Smn, qen::kRangeSmn);
     return repeated;
   }
 
@@ -341,7 +360,7 @@ class TRollover {
     AddClosed(D.SutToMes, day.Record, SumHow(D));
     qen::PrintRecord(Prt(qen::kPrtSut), day.Start, day.Record, Sut[0]);
     qen::MoveDayRecords(D.PrtOtch);
-    D.ArhDate = Now;
+    D.ArhDate = At;
     D.NewTrendFile = 1;
     D.RewriteDbLine = 1;
     Closed(qen::kClosedSut);
@@ -384,9 +403,10 @@ class TRollover {
   const int N;
   const TDateTime Now;
   // The cycle's time and the previous cycle's, or an hour boundary passed
-  // and the moment before it.
+  // and the moment before it; the start of T's hour, the boundary closed.
   platform::DecodedDateTime T;
   platform::DecodedDateTime Prev;
+  TDateTime At = 0;
   Ring& Tek;
   Ring& Min;
   Ring& Chas;

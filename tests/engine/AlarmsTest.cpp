@@ -331,6 +331,44 @@ TEST(AlarmChecks, ALineSharpChangeCountsOnlyBetweenCyclesItRan) {
   EXPECT_EQ(v[TMgnDataTpr::kDeltaQv], 0);
 }
 
+// The station's thermometer and manometer stand beside the lines' own
+// sensors, whose mean the station sums keep in their place. A steady
+// difference between the two is no sharp change; a real step of a reading
+// raises one line, with the reading before it; an alarm raised meanwhile
+// stays in the list however long the station runs so.
+TEST(AlarmChecks, AStationReadingChangesOnlyAgainstItsOwnPreviousReading) {
+  EngineFixture f;
+  TQenCalcA& e = *f.engine;
+  e.SetCntTpr(2);
+  e.D.CstSum.Item[TCstSum::kKontrTpr] = 0;
+  for (auto& cst : e.D.CstTpr) cst.OwnT = cst.OwnP = 1;
+  auto packet = [](const std::string& tt, const std::string& pt, int gas) {
+    std::string text = "15.01.2026 10:00:00\r\n";
+    for (const std::string& l : {"TT=" + tt, "PT=" + pt, std::string("TT1=15"), std::string("TT2=15"),
+                                 std::string("PT1=0.5"), std::string("PT2=0.5"), "G_h=" + std::to_string(gas)})
+      text += l + "\r\n";
+    return text;
+  };
+  // 3 K and 1 MPa are the limits: the station's readings stay 5 K and 1.3 MPa
+  // above the lines' mean, free gas comes at the 10th cycle, and the
+  // thermometer steps by 4 K and the manometer by -1.2 MPa at the 60th.
+  for (int k = 1; k <= 70; ++k) {
+    f.Advance(5);
+    f.Cycle(k < 60 ? packet("20", "1.8", k >= 10) : packet("24", "0.6", 1));
+  }
+  std::vector<std::string> sharp;
+  bool gas = false;
+  for (const std::string& l : e.D.ListAlarm.Lines()) {
+    const std::string text = l.substr(0, l.size() - kStamp.size());
+    if (text.starts_with("Резкое")) sharp.push_back(text);
+    gas |= text == "Свободный газ в нефти!";
+  }
+  EXPECT_EQ(sharp, (std::vector<std::string>{"Резкое изменение давления! 1,80.  0,60.",
+                                             "Резкое изменение температуры! 20,00.  24,00."}));
+  EXPECT_TRUE(gas);
+  EXPECT_DOUBLE_EQ(e.GetMgnDataSum(0), 15);  // the station sums still keep the lines' mean
+}
+
 TEST(AlarmChecks, AnEmptyCalibrationTableMakesEveryFnuAbnormal) {
   AlarmFixture f;
   f.d().KoefTpr[0] = TKoefTpr{};

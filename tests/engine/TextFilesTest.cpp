@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "engine/FileNames.h"
+#include "engine/RepRings.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
@@ -140,6 +141,98 @@ TEST(TextFiles, TheNewDaysFilesReplaceOnesLeftFromAnotherYear) {
   s.RunTo(EncodeDateTime(2026, 1, 16, 2, 0, 30));
   EXPECT_EQ(FileLines(kTrendFolder + "Mn0116.trd").size(), 1u + 120);
   EXPECT_EQ(FileLines(kDbFolder + "file0116.txt").size(), 2u);
+}
+
+// The fields of database lines up to the shift number: date, time and k.
+std::vector<std::string> DbHeads(const std::vector<std::string>& lines) {
+  std::vector<std::string> heads;
+  for (const std::string& l : lines) heads.push_back(l.substr(0, std::string("14.01.2026, 06:00, 0").size()));
+  return heads;
+}
+
+// A cycle held up past several hour boundaries (the station stopped from
+// 07:30 to 11:06, report hour 10) writes the database lines of every hour
+// it closes: each closed report cycle and the shift, named by its boundary,
+// in the file of that boundary's report day.
+TEST(TextFiles, ACycleHeldUpPastSeveralHoursWritesTheLinesOfEachHour) {
+  SimulatedDay s(EncodeDateTime(2026, 1, 14, 5, 0, 30));
+  s.D().CstSum.Item[TCstSum::kRepHour] = 10;
+  s.D().ListPathFile[2] = kDbFolder;
+  s.RunTo(EncodeDateTime(2026, 1, 14, 7, 30, 30));
+  s.now = EncodeDateTime(2026, 1, 14, 11, 5, 30);
+  s.Minute();
+  s.RunTo(EncodeDateTime(2026, 1, 14, 12, 0, 30));
+  const auto day13 = FileLines(kDbFolder + "file0113.txt");
+  EXPECT_EQ(DbHeads(day13), (std::vector<std::string>{"14.01.2026, 06:00, 0", "14.01.2026, 06:00, 0",
+                                                       "14.01.2026, 08:00, 0", "14.01.2026, 08:00, 0",
+                                                       "14.01.2026, 10:00, 0", "14.01.2026, 10:00, 3"}));
+  // The 08:00 cycle: its first hour whole, its second up to the stop, and
+  // the held-up cycle, which the first hour it closed took.
+  ASSERT_EQ(day13.size(), 6u);
+  EXPECT_EQ(day13[2], DbLine("14.01.2026, 08:00", 0, "182.00", "154.70"));
+  EXPECT_EQ(DbHeads(FileLines(kDbFolder + "file0114.txt")),
+            (std::vector<std::string>{"14.01.2026, 10:00, 0", "14.01.2026, 12:00, 0"}));
+
+  // Held up over midnight: the day closed at 10:00 has its archive under
+  // its own date, not under the date before the held-up cycle's.
+  SimulatedDay m(EncodeDateTime(2026, 1, 14, 9, 28, 30));
+  m.D().CstSum.Item[TCstSum::kRepHour] = 10;
+  m.D().CstSum.Item[TCstSum::kArhSut] = 1;
+  m.RunTo(EncodeDateTime(2026, 1, 14, 9, 30, 30));
+  m.now = EncodeDateTime(2026, 1, 15, 0, 5, 30);
+  m.Minute();
+  EXPECT_EQ(FileText(kArhFolder + "Otch0113.rpt"), m.engine->StrArhPrtOtch(1));
+  EXPECT_FALSE(Exists(kArhFolder + "Otch0114.rpt"));
+}
+
+// Month end on, report hour 10: the forced close at 07:00 on the 1st is the
+// only close of the month's last report day. The report hour that follows
+// closes no stub of three hours after it: those hours open the new report
+// day. The last day's archive and the previous day's print records keep the
+// whole day until the next ordinary day close, and the month holds its days.
+// (The station is held up at night and over the next day, to keep the run short.)
+TEST(TextFiles, TheMonthsLastDayClosedAtMonthEndStaysWhole) {
+  SimulatedDay s(EncodeDateTime(2026, 3, 31, 23, 50, 30));
+  TQenState& d = s.D();
+  d.CstSum.Item[TCstSum::kRepHour] = 10;
+  d.CstSum.Item[TCstSum::kArhSut] = 1;
+  d.MonthEndEnabled = 1;
+  // Closed before this run: the day at 10:00, the month at the 1st's.
+  d.Ring(qen::kRangeSut)[1].Time = EncodeDateTime(2026, 3, 31, 10, 0, 30);
+  d.Ring(qen::kRangeMes)[1].Time = EncodeDateTime(2026, 3, 1, 10, 0, 30);
+  auto stamp = [](TDateTime t) { return platform::FormatDateTime("dd.mm.yyyy hh:nn", t); };
+  auto tables = [](const std::string& text) { return text.substr(0, text.find("EndArhPrtOtch")); };
+  auto v = [&d](int range, int slot) {
+    return d.Ring(range)[static_cast<std::size_t>(slot)].Line[0].Value[TRepData::kV];
+  };
+  auto holdUpTo = [&s](TDateTime t) {
+    s.now = t - 60.0 / 86400;
+    s.Minute();
+  };
+  s.RunTo(EncodeDateTime(2026, 4, 1, 0, 10, 30));
+  holdUpTo(EncodeDateTime(2026, 4, 1, 6, 55, 30));
+  s.RunTo(EncodeDateTime(2026, 4, 1, 10, 30, 30));
+  // 26 cycles of 2 m3 up to the forced close, 210 since.
+  const auto& prev = d.PrtOtch[qen::kPrtPrevSut].Value;
+  EXPECT_EQ(stamp(prev[TPrtOtch::kStart]), "31.03.2026 10:00");
+  EXPECT_EQ(stamp(prev[TPrtOtch::kEnd]), "01.04.2026 07:00");
+  EXPECT_NEAR(s.engine->GetPrtOtch(1, 1, 15, 5), 52, 1e-9);  // the previous day as printed
+  const std::string last = FileText(kArhFolder + "Otch0331.rpt");
+  EXPECT_EQ(tables(last), tables(s.engine->StrArhPrtOtch(1)));
+  EXPECT_EQ(stamp(d.Ring(qen::kRangeSut)[1].Time), "01.04.2026 07:00");
+  EXPECT_NEAR(v(qen::kRangeSut, 0), 420, 1e-9);
+  EXPECT_EQ(stamp(d.Ring(qen::kRangeMes)[1].Time), "01.04.2026 07:00");
+  EXPECT_NEAR(v(qen::kRangeMes, 1), v(qen::kRangeSut, 1) + v(qen::kRangeSut, 2), 1e-9);
+
+  // The next ordinary close takes the new report day from 07:00 on the 1st;
+  // the last day's archive stays as it was.
+  holdUpTo(EncodeDateTime(2026, 4, 2, 9, 58, 30));
+  s.RunTo(EncodeDateTime(2026, 4, 2, 10, 0, 30));
+  EXPECT_EQ(stamp(prev[TPrtOtch::kStart]), "01.04.2026 07:00");
+  EXPECT_EQ(stamp(prev[TPrtOtch::kEnd]), "02.04.2026 10:00");
+  EXPECT_NEAR(v(qen::kRangeSut, 1), 426, 1e-9);
+  EXPECT_EQ(tables(FileText(kArhFolder + "Otch0401.rpt")), tables(s.engine->StrArhPrtOtch(1)));
+  EXPECT_EQ(FileText(kArhFolder + "Otch0331.rpt"), last);
 }
 
 // Files named by report day: with report hour 1, 00:30 and 01:00 still
