@@ -107,15 +107,17 @@ TEST_F(DataPages, TheValuesAreReadFromOutsideAsTheyShow) {
   for (const char* packet : {"TT=21.37\r\nPT=0.5549\r\n", "TT=25.12\r\nPT=0.6051\r\n"}) {
     SCOPED_TRACE(packet);
     Cycle(packet);
-    EXPECT_EQ(RowReadFromOutside(window.get(), "Мгновенные значения"), shown(7));
-    EXPECT_EQ(RowReadFromOutside(window.get(), "С начала текущих суток"), shown(5));
+    EXPECT_EQ(RowReadFromOutside(window.get(), "Мгновенные значения").join(" | ").toStdString(),
+              shown(7).join(" | ").toStdString());
+    EXPECT_EQ(RowReadFromOutside(window.get(), "С начала текущих суток").join(" | ").toStdString(),
+              shown(5).join(" | ").toStdString());
   }
-  EXPECT_EQ(shown(7)[0], "25,1");
+  EXPECT_EQ(shown(7)[0].toStdString(), "25,1");
   // Each panel on its own, as a label answers.
   QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(Oper().PanelSQv);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->role(), QAccessible::StaticText);
-  EXPECT_EQ(panel->text(QAccessible::Name), Oper().PanelSQv->text());
+  EXPECT_EQ(panel->text(QAccessible::Name).toStdString(), Oper().PanelSQv->text().toStdString());
 }
 
 TEST_F(DataPages, StatePanelsLightForTheirConditionsAndOfferTheirSounds) {

@@ -142,7 +142,7 @@ TEST_F(PasswordTest, APasswordChangesForTheCodeAndTheRightsGo) {
 
 // How every control of the pages looks to the operator: enabled, taking
 // input, the colour of its text (and of a grid's selection).
-using Look = std::tuple<const QWidget*, bool, bool, QRgb, QRgb>;
+using Look = std::tuple<const QWidget*, std::string, bool, bool, QRgb, QRgb>;
 
 std::vector<Look> LooksOf(const QWidget* pages) {
   std::vector<Look> looks;
@@ -160,7 +160,8 @@ std::vector<Look> LooksOf(const QWidget* pages) {
       selection = grid->SelectColor().rgb();
     } else if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QListWidget*>(w))
       continue;
-    looks.emplace_back(w, w->isEnabled(), input, w->palette().color(QPalette::Text).rgb(), selection);
+    looks.emplace_back(w, w->metaObject()->className(), w->isEnabled(), input, w->palette().color(QPalette::Text).rgb(),
+                       selection);
   }
   return looks;
 }

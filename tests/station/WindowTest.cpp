@@ -400,7 +400,8 @@ TEST_F(Window, TheExchangeShownTheFirstTimeShowsTheLastCycle) {
   ClickTab(window->PageControl1, window->TabSheet2);
   ClickTab(window->RPPageControl2, window->ObmenSheet);
   ASSERT_NE(window->Obmen, nullptr);
-  EXPECT_EQ(window->Obmen->mPriemFromLam->toPlainText(), "Прием от модулей ЛАМ\n" + received);
+  EXPECT_EQ(window->Obmen->mPriemFromLam->toPlainText().toStdString(),
+            ("Прием от модулей ЛАМ\n" + received).toStdString());
   EXPECT_TRUE(window->Obmen->mSendToClient->toPlainText().startsWith("Передача клиенту\n"));
 }
 
