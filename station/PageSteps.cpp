@@ -109,7 +109,6 @@ station::ConstPage& TFQen::ConstBuilt() {
   Const->SetUp(CntLines);
   Const->ShowKdTpr(0);
   Const->ApplyRights(ShownRights, EditColor, ViewColor);
-  Const->EnableSensorBoxes(SensorBoxesEnabled);
   return *Const;
 }
 
@@ -220,8 +219,6 @@ bool TFQen::CheckedParol(int Code, int Slot) {
     PrlOk = true;
   }
   ApplyRights();
-  SensorBoxesEnabled = station::Allows(Rights(), station::TRight::EditConstants);
-  if (Const != nullptr) Const->EnableSensorBoxes(SensorBoxesEnabled);
   PrlPanel->ShowVerdict(verdict, EditColor);
   return verdict;
 }

@@ -165,11 +165,9 @@ class TFQen : public QWidget, public platform::AutomationTarget {
 
   // ---- Window state ----------------------------------------------------------------------
   bool Closing = false;
-  // What a page made later takes on: the rights the pages show, withdrawn
-  // until a password check gives others; the line-sensor boxes as the last
-  // check set them.
+  // The rights the pages show, also a page made later: withdrawn until a
+  // password check gives others.
   station::TRights ShownRights = station::kWithdrawn;
-  bool SensorBoxesEnabled = false;
   // The line's traffic as the exchange memos show it, also before they are made.
   station::TLamTraffic LamTraffic;
   QColor EditColor;  // controls that may be edited
