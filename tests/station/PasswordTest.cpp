@@ -14,13 +14,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
-#include <tuple>
+#include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "controls/NewGrids.h"
 #include "engine/ParolHash.h"
 #include "station/ParolCheck.h"
-#include "controls/NewGrids.h"
 #include "station/pages/ConstPage.h"
 #include "station/pages/PasswordPanel.h"
 #include "tests/station/WindowFixture.h"
@@ -185,14 +186,15 @@ TEST_F(PasswordTest, EveryPageStartsWithTheRightsWithdrawn) {
   EXPECT_EQ(page.SledSmenEdit->text(), "7");
   QTest::mouseClick(page.cbDatchTempTpr, Qt::LeftButton, {}, QPoint(6, page.cbDatchTempTpr->height() / 2));
   EXPECT_FALSE(page.cbDatchTempTpr->isChecked());
-  for (const QWidget* control : {static_cast<QWidget*>(page.TprKoefButton), static_cast<QWidget*>(page.cbDatchTempTpr),
-                                 static_cast<QWidget*>(page.cbDatchDavlTpr), static_cast<QWidget*>(page.SaveAllButton)})
+  for (const QWidget* control : std::initializer_list<const QWidget*>{page.TprKoefButton, page.cbDatchTempTpr,
+                                                                       page.cbDatchDavlTpr, page.SaveAllButton})
     EXPECT_FALSE(control->isEnabled());
 
   // Every other page, as the operator first comes to it.
   ClickTab(window->PageControl1, window->TabSheet2);
   ClickTab(window->RPPageControl1, window->NakopSheet);
-  for (QWidget* sheet : {window->TrendSheet, window->SoobSheet, window->ObmenSheet, window->DopSheet, window->ZvukSheet})
+  for (QWidget* sheet :
+       {window->TrendSheet, window->SoobSheet, window->ObmenSheet, window->DopSheet, window->ZvukSheet})
     ClickTab(window->RPPageControl2, sheet);
   const std::vector<Look> start = LooksOf(window->PageControl1);
   // A password typed changes them; emptied, they look as at the start.

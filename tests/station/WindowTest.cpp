@@ -32,9 +32,9 @@
 #include "station/Panels.h"
 #include "station/UQen.h"
 #include "station/pages/ConstPage.h"
+#include "station/pages/ObmenPage.h"
 #include "station/pages/OperPage.h"
 #include "station/pages/SoobPage.h"
-#include "station/pages/ObmenPage.h"
 #include "tests/support/AnalogModule.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ModuleEmulator.h"
@@ -332,7 +332,7 @@ TEST_F(Window, MessagesShowFromTheStartWithTheNewestInSight) {
   };
   // The operator comes to the page by its tabs, the first time since the
   // start: every line is there, the newest in sight.
-  for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+  for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
     SCOPED_TRACE(size.width());
     Restart();  // the engine keeps its alarm list across the restart
     window->resize(size);
@@ -345,6 +345,7 @@ TEST_F(Window, MessagesShowFromTheStartWithTheNewestInSight) {
     EXPECT_TRUE(memo.toPlainText().contains("alarm 1  "));
     EXPECT_TRUE(memo.toPlainText().contains("alarm 70  "));
     EXPECT_TRUE(newestInSight(memo));
+    SaveShot(window.get(), QString("messages-first-shown-%1x%2.png").arg(size.width()).arg(size.height()));
   }
   QPlainTextEdit& memo = *window->Soob->MemoSoob;
 
@@ -403,6 +404,8 @@ TEST_F(Window, TheExchangeShownTheFirstTimeShowsTheLastCycle) {
   EXPECT_EQ(window->Obmen->mPriemFromLam->toPlainText().toStdString(),
             ("Прием от модулей ЛАМ\n" + received).toStdString());
   EXPECT_TRUE(window->Obmen->mSendToClient->toPlainText().startsWith("Передача клиенту\n"));
+  QApplication::processEvents();  // the page made is laid out
+  SaveShot(window.get(), "exchange-first-shown-1366x768.png");
 }
 
 TEST_F(Window, ClosesOnlyOnceAPasswordIsAcceptedAndSavesOnDestruction) {
