@@ -381,7 +381,9 @@ void TNewStrGrid::SetSelectTextColor(const QColor& Value) {
 QColor TNewStrGrid::FontColor() const { return palette().color(QPalette::Text); }
 
 void TNewStrGrid::SetFontColor(const QColor& Value) {
-  if (Value == FontColor()) return;
+  // The first colour set is set in full, also where it matches the
+  // default, so that the grid looks the same however it came to it.
+  if (testAttribute(Qt::WA_SetPalette) && Value == FontColor()) return;
   QPalette colours = palette();
   colours.setColor(QPalette::Text, Value);
   setPalette(colours);

@@ -42,9 +42,8 @@ station::ObmenPage& TFQen::ObmenBuilt() {
   connect(Obmen, &station::ObmenPage::Failed, this, &TFQen::ShowMessage);
   Obmen->ShowSettings();
   // The traffic of the latest cycle and request, as the memos would show it.
-  for (const int v : {0, 1})
-    if (LamExchangeShown[v]) Obmen->ShowLamExchange(v);
-  if (RightsApplied) Obmen->ApplyRights(Rights(), EditColor, ViewColor);
+  for (const int v : {0, 1}) Obmen->ShowLamExchange(v, LamTraffic);
+  Obmen->ApplyRights(ShownRights, EditColor, ViewColor);
   return *Obmen;
 }
 
@@ -55,7 +54,7 @@ station::DopPage& TFQen::DopBuilt() {
   PlaceLatePage(DopSheet, Dop);
   Dop->FillModTypes();
   Dop->PathsSetUp();
-  if (RightsApplied) Dop->ApplyRights(Rights(), EditColor, ViewColor);
+  Dop->ApplyRights(ShownRights, EditColor, ViewColor);
   return *Dop;
 }
 
@@ -64,7 +63,7 @@ station::SoundPage& TFQen::ZvukBuilt() {
   Zvuk = new station::SoundPage(*Sounds, [this] { return Rights(); });
   PlaceLatePage(ZvukSheet, Zvuk);
   Zvuk->SoundGridSetUp();
-  if (RightsApplied) Zvuk->ApplyRights(Rights(), EditColor, ViewColor);
+  Zvuk->ApplyRights(ShownRights, EditColor, ViewColor);
   return *Zvuk;
 }
 
@@ -73,7 +72,7 @@ station::SoobPage& TFQen::SoobBuilt() {
   Soob = new station::SoobPage(*QenCalc1, [this] { return Rights(); });
   PlaceLatePage(SoobSheet, Soob);
   connect(Soob, &station::SoobPage::PrintClicked, this, &TFQen::SoobPrintButtonClick);
-  if (RightsApplied) Soob->ApplyRights(Rights(), EditColor, ViewColor);
+  Soob->ApplyRights(ShownRights, EditColor, ViewColor);
   // The messages start on the alarm list, shown at once.
   Soob->ShowMessages();
   return *Soob;
@@ -96,8 +95,9 @@ void TFQen::ShowMessages() {
 // ---- Exchange monitor and paths -----------------------------------------------------------------
 
 void TFQen::ShowLamExchange(int v) {
-  if (v == 0 || v == 1) LamExchangeShown[v] = true;
-  if (Obmen != nullptr) Obmen->ShowLamExchange(v);
+  if ((v != 0 && v != 1) || (Obmen != nullptr && Obmen->LamFrozen)) return;
+  LamTraffic.Take(*FelLam1, v);
+  if (Obmen != nullptr) Obmen->ShowLamExchange(v, LamTraffic);
 }
 
 void TFQen::ShowLineSettings() {

@@ -64,7 +64,7 @@ station::MgnDataPage& TFQen::MgPageBuilt() {
   connect(MgPage, &station::MgnDataPage::Accepted, StatusBar, &QStatusBar::clearMessage);
   MgPage->SetUp(CntLines);
   MgPage->Refresh();
-  if (RightsApplied) MgPage->ApplyRights(Rights(), EditColor, ViewColor);
+  MgPage->ApplyRights(ShownRights, EditColor, ViewColor);
   return *MgPage;
 }
 
@@ -108,8 +108,7 @@ station::ConstPage& TFQen::ConstBuilt() {
   Const->Refresh(QenCalc1->GetCstSum(22), QenCalc1->GetCstSum(23));
   Const->SetUp(CntLines);
   Const->ShowKdTpr(0);
-  if (RightsApplied) Const->ApplyRights(Rights(), EditColor, ViewColor);
-  if (SensorBoxesEnabled) Const->EnableSensorBoxes(*SensorBoxesEnabled);
+  Const->ApplyRights(ShownRights, EditColor, ViewColor);
   return *Const;
 }
 
@@ -220,22 +219,24 @@ bool TFQen::CheckedParol(int Code, int Slot) {
     PrlOk = true;
   }
   ApplyRights();
-  SensorBoxesEnabled = station::Allows(Rights(), station::TRight::EditConstants);
-  if (Const != nullptr) Const->EnableSensorBoxes(*SensorBoxesEnabled);
   PrlPanel->ShowVerdict(verdict, EditColor);
   return verdict;
 }
 
 void TFQen::ApplyRights() {
-  RightsApplied = true;
-  if (Const != nullptr) Const->ApplyRights(Rights(), EditColor, ViewColor);
-  if (MgPage != nullptr) MgPage->ApplyRights(Rights(), EditColor, ViewColor);
-  if (Soob != nullptr) Soob->ApplyRights(Rights(), EditColor, ViewColor);
-  if (Obmen != nullptr) Obmen->ApplyRights(Rights(), EditColor, ViewColor);
-  if (Dop != nullptr) Dop->ApplyRights(Rights(), EditColor, ViewColor);
-  if (Zvuk != nullptr) Zvuk->ApplyRights(Rights(), EditColor, ViewColor);
+  ShownRights = Rights();
+  ShowRights();
+}
+
+void TFQen::ShowRights() {
+  if (Const != nullptr) Const->ApplyRights(ShownRights, EditColor, ViewColor);
+  if (MgPage != nullptr) MgPage->ApplyRights(ShownRights, EditColor, ViewColor);
+  if (Soob != nullptr) Soob->ApplyRights(ShownRights, EditColor, ViewColor);
+  if (Obmen != nullptr) Obmen->ApplyRights(ShownRights, EditColor, ViewColor);
+  if (Dop != nullptr) Dop->ApplyRights(ShownRights, EditColor, ViewColor);
+  if (Zvuk != nullptr) Zvuk->ApplyRights(ShownRights, EditColor, ViewColor);
   // The programs beside the station are switched with the leading instruments' rights.
-  const bool siblings = station::Grant(Rights(), station::TControls::Leaders) == station::TGrant::Granted;
+  const bool siblings = station::Grant(ShownRights, station::TControls::Leaders) == station::TGrant::Granted;
   UstCheckListBox->setEnabled(siblings);
   station::SetTextColor(UstCheckListBox, siblings ? EditColor : ViewColor);
 }

@@ -1,5 +1,7 @@
 #include "station/Panels.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QPalette>
@@ -17,8 +19,32 @@ QLabel* NewPanel(const QString& caption) {
   return panel;
 }
 
+namespace {
+
+// What assistive technology reads of a value panel: a static text named by
+// the value shown, as a label is.
+class TValuePanelAccessible : public QAccessibleWidget {
+ public:
+  explicit TValuePanelAccessible(TValuePanel* Panel) : QAccessibleWidget(Panel, QAccessible::StaticText) {}
+  QString text(QAccessible::Text Kind) const override {
+    // A name given to the panel goes first, as for a label.
+    if (Kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return static_cast<const TValuePanel*>(widget())->text();
+    return QAccessibleWidget::text(Kind);
+  }
+};
+
+QAccessibleInterface* ValuePanelAccessible(const QString& Class, QObject* Object) {
+  if (Class != QLatin1String(TValuePanel::staticMetaObject.className())) return nullptr;
+  return new TValuePanelAccessible(static_cast<TValuePanel*>(Object));
+}
+
+}  // namespace
+
 TValuePanel::TValuePanel(QString Widest) : widest_(std::move(Widest)) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  // Installed once, however many panels are made.
+  QAccessible::installFactory(ValuePanelAccessible);
 }
 
 void TValuePanel::setText(const QString& Text) {
@@ -28,6 +54,12 @@ void TValuePanel::setText(const QString& Text) {
   textWidth_ = fontMetrics().horizontalAdvance(text_);
   if (HintFor(textWidth_) != before) updateGeometry();
   update(contentsRect());
+  // A screen reader that listens hears of the new value, as of a label's;
+  // with none listening this costs nothing.
+  if (QAccessible::isActive() && accessibleName().isEmpty()) {
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 int TValuePanel::Indent() const { return fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2; }

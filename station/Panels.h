@@ -14,8 +14,11 @@ QLabel* NewPanel(const QString& caption);
 // it is made for shows in the font it has at the moment, or wider for a
 // wider value. It paints its text itself: a label asks its layout again at
 // every new text, and a page of these panels refreshes them all each second,
-// while a new value nearly always keeps the panel's size.
+// while a new value nearly always keeps the panel's size. Assistive
+// technology reads its text as a label's.
 class TValuePanel : public QFrame {
+  Q_OBJECT
+
  public:
   explicit TValuePanel(QString Widest);
   const QString& text() const { return text_; }

@@ -11,6 +11,9 @@ struct TRights {
   int PrlLevel = 0;
 };
 
+// The rights an emptied password leaves: those the pages show from the start.
+inline constexpr TRights kWithdrawn{false, -1};
+
 // What each level may do; the handlers ask before they act.
 enum class TRight {
   CloseWindow,

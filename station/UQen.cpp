@@ -89,6 +89,8 @@ TFQen::TFQen(QWidget* parent) : QWidget(parent), EditColor(ToQColor(clNavy)), Vi
   Timer1 = new QTimer(this);
   Timer1->setInterval(2000);
   BuildPages();
+  // No password yet: the pages show the rights withdrawn, as an emptied password leaves them.
+  ShowRights();
   AttachScaling();
 
   // Creation, in its order.

@@ -17,15 +17,14 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/AutomationTarget.h"
 #include "platform/StringList.h"
+#include "station/LamTraffic.h"
 #include "station/Rights.h"
 
 class QChartView;
@@ -166,12 +165,11 @@ class TFQen : public QWidget, public platform::AutomationTarget {
 
   // ---- Window state ----------------------------------------------------------------------
   bool Closing = false;
-  // What a page made later takes on: the rights once they were given, the
-  // line-sensor boxes once a password check set them.
-  bool RightsApplied = false;
-  std::optional<bool> SensorBoxesEnabled;
-  // The line's traffic after a cycle (0) and after a request (1) came.
-  std::array<bool, 2> LamExchangeShown{};
+  // The rights the pages show, also a page made later: withdrawn until a
+  // password check gives others.
+  station::TRights ShownRights = station::kWithdrawn;
+  // The line's traffic as the exchange memos show it, also before they are made.
+  station::TLamTraffic LamTraffic;
   QColor EditColor;  // controls that may be edited
   QColor ViewColor;  // read-only controls
   QFont PrintFont;
@@ -305,6 +303,8 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void ClearStatusOnPageChange(QWidget* Root);
   // Records the finished window for its scaling.
   void AttachScaling();
+  // ShownRights on every page made.
+  void ShowRights();
   // The password panel closed beside its button.
   void PlaceClosedPanel();
   // The button's place in the window.

@@ -459,17 +459,15 @@ void ConstPage::ApplyRights(const TRights& Rights, const QColor& EditColor, cons
     SetTextColor(VidTprPanel, granted ? EditColor : QColor(Qt::black));
     SetTextColor(TprKoefCombo, granted ? EditColor : QColor(Qt::black));
     TprKoefButton->setEnabled(granted);
-    EnableSensorBoxes(granted);
   }
+  // The sensor boxes act on the constants: they follow those rights, not the line data's.
+  const bool sensors = Allows(Rights, TRight::EditConstants);
+  cbDatchTempTpr->setEnabled(sensors);
+  cbDatchDavlTpr->setEnabled(sensors);
 
   const bool leaders = Grant(Rights, TControls::Leaders) == TGrant::Granted;
   for (QLabel* panel : {PlotnomerPanel, ViskozimetrPanel, ProbPanel})
     SetTextColor(panel, leaders ? EditColor : QColor(Qt::black));
-}
-
-void ConstPage::EnableSensorBoxes(bool Enabled) {
-  cbDatchTempTpr->setEnabled(Enabled);
-  cbDatchDavlTpr->setEnabled(Enabled);
 }
 
 // ---- Commits --------------------------------------------------------------------------------------

@@ -53,8 +53,6 @@ class ConstPage : public QWidget {
   void LoadPoints();
   // Colours and editing by the operator's rights.
   void ApplyRights(const TRights& Rights, const QColor& EditColor, const QColor& ViewColor);
-  // The sensor boxes work for the rights of the constants.
-  void EnableSensorBoxes(bool Enabled);
 
   // The line shown, 0-based.
   int SelLine() const { return selLine_; }

@@ -106,21 +106,13 @@ ObmenPage::ObmenPage(TFelLam& Lam, QWidget* Parent) : QWidget(Parent), lam_(Lam)
   connect(sbSaveFile, &QPushButton::clicked, this, &ObmenPage::sbSaveFileClick);
 }
 
-void ObmenPage::ShowLamExchange(int v) {
-  if (LamFrozen || (v != 0 && v != 1)) return;
-  std::lock_guard<std::recursive_mutex> lock(lam_.Lock);
-  // Each list is copied through the line's scratch list, its caption first.
-  const auto show = [this](QPlainTextEdit* Memo, const platform::TStringList& List, const char* Caption) {
-    lam_.ShowList = List;
-    lam_.ShowList.Insert(0, Caption);
-    ShowLines(Memo, lam_.ShowList);
-  };
+void ObmenPage::ShowLamExchange(int v, const TLamTraffic& Traffic) {
   if (v == 0) {
-    show(mPriemFromLam, lam_.PriemFromLam, "Прием от модулей ЛАМ");
-    show(mSendToClient, lam_.SendToClient, "Передача клиенту");
-  } else {
-    show(mPriemFromClient, lam_.PriemFromClient, "Прием от клиента");
-    show(mSendToLam, lam_.SendToLam, "Передача модулям ЛАМ");
+    ShowLines(mPriemFromLam, Traffic.PriemFromLam);
+    ShowLines(mSendToClient, Traffic.SendToClient);
+  } else if (v == 1) {
+    ShowLines(mPriemFromClient, Traffic.PriemFromClient);
+    ShowLines(mSendToLam, Traffic.SendToLam);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "station/LamTraffic.h"
 #include "station/Rights.h"
 
 class QFileDialog;
@@ -26,9 +27,9 @@ class ObmenPage : public QWidget {
  public:
   ObmenPage(TFelLam& Lam, QWidget* Parent = nullptr);
 
-  // v 0: a data cycle ended; v 1: a request was carried out; nothing while
-  // frozen. Called while the module line holds its lock.
-  void ShowLamExchange(int v);
+  // The memos of event v (0: a data cycle ended, 1: a request was carried
+  // out) show that traffic; a list not yet taken shows nothing.
+  void ShowLamExchange(int v, const TLamTraffic& Traffic);
   // The module line's configuration folder and mapping text.
   void ShowSettings();
   void ApplyRights(const TRights& Rights, const QColor& EditColor, const QColor& ViewColor);

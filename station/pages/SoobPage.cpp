@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -43,6 +44,14 @@ SoobPage::SoobPage(TQenCalcA& Engine, std::function<TRights()> Rights, QWidget* 
   page->addLayout(bar);
   page->addWidget(MemoSoob, 1);
 
+  // Shown the first time, the memo gets its size after it is filled, and
+  // again whenever the window's size changes: the newest line stays in
+  // sight until the operator scrolls away from it.
+  QScrollBar* scroll = MemoSoob->verticalScrollBar();
+  connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int Max) {
+    if (atNewest_) scroll->setValue(Max);
+  });
+  connect(scroll, &QScrollBar::actionTriggered, this, [this] { atNewest_ = false; });
   connect(ComboSoob, &QComboBox::currentIndexChanged, this, &SoobPage::ShowMessages);
   connect(SoobFontButton, &QPushButton::clicked, this, &SoobPage::SoobFontButtonClick);
   connect(SoobPrintButton, &QPushButton::clicked, this, &SoobPage::PrintClicked);
@@ -61,7 +70,8 @@ void SoobPage::ShowMessages() {
     for (const std::string& line : list->Lines()) lines << QString::fromStdString(line);
   MemoSoob->setPlainText(lines.join('\n'));
   // The lists grow at their end: the newest message is in sight.
-  if (list != &engine_.ListAliasPrt()) {
+  atNewest_ = list != &engine_.ListAliasPrt();
+  if (atNewest_) {
     MemoSoob->setTextCursor(QTextCursor(MemoSoob->document()->lastBlock()));
     MemoSoob->ensureCursorVisible();
   }

@@ -45,6 +45,9 @@ class SoobPage : public QWidget {
 
   TQenCalcA& engine_;
   std::function<TRights()> rights_;
+  // The memo shows a growing list at its newest line, and the operator has
+  // not scrolled since.
+  bool atNewest_ = false;
 };
 
 }  // namespace station

@@ -1,6 +1,7 @@
 // The operational page and the accumulated and instantaneous grids of the
 // station window, driven as an operator drives them, against the window's
 // own engine.
+#include <QAccessible>
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
@@ -78,6 +79,45 @@ TEST_F(DataPages, ValueTableShowsThePeriodsAndTheInstantValuesInTheirFormats) {
     EXPECT_EQ(Oper().PanelSQv->text(), "312" + mark + "3");
     EXPECT_EQ(Oper().PanelSQm->text(), "265" + mark + "0");
   }
+}
+
+// The texts assistive technology reads, walking the window's accessible
+// tree as a screen reader does: each static text with its name, in order.
+void ReadTexts(QAccessibleInterface* node, QStringList& texts) {
+  if (node->role() == QAccessible::StaticText) texts << node->text(QAccessible::Name);
+  for (int i = 0; i < node->childCount(); ++i) ReadTexts(node->child(i), texts);
+}
+
+// The six texts read after a row's caption.
+QStringList RowReadFromOutside(QWidget* window, const QString& caption) {
+  QStringList texts;
+  ReadTexts(QAccessible::queryAccessibleInterface(window), texts);
+  const qsizetype at = texts.indexOf(caption);
+  return at < 0 ? QStringList() : texts.mid(at + 1, 6);
+}
+
+TEST_F(DataPages, TheValuesAreReadFromOutsideAsTheyShow) {
+  UseLines(2);
+  ShowWindow();
+  const auto shown = [&](int row) {
+    QStringList texts;
+    for (int col = 0; col < 6; ++col) texts << Oper().ValueText(row, col);
+    return texts;
+  };
+  for (const char* packet : {"TT=21.37\r\nPT=0.5549\r\n", "TT=25.12\r\nPT=0.6051\r\n"}) {
+    SCOPED_TRACE(packet);
+    Cycle(packet);
+    EXPECT_EQ(RowReadFromOutside(window.get(), "Мгновенные значения").join(" | ").toStdString(),
+              shown(7).join(" | ").toStdString());
+    EXPECT_EQ(RowReadFromOutside(window.get(), "С начала текущих суток").join(" | ").toStdString(),
+              shown(5).join(" | ").toStdString());
+  }
+  EXPECT_EQ(shown(7)[0].toStdString(), "25,1");
+  // Each panel on its own, as a label answers.
+  QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(Oper().PanelSQv);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->role(), QAccessible::StaticText);
+  EXPECT_EQ(panel->text(QAccessible::Name).toStdString(), Oper().PanelSQv->text().toStdString());
 }
 
 TEST_F(DataPages, StatePanelsLightForTheirConditionsAndOfferTheirSounds) {

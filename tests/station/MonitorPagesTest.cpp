@@ -315,6 +315,9 @@ TEST_F(MonitorPages, TheHiddenReInitialisationListsTheMappingsModels) {
   };
   EXPECT_EQ(items(), QStringList({"Rk2h 1", "Rs2a 2"}));
   EXPECT_EQ(Dop().ComboModType->currentIndex(), 0);
+  // Only the levels that own the line's data re-initialise.
+  EXPECT_FALSE(Dop().ActButton->isEnabled());
+  Grant(true, 1);
 
   // "Обновить настройку модуля": the selected module goes to the line.
   EXPECT_EQ(window->FelLam1->ReInit(), "");

@@ -1,10 +1,14 @@
 // The password panel and the rights it gives, typed as an operator types.
 #include <sys/stat.h>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -12,9 +16,11 @@
 #include <ctime>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "controls/NewGrids.h"
 #include "engine/ParolHash.h"
 #include "station/ParolCheck.h"
 #include "station/pages/ConstPage.h"
@@ -134,6 +140,71 @@ TEST_F(PasswordTest, APasswordChangesForTheCodeAndTheRightsGo) {
   Settle();
   EXPECT_EQ(Engine().GetCheckParol("other"), -1);
   EXPECT_EQ(Engine().GetCheckParol("new22"), 2);
+}
+
+// How every control of the pages looks to the operator: enabled, taking
+// input, the colour of its text (and of a grid's selection).
+using Look = std::tuple<const QWidget*, std::string, bool, bool, QRgb, QRgb>;
+
+std::vector<Look> LooksOf(const QWidget* pages) {
+  std::vector<Look> looks;
+  for (const QWidget* w : pages->findChildren<QWidget*>()) {
+    bool input = false;
+    QRgb selection = 0;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+      input = !edit->isReadOnly();
+    else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w))
+      input = !memo->isReadOnly();
+    else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+      input = !spin->isReadOnly();
+    else if (const auto* grid = qobject_cast<const TNewStrGrid*>(w)) {
+      input = grid->Options() != 0;
+      selection = grid->SelectColor().rgb();
+    } else if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QListWidget*>(w))
+      continue;
+    looks.emplace_back(w, w->metaObject()->className(), w->isEnabled(), input, w->palette().color(QPalette::Text).rgb(),
+                       selection);
+  }
+  return looks;
+}
+
+// Before any password is typed the pages show the rights as an emptied
+// password leaves them, from the first time the operator comes to each.
+TEST_F(PasswordTest, EveryPageStartsWithTheRightsWithdrawn) {
+  ShowWindow();
+  ClickTab(window->PageControl1, window->TabSheet3);
+  station::ConstPage& page = *window->Const;
+  // Typing goes nowhere but into the next shift's plan; "Темп." takes no tick.
+  for (QLineEdit* edit :
+       {page.NomerQenEdit, page.ZavNomerTprEdit, page.DiamTprEdit, page.QmaxTprEdit, page.TekSmenEdit}) {
+    const QString shown = edit->text();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClicks(edit, "7");
+    EXPECT_EQ(edit->text(), shown);
+  }
+  page.SledSmenEdit->clear();
+  QTest::keyClicks(page.SledSmenEdit, "7");
+  EXPECT_EQ(page.SledSmenEdit->text(), "7");
+  QTest::mouseClick(page.cbDatchTempTpr, Qt::LeftButton, {}, QPoint(6, page.cbDatchTempTpr->height() / 2));
+  EXPECT_FALSE(page.cbDatchTempTpr->isChecked());
+  for (const QWidget* control : std::initializer_list<const QWidget*>{page.TprKoefButton, page.cbDatchTempTpr,
+                                                                       page.cbDatchDavlTpr, page.SaveAllButton})
+    EXPECT_FALSE(control->isEnabled());
+
+  // Every other page, as the operator first comes to it.
+  ClickTab(window->PageControl1, window->TabSheet2);
+  ClickTab(window->RPPageControl1, window->NakopSheet);
+  for (QWidget* sheet :
+       {window->TrendSheet, window->SoobSheet, window->ObmenSheet, window->DopSheet, window->ZvukSheet})
+    ClickTab(window->RPPageControl2, sheet);
+  const std::vector<Look> start = LooksOf(window->PageControl1);
+  // A password typed changes them; emptied, they look as at the start.
+  TypeParol(1, "12345");
+  ASSERT_TRUE(window->PrlOk);
+  EXPECT_NE(LooksOf(window->PageControl1), start);
+  TypeParol(1, "");
+  ASSERT_FALSE(window->PrlOk);
+  EXPECT_EQ(LooksOf(window->PageControl1), start);
 }
 
 TEST_F(PasswordTest, TheWindowClosesOnceAPasswordIsAccepted) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QDir>
@@ -58,6 +59,12 @@ class WindowFixture : public ::testing::Test {
     const QPixmap shot = widget->grab();
     EXPECT_EQ(shot.size(), widget->size());
     EXPECT_TRUE(shot.save(folder + '/' + file)) << file.toStdString();
+  }
+
+  // The operator picks a page: a click on its tab.
+  static void ClickTab(QTabWidget* pages, QWidget* sheet) {
+    QTabBar* bar = pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(sheet)).center());
   }
 
   testsupport::TestEnv env;

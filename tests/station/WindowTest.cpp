@@ -32,8 +32,10 @@
 #include "station/Panels.h"
 #include "station/UQen.h"
 #include "station/pages/ConstPage.h"
+#include "station/pages/ObmenPage.h"
 #include "station/pages/OperPage.h"
 #include "station/pages/SoobPage.h"
+#include "tests/support/AnalogModule.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
@@ -321,45 +323,89 @@ TEST_F(Window, MessageMemoFollowsItsListWhileShowing) {
 }
 
 TEST_F(Window, MessagesShowFromTheStartWithTheNewestInSight) {
-  for (int i = 1; i <= 60; ++i) Engine().AddAlarmLine("alarm " + std::to_string(i));
-  Restart();  // the engine keeps its alarm list across the restart
-  window->resize(1366, 768);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  QPlainTextEdit& memo = *window->SoobBuilt().MemoSoob;
-  const auto newestInSight = [&] {
+  // More lines than the memo holds at any size.
+  for (int i = 1; i <= 70; ++i) Engine().AddAlarmLine("alarm " + std::to_string(i));
+  const auto newestInSight = [](QPlainTextEdit& memo) {
     QApplication::processEvents();
     const QRect last = memo.cursorRect(QTextCursor(memo.document()->lastBlock()));
     return memo.verticalScrollBar()->maximum() > 0 && memo.viewport()->rect().contains(last);
   };
-  // The operator comes to the page by its tabs: every line is there, the newest in sight.
-  window->PageControl1->setCurrentWidget(window->TabSheet2);
-  window->RPPageControl2->setCurrentWidget(window->SoobSheet);
-  EXPECT_TRUE(memo.toPlainText().contains("alarm 1  "));
-  EXPECT_TRUE(memo.toPlainText().contains("alarm 60  "));
-  EXPECT_TRUE(newestInSight());
+  // The operator comes to the page by its tabs, the first time since the
+  // start: every line is there, the newest in sight.
+  for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    Restart();  // the engine keeps its alarm list across the restart
+    window->resize(size);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ClickTab(window->PageControl1, window->TabSheet2);
+    ClickTab(window->RPPageControl2, window->SoobSheet);
+    ASSERT_NE(window->Soob, nullptr);
+    QPlainTextEdit& memo = *window->Soob->MemoSoob;
+    EXPECT_TRUE(memo.toPlainText().contains("alarm 1  "));
+    EXPECT_TRUE(memo.toPlainText().contains("alarm 70  "));
+    EXPECT_TRUE(newestInSight(memo));
+    SaveShot(window.get(), QString("messages-first-shown-%1x%2.png").arg(size.width()).arg(size.height()));
+  }
+  QPlainTextEdit& memo = *window->Soob->MemoSoob;
 
   // Each new alarm rewrites the memo, the newest in sight again.
   memo.verticalScrollBar()->setValue(0);
-  Engine().NotifyAlarmLine("alarm 61");
+  Engine().NotifyAlarmLine("alarm 71");
   Drain();
-  EXPECT_TRUE(memo.toPlainText().contains("alarm 61  "));
-  EXPECT_TRUE(newestInSight());
+  EXPECT_TRUE(memo.toPlainText().contains("alarm 71  "));
+  EXPECT_TRUE(newestInSight(memo));
   // So does the change log, chosen.
   for (int i = 1; i <= 60; ++i) Engine().AddIzmenLine("change " + std::to_string(i));
-  window->SoobBuilt().ComboSoob->setCurrentIndex(1);
+  window->Soob->ComboSoob->setCurrentIndex(1);
   EXPECT_TRUE(memo.toPlainText().contains("change 60  "));
-  EXPECT_TRUE(newestInSight());
+  EXPECT_TRUE(newestInSight(memo));
 
   // What came while another page showed is there when the operator comes back.
-  window->SoobBuilt().ComboSoob->setCurrentIndex(0);
-  window->RPPageControl2->setCurrentWidget(window->TrendSheet);
-  Engine().NotifyAlarmLine("alarm 62");
+  window->Soob->ComboSoob->setCurrentIndex(0);
+  ClickTab(window->RPPageControl2, window->TrendSheet);
+  Engine().NotifyAlarmLine("alarm 72");
   Drain();
-  EXPECT_FALSE(memo.toPlainText().contains("alarm 62"));
-  window->RPPageControl2->setCurrentWidget(window->SoobSheet);
-  EXPECT_TRUE(memo.toPlainText().contains("alarm 62  "));
-  EXPECT_TRUE(newestInSight());
+  EXPECT_FALSE(memo.toPlainText().contains("alarm 72"));
+  ClickTab(window->RPPageControl2, window->SoobSheet);
+  EXPECT_TRUE(memo.toPlainText().contains("alarm 72  "));
+  EXPECT_TRUE(newestInSight(memo));
+}
+
+// The line empties its reception list after each cycle; "Обмен" shown for
+// the first time shows the last cycle's, as it would had it been there from the start.
+TEST_F(Window, TheExchangeShownTheFirstTimeShowsTheLastCycle) {
+  testsupport::ModuleEmulator com1;
+  com1.Attach(2, testsupport::AnalogModule::Make("Rp8a"));
+  ::setenv("QEN_COM1", com1.Device().c_str(), 1);
+  env.write("root/c/Fel/Lam/CfgQen/tpCom.cfg", "1 4800\r\n");
+  env.write("root/c/Fel/Lam/CfgQen/tpRp8a.cfg", "Rp8a 1 1 23 2 2500 62.5 62.5 62.5\r\n");
+  EXPECT_EQ(window->SetStrData("SetCstSum 15 2"), "2");
+  Restart();
+  // What the line received in each cycle, as its event after the cycle finds it.
+  TFelLam& lam = *window->FelLam1;
+  QString received;
+  const auto toWindow = lam.OnRefreshData;
+  lam.OnRefreshData = [&](QObject* sender, int32_t v) {
+    if (v == 0) {
+      std::lock_guard<std::recursive_mutex> lock(lam.Lock);
+      received = QString::fromStdString(lam.PriemFromLam.Text()).trimmed().replace("\r\n", "\n");
+    }
+    toWindow(sender, v);
+  };
+  window->resize(1366, 768);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, static_cast<int>(testsupport::kWait.count())));
+
+  ClickTab(window->PageControl1, window->TabSheet2);
+  ClickTab(window->RPPageControl2, window->ObmenSheet);
+  ASSERT_NE(window->Obmen, nullptr);
+  EXPECT_EQ(window->Obmen->mPriemFromLam->toPlainText().toStdString(),
+            ("Прием от модулей ЛАМ\n" + received).toStdString());
+  EXPECT_TRUE(window->Obmen->mSendToClient->toPlainText().startsWith("Передача клиенту\n"));
+  QApplication::processEvents();  // the page made is laid out
+  SaveShot(window.get(), "exchange-first-shown-1366x768.png");
 }
 
 TEST_F(Window, ClosesOnlyOnceAPasswordIsAcceptedAndSavesOnDestruction) {
