@@ -186,7 +186,7 @@ void BM_QenStartUp(benchmark::State& state) {
   const bool full = state.range(0) != 0;
   TStationRig station(full);
   TAutomationRig& rig = station.Rig();
-  const TOperatorScreen screen(rig.Env().root());
+  const TOperatorScreen screen(rig.Env().dir());
   const QString qenName = QString::fromStdString(platform::kAutoQen.BusName());
   const QString qtName = QStringLiteral("bench.QtWindow");
   QString text;
