@@ -160,24 +160,36 @@ bool SerialPort::Usable() {
   return true;
 }
 
-bool SerialPort::WriteByte(uint8_t byte, int timeoutMs) {
-  if (standIn_ != nullptr) return standIn_->Write(byte);
-  // On a failed device the byte is lost at once, as on a line nobody hears.
-  if (!Usable()) return false;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    const ssize_t n = ::write(fd_, &byte, 1);
-    if (n == 1) return true;
+bool SerialPort::WriteByte(uint8_t byte, int timeoutMs) { return Write(&byte, 1, timeoutMs) == 1; }
+
+std::size_t SerialPort::Write(const uint8_t* bytes, std::size_t count, int timeoutMs) {
+  std::size_t done = 0;
+  if (standIn_ != nullptr) {
+    while (done < count && standIn_->Write(bytes[done])) ++done;
+    return done;
+  }
+  // On a failed device the bytes are lost at once, as on a line nobody hears.
+  if (!Usable()) return 0;
+  const auto limit = std::chrono::milliseconds(timeoutMs);
+  auto deadline = Clock::now() + limit;
+  while (done < count) {
+    const ssize_t n = ::write(fd_, bytes + done, count - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      deadline = Clock::now() + limit;
+      continue;
+    }
     if (n < 0 && !TryLater(errno)) {
       Fail(errno);
-      return false;
+      break;
     }
-    if (Clock::now() > deadline) return false;
+    if (Clock::now() > deadline) break;
     if (WaitReady(fd_, POLLOUT, deadline) == TWait::Broken) {
       Fail(EIO);
-      return false;
+      break;
     }
   }
+  return done;
 }
 
 int SerialPort::ReadByte(int timeoutMs) {

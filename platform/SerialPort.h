@@ -3,7 +3,7 @@
 // $QEN_COMn when set, else /dev/ttyS(n-1). Opening is exclusive (the
 // terminal's exclusive mode and an flock on the device), the line is 8 data
 // bits, no parity, one stop bit, raw, without flow control, with DTR up and
-// RTS down. Bytes are handed over one at a time; a wait never spins a core:
+// RTS down. Bytes are handed over one at a time or a frame at once; a wait never spins a core:
 // it sleeps in poll() until the byte comes or the time limit of the steady
 // clock ends. Reads take whatever the driver holds at once into a small
 // buffer, so a reply costs one system call rather than one per byte.
@@ -61,6 +61,12 @@ class SerialPort {
 
   // One byte, retried until it is taken or more than timeoutMs have passed.
   bool WriteByte(uint8_t byte, int timeoutMs);
+  // `count` bytes handed to the driver in as few calls as it takes them,
+  // each byte under the same time limit as WriteByte's (the limit starts
+  // again whenever the driver takes some); the bytes taken. On the wire a
+  // frame written whole is the same bytes one after the other, without a
+  // system call and a wake-up of the far end for every one of them.
+  std::size_t Write(const uint8_t* bytes, std::size_t count, int timeoutMs);
   // The next byte, or -1 when none came within timeoutMs.
   int ReadByte(int timeoutMs);
 

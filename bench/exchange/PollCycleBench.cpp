@@ -4,7 +4,9 @@
 // terminal), set beside the bare round trips of the same frames; holding
 // every reply for the wire time of the line's rate from the request's
 // arrival, it is set beside the wire time of all its frames, the physical
-// limit of the line, at 1 to 224 modules and 4800 to 115200 baud.
+// limit of the line, and beside the bare round trips of the same frames held
+// the same way (what the terminal and the emulator cost at that rate), at 1
+// to 224 modules and 4800 to 115200 baud.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -111,11 +113,12 @@ void BM_PollCycleNoExchange(benchmark::State& state) {
 }
 BENCHMARK(BM_PollCycleNoExchange)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-// The cycle on a line at its rate, beside the wire time of its bytes.
+// The cycle on a line at its rate, beside the wire time of its bytes and
+// the bare round trips of its frames.
 void BM_PollCycle(benchmark::State& state) {
   const int modules = static_cast<int>(state.range(0)), baud = static_cast<int>(state.range(1));
   TBenchLine line(modules, baud);
-  Report(state, line, RunAtLineRate(state, line.emu, baud, Cycle));
+  Report(state, line, RunAtLineRate(state, line.emu, baud, Cycle, &line.modules));
   state.counters["modules"] = modules;
   state.SetLabel(std::to_string(modules) + " modules, " + std::to_string(baud) + " baud, " +
                  std::to_string(state.iterations()) + " cycles");

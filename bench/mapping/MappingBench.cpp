@@ -4,14 +4,18 @@
 // line, ten indicator panels of 63 names refreshed every cycle; and the
 // engine's output text of one cycle (status lines, sampler, K-factors of 13
 // lines) mapped to requests against the same file. Each beside the least the
-// same mapping needs: every number of its input read with std::from_chars in
-// one pass, and the digits of the numbers of what it gives written with
-// std::to_chars (bench/support/TextDigits.h).
+// same mapping needs: the numbers it converts read with std::from_chars in
+// one pass, the digits of the numbers it computes written with std::to_chars
+// (bench/support/TextDigits.h), and the words it passes on as they stand
+// copied in one piece.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/support/Floor.h"
@@ -52,6 +56,9 @@ struct TModelMap {
   int values;
 };
 
+// The bounds of a scaled mapping line.
+constexpr std::string_view kScale = " 4 20 0 100";
+
 std::vector<TModelMap> Models() {
   auto channels = [](int from, int to, const std::string& kind, const std::string& tail = "") {
     std::vector<std::string> f;
@@ -68,7 +75,7 @@ std::vector<TModelMap> Models() {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
-  const std::string scale = " 4 20 0 100";
+  const std::string scale(kScale);
   auto scaled = [&](const char* pair) {
     std::string f(pair);
     f += scale;
@@ -106,7 +113,9 @@ constexpr int kLines = 13;
 class TMappingSetup {
  public:
   explicit TMappingSetup(int modulesPerModel) {
-    const std::string folder = platform::QenRoot() + "/mapping" + std::to_string(modulesPerModel);
+    // A folder of the station's (the module line refuses any other).
+    const std::string station = "c:\\mapping" + std::to_string(modulesPerModel);
+    const std::string folder = platform::MapPath(station);
     platform::ForceDirectories(folder);
     std::string cfg = "; the whole station\r\nMINTIME=500\r\nFLAGRK2A=0\r\n";
     std::vector<std::string> names;
@@ -117,6 +126,7 @@ class TMappingSetup {
           const std::string name = std::string(model.code) + "_" + std::to_string(n) + "_" + std::to_string(k + 1);
           cfg += name + "=" + model.fields[k] + "\r\n";
           names.push_back(name);
+          if (model.fields[k].ends_with(kScale)) scaled.insert(name);
         }
         cfg += "]\r\n";
         answers.push_back(Answer(model, n));
@@ -138,7 +148,7 @@ class TMappingSetup {
       cfg += "]\r\n";
     }
     platform::WriteFileWhole(folder + "/tpSistem.cfg", platform::ToCp1251(cfg));
-    lam.ExecSet("SetPathCfg " + folder);
+    lam.ExecSet("SetPathCfg " + station);
     TFelLamProbe::SetAnswers(lam, answers);
     for (const char* name : outputs) output += std::string(name) + "=0\r\n";
     for (int line = 1; line <= kLines; ++line) output += std::string("FE") + std::to_string(line) + "_KF=1234,567\r\n";
@@ -153,8 +163,21 @@ class TMappingSetup {
     return line;
   }
 
+  // The values of the answer mapping's named values that it computes (the
+  // scaled ones), one a line; the others are words of the answers, copied.
+  std::string ComputedValues() {
+    std::string values;
+    for (const std::string& line : lam.SendToClient.Lines()) {
+      const size_t equals = line.find('=');
+      if (equals != std::string::npos && scaled.count(line.substr(0, equals)) != 0)
+        values += line.substr(equals + 1) + "\n";
+    }
+    return values;
+  }
+
   TFelLam lam;
   std::vector<std::string> answers;
+  std::set<std::string> scaled;
   std::string output;
 };
 
@@ -174,18 +197,40 @@ class TPlainMapping {
   TTextDigits digits_;
 };
 
+// The answer mapping reads a number only where it scales one and copies
+// every other word as it stands: its floor reads the words it scales, writes
+// the digits of what it computes of them, and copies the rest of its text
+// in one piece.
 void BM_MapAnswers(benchmark::State& state) {
   TMappingSetup setup(static_cast<int>(state.range(0)));
+  if (setup.lam.CfgSistem.Empty()) return state.SkipWithError("tpSistem.cfg was not loaded");
   const auto map = [&] {
     TFelLamProbe::MapAnswers(setup.lam);
     setup.lam.CmdQueue.Clear();
     QCoreApplication::removePostedEvents(&setup.lam);
   };
   map();
-  std::string answers;
-  for (const std::string& line : setup.answers) answers += line + "\r\n";
-  TPlainMapping plain(answers, setup.lam.SendToClient.Text());
-  RunAgainstFloor(state, map, [&] { plain.Run(); });
+  const std::string computed = setup.ComputedValues();
+  // As many measured values of the answers as it scales, one a line.
+  std::string words;
+  size_t left = TTextDigits(computed).Count();
+  for (const std::string& line : setup.answers)
+    for (size_t at = 0; left > 0 && at < line.size();) {
+      const size_t end = std::min(line.find(' ', at), line.size());
+      if (line.find('.', at) < end) {
+        words += line.substr(at, end - at) + "\n";
+        --left;
+      }
+      at = end + 1;
+    }
+  const std::string text = setup.lam.SendToClient.Text();
+  std::string copy(text.size(), '\0');
+  TPlainMapping plain(words, computed);
+  RunAgainstFloor(state, map, [&] {
+    text.copy(copy.data(), text.size());
+    benchmark::DoNotOptimize(copy.data());
+    plain.Run();
+  });
   state.counters["sections"] = static_cast<double>(setup.answers.size());
   state.counters["values"] = setup.lam.SendToClient.Count() - 1;
   state.counters["cfg_lines"] = setup.lam.CfgSistem.Count();
@@ -194,6 +239,7 @@ BENCHMARK(BM_MapAnswers)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond)->UseMa
 
 void BM_MapOutputs(benchmark::State& state) {
   TMappingSetup setup(static_cast<int>(state.range(0)));
+  if (setup.lam.CfgSistem.Empty()) return state.SkipWithError("tpSistem.cfg was not loaded");
   TPlainMapping plain(setup.output, TFelLamProbe::MapOutputs(setup.lam, setup.output));
   RunAgainstFloor(
       state, [&] { benchmark::DoNotOptimize(TFelLamProbe::MapOutputs(setup.lam, setup.output)); },

@@ -1,12 +1,17 @@
 // Number formatting and parsing run for every value of every section text
 // and every named value of a packet. Each beside the standard library doing
-// the same alone: std::to_chars writing the digits of the same texts,
-// std::from_chars, a word found with std::string_view.
+// the same alone: std::to_chars writing the digits of the same texts (of a
+// scaled integer, where that is the least way), std::from_chars, a word
+// found with std::string_view.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/support/Floor.h"
 #include "bench/support/TextDigits.h"
@@ -15,7 +20,27 @@
 
 namespace {
 
-void BM_FormatG12(benchmark::State& state) { FormatAgainstDigits(state, 850.123456789, platform::FormatG12); }
+// Twelve significant digits of values with three before the separator and
+// none of them trailing zeros; the least way to the same text is the value
+// scaled to a twelve-digit integer, its digits written by std::to_chars and
+// the separator put after the third.
+void BM_FormatG12(benchmark::State& state) {
+  const std::vector<double> values = FormatValues(850.123456789);
+  char text[24];
+  const auto scaled = [&](double v) {
+    char* const end = std::to_chars(text + 1, text + sizeof text, static_cast<uint64_t>(std::llround(v * 1e9))).ptr;
+    std::memmove(text, text + 1, 3);
+    text[3] = ',';
+    return end;
+  };
+  for (const double v : values)
+    if (std::string(text, scaled(v)) != platform::FormatG12(v, ',')) return state.SkipWithError("the floor's text differs");
+  std::size_t next = 0;
+  FormatAgainst(state, values, platform::FormatG12, [&] {
+    benchmark::DoNotOptimize(scaled(values[next]));
+    next = next + 1 == values.size() ? 0 : next + 1;
+  });
+}
 BENCHMARK(BM_FormatG12)->UseManualTime();
 
 void BM_FormatFixed(benchmark::State& state) {

@@ -39,13 +39,17 @@ TAutomationRig& Rig() {
 // this process first, its rings at the sizes the program builds (rings of
 // other sizes would not fit, and the program would set them aside) and
 // stamped up to now. Laid anew before each start, since the program saves
-// its files when it ends.
+// its files when it ends: nothing of an earlier run stays, its window's
+// place and size in final.ini among it (a run on a smaller screen would
+// have Qen open smaller, and its memory read less than an operator's copy
+// has).
 class TStationRig {
  public:
   explicit TStationRig(bool full) : full_(full) { Lay(); }
 
   void Lay() {
-    std::filesystem::remove_all(rig_.Env().root() + "/c");
+    for (const auto& entry : std::filesystem::directory_iterator(rig_.Env().root()))
+      std::filesystem::remove_all(entry.path());
     if (full_) {
       TQenCalcA engine;
       FillRings(engine, platform::Now());
@@ -182,7 +186,7 @@ void BM_QenStartUp(benchmark::State& state) {
   const bool full = state.range(0) != 0;
   TStationRig station(full);
   TAutomationRig& rig = station.Rig();
-  const TOperatorScreen screen(rig.Env().root());
+  const TOperatorScreen screen(rig.Env().dir());
   const QString qenName = QString::fromStdString(platform::kAutoQen.BusName());
   const QString qtName = QStringLiteral("bench.QtWindow");
   QString text;

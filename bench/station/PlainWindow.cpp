@@ -29,6 +29,7 @@
 #include <QValueAxis>
 #include <QXYSeries>
 #include <algorithm>
+#include <type_traits>
 
 #include "station/Panels.h"
 
@@ -74,7 +75,12 @@ int TPlainWindow::Capture() {
 
 void TPlainWindow::Show(int state) {
   const std::vector<QVariant>& values = states_[static_cast<std::size_t>(state)];
-  for (std::size_t i = 0; i < copies_.size(); ++i) copies_[i].write(values[i]);
+  const std::vector<QVariant>* before = shown_ >= 0 ? &states_[static_cast<std::size_t>(shown_)] : nullptr;
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    if (before == nullptr) copies_[i].write(values[i], QVariant());
+    else if (values[i] != (*before)[i]) copies_[i].write(values[i], (*before)[i]);
+  }
+  shown_ = state;
 }
 
 void TPlainWindow::SetPage(int page) { pages_->setCurrentIndex(page); }
@@ -129,7 +135,10 @@ void TPlainWindow::Copy(QWidget& window, QWidget& source, QWidget& page) {
 
 template <class Read, class Write>
 void TPlainWindow::Bind(Read read, Write write, int cells, int points) {
-  copies_.push_back({read, write});
+  if constexpr (std::is_invocable_v<Write, const QVariant&, const QVariant&>)
+    copies_.push_back({read, write});
+  else
+    copies_.push_back({read, [write](const QVariant& now, const QVariant&) { write(now); }});
   cells_ += cells;
   points_ += points;
 }
@@ -247,9 +256,10 @@ QWidget* TPlainWindow::CopyGrid(QAbstractItemView& source, QWidget& page) {
           for (int r = 0; r < rows; ++r) all.append(model->index(r, 0).data().toString());
           return QVariant(all);
         },
-        [list](const QVariant& v) {
-          const QStringList all = v.toStringList();
-          for (int r = 0; r < all.size(); ++r) list->item(r)->setText(all[r]);
+        [list](const QVariant& v, const QVariant& before) {
+          const QStringList all = v.toStringList(), was = before.toStringList();
+          for (int r = 0; r < all.size(); ++r)
+            if (r >= was.size() || all[r] != was[r]) list->item(r)->setText(all[r]);
         },
         rows, 0);
     return list;
@@ -279,9 +289,10 @@ QWidget* TPlainWindow::CopyGrid(QAbstractItemView& source, QWidget& page) {
     for (int c = 0; c < cols; ++c) copy->setItem(r, c, new QTableWidgetItem(model->index(r, c).data().toString()));
   }
   Bind(texts,
-       [copy, cols](const QVariant& v) {
-         const QStringList all = v.toStringList();
-         for (int i = 0; i < all.size(); ++i) copy->item(i / cols, i % cols)->setText(all[i]);
+       [copy, cols](const QVariant& v, const QVariant& before) {
+         const QStringList all = v.toStringList(), was = before.toStringList();
+         for (int i = 0; i < all.size(); ++i)
+           if (i >= was.size() || all[i] != was[i]) copy->item(i / cols, i % cols)->setText(all[i]);
        },
        rows * cols, 0);
   return copy;

@@ -9,7 +9,9 @@
 // Each page copies the window as it showed one of its pages. A state holds
 // the texts and values of every cell of every page as the window showed them
 // at one moment; Show puts a state into the plain widgets, cell by cell, as
-// a plain program refreshes its window.
+// a plain program refreshes its window: only the cells whose text or value
+// differs from the state shown before (all of them the first time), as the
+// window itself sets only what changed.
 #include <QFont>
 #include <QRect>
 #include <QSize>
@@ -35,7 +37,8 @@ class TPlainWindow {
   // Records the cells of every page as their windows show them now; the
   // state's number.
   int Capture();
-  // Puts state `state` into the cells of every page.
+  // Puts state `state` into the cells of every page that differ from the
+  // state shown last.
   void Show(int state);
   void SetPage(int page);
   // The window at `size`: every control's place and font scaled from those
@@ -50,9 +53,10 @@ class TPlainWindow {
 
  private:
   struct TCopy {
-    // The source's cells now; into the copy.
+    // The source's cells now; into the copy, over what it shows (invalid
+    // when unknown).
     std::function<QVariant()> read;
-    std::function<void(const QVariant&)> write;
+    std::function<void(const QVariant& now, const QVariant& before)> write;
   };
   void Copy(QWidget& window, QWidget& source, QWidget& page);
   // The copy of a widget of a kind the plain window has, with its cells
@@ -75,6 +79,7 @@ class TPlainWindow {
   std::vector<TControl> controls_;
   QSize size_;
   std::vector<std::vector<QVariant>> states_;
+  int shown_ = -1;  // the state the cells show; -1 none yet
   int cells_ = 0;
   int points_ = 0;
 };

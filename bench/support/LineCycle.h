@@ -3,7 +3,8 @@
 // at once, the same request frames sent by a bare client over a terminal of
 // its own to an emulator with the same modules (the pseudo-terminal round
 // trips without the link, the drivers and the engine); held for the wire
-// time at a line rate, the wire time of the bytes the cycle exchanged.
+// time at a line rate, the wire time of the bytes the cycle exchanged and,
+// where asked, the bare client's round trips held the same way.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -52,6 +53,10 @@ class TBareLine {
   void Run() {
     for (const Frame& f : frames_) RoundTrip(f.bytes, f.answered, kMissingMs);
   }
+  // Replies held for the wire time at `baud` from now on (see the emulator's
+  // SetLineRate), and how late they went, all together.
+  void SetLineRate(int baud) { emu_.SetLineRate(baud); }
+  std::chrono::nanoseconds Lateness() const { return emu_.Lateness(); }
 
  private:
   // A reply the link would wait for is there well within this.
@@ -101,25 +106,48 @@ std::size_t RunAtOnce(benchmark::State& state, testsupport::ModuleEmulator& emu,
   return LineBytes(emu) - before;
 }
 
+// Seconds of one call of `work` on a line whose emulator holds its replies
+// (`lateness` gives how late they went so far), less how late they went.
+template <class F, class Lateness>
+double HeldSeconds(F work, Lateness lateness) {
+  const auto late = lateness();
+  const double elapsed = SecondsPerCall(1, work);
+  return elapsed - std::chrono::duration<double>(lateness() - late).count();
+}
+
 // The benchmark's loop for `cycle` on a line where the emulator holds every
 // reply for the wire time at `baud`: a cycle's time leaves out how late the
-// emulator was, its floor is the wire time of the bytes it exchanged. For
-// benchmarks registered with UseManualTime(). Returns the bytes of all cycles.
+// emulator was, its floor is the wire time of the bytes it exchanged. With
+// `bare` modules, a second floor ("bare pty"): the request frames of a first
+// cycle (not timed) replayed by a bare client to an emulator of its own with
+// those modules, held the same way, first in every other round. For
+// benchmarks registered with UseManualTime(). Returns the bytes of the timed
+// cycles.
 template <class F>
-std::size_t RunAtLineRate(benchmark::State& state, testsupport::ModuleEmulator& emu, int baud, F cycle) {
+std::size_t RunAtLineRate(benchmark::State& state, testsupport::ModuleEmulator& emu, int baud, F cycle,
+                          const TAttachedModules* bare = nullptr) {
+  std::unique_ptr<TBareLine> bareLine;
+  if (bare != nullptr) {
+    bareLine = std::make_unique<TBareLine>(*bare, RequestsOf(emu, cycle));
+    bareLine->SetLineRate(baud);
+  }
   emu.SetLineRate(baud);
-  TFloorRatios ratios;
+  TFloorRatios wire, pty("bare pty");
   std::size_t bytes = 0;
+  bool bareFirst = false;
   for (auto _ : state) {
+    const auto bareRound = [&] { return HeldSeconds([&] { bareLine->Run(); }, [&] { return bareLine->Lateness(); }); };
+    const double bareBefore = bareLine && bareFirst ? bareRound() : 0;
     const std::size_t before = LineBytes(emu);
-    const auto late = emu.Lateness();
-    const double elapsed = SecondsPerCall(1, cycle);
-    const double seconds = elapsed - std::chrono::duration<double>(emu.Lateness() - late).count();
+    const double seconds = HeldSeconds(cycle, [&] { return emu.Lateness(); });
     const std::size_t cycleBytes = LineBytes(emu) - before;
     bytes += cycleBytes;
     state.SetIterationTime(seconds);
-    ratios.Add(seconds, static_cast<double>(cycleBytes) * 10 / baud);
+    wire.Add(seconds, static_cast<double>(cycleBytes) * 10 / baud);
+    if (bareLine) pty.Add(seconds, bareFirst ? bareBefore : bareRound());
+    bareFirst = !bareFirst;
   }
-  ratios.Report(state);
+  wire.Report(state);
+  pty.Report(state);
   return bytes;
 }

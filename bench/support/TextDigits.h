@@ -74,18 +74,18 @@ class TTextDigits {
   std::size_t next_ = 0;
 };
 
-// `format` (a number and the decimal separator to a text) timed on 1024
-// values from `first` a thousandth apart, beside the digits of their texts.
-// For benchmarks registered with UseManualTime().
-template <class Format>
-void FormatAgainstDigits(benchmark::State& state, double first, Format format) {
+// 1024 values from `first` a thousandth apart.
+inline std::vector<double> FormatValues(double first) {
   std::vector<double> values;
-  std::string texts;
-  for (int i = 0; i < 1024; ++i) {
-    values.push_back(first + 0.001 * i);
-    texts += format(values.back(), '.') + "\n";
-  }
-  TTextDigits digits(texts);
+  for (int i = 0; i < 1024; ++i) values.push_back(first + 0.001 * i);
+  return values;
+}
+
+// `format` (a number and the decimal separator to a text) timed on the
+// values, one a call, beside `floor`, one call a value in turn. For
+// benchmarks registered with UseManualTime().
+template <class Format, class FloorWork>
+void FormatAgainst(benchmark::State& state, const std::vector<double>& values, Format format, FloorWork floor) {
   std::size_t next = 0;
   RunAgainstFloor(
       state,
@@ -93,5 +93,16 @@ void FormatAgainstDigits(benchmark::State& state, double first, Format format) {
         benchmark::DoNotOptimize(format(values[next], ','));
         next = next + 1 == values.size() ? 0 : next + 1;
       },
-      [&] { digits.WriteNext(); });
+      floor);
+}
+
+// `format` on the values of FormatValues(first), beside the digits of their
+// texts.
+template <class Format>
+void FormatAgainstDigits(benchmark::State& state, double first, Format format) {
+  const std::vector<double> values = FormatValues(first);
+  std::string texts;
+  for (const double v : values) texts += format(v, '.') + "\n";
+  TTextDigits digits(texts);
+  FormatAgainst(state, values, format, [&] { digits.WriteNext(); });
 }

@@ -195,8 +195,13 @@ void Ttp9171::SetWaitHook(TWaitHook hook) { gWaitHook = hook; }
 
 // --- Frames ---
 
+// A board takes each byte with a handshake of its own; a COM port takes the
+// frame whole, the same bytes on the wire without a call for each.
 void Ttp9171::WriteFrame(int32_t channel) {
-  for (uint8_t b : out_) WriteByte(channel, b);
+  if (BoardOpen)
+    for (uint8_t b : out_) WriteByte(channel, b);
+  else
+    Com.Write(out_.data(), out_.size(), ByteWaitMs());
 }
 
 int32_t Ttp9171::SendFrame(int32_t channel, int32_t link, uint32_t address, int32_t cmd, int32_t count) {

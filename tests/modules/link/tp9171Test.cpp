@@ -1,11 +1,15 @@
 #include "modules/link/tp9171.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "modules/link/tpCom.h"
@@ -169,6 +173,40 @@ TEST_F(LinkOnPty, RoutedAndPollFramesOnTheWire) {
     emu.ClearReceived();
     EXPECT_EQ(link.PollRouted(1, p.link), "");  // nothing waiting at the hub
     EXPECT_EQ(Sent(12), p.wire);
+  }
+}
+
+namespace {
+
+// Write calls this thread has made so far (the emulator's thread writes
+// its replies on calls of its own). Read with plain calls, which make no
+// write of their own.
+long WriteCalls() {
+  char text[512] = {};
+  const int fd = ::open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  const char* at = n > 0 ? std::strstr(text, "syscw: ") : nullptr;
+  return at != nullptr ? std::strtol(at + 7, nullptr, 10) : -1;
+}
+
+}  // namespace
+
+// A COM port takes a frame whole: one call hands all its bytes to the
+// terminal, rather than one call (and a wake-up of the far end) a byte.
+TEST_F(LinkOnPty, AFrameGoesToThePortInOneWrite) {
+  emu.AttachRouted(5, 3, std::make_shared<ScriptedModule>("Rp2a"));
+  const FrameCase cases[] = {
+      {1, 7, 0, "", "AA AA 55 30 31 31 37 31 38 0A"},
+      {2, 3, 0, "\x12\xFF", "AA AA 55 30 33 32 33 31 32 3F 3F 33 37 0A"},
+      {3, 7, 5, "", "AA AA 55 30 36 30 31 30 35 30 33 30 31 33 37 33 38 37 3F 0A"},  // routed, then the hub's reply read
+  };
+  for (const FrameCase& c : cases) {
+    const long before = WriteCalls();
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(SendCase(c), c.wire);
+    EXPECT_EQ(WriteCalls() - before, 1) << c.wire;
   }
 }
 
