@@ -365,8 +365,9 @@ TEST_F(QenProgram, SecondCopyEndsAtOnceWhateverItsSwitches) {
     SCOPED_TRACE(start);
     auto second = StartWithErrors(Switch(start));
     // One line says why it ends, and where the lock it met is.
-    EXPECT_EQ(second->ReadLine(), std::string(QEN_PROGRAM_PATH) + ": a copy already runs (it holds " +
-                                      env.path("run") + "/CltQen.lock); this one ends");
+    EXPECT_EQ(second->ReadLine(), std::string(QEN_PROGRAM_PATH) + ": a copy already runs (process " +
+                                      std::to_string(first->Pid()) + " holds " + env.path("run") +
+                                      "/CltQen.lock); this one ends");
     EXPECT_EQ(second->ReadLine(), std::nullopt);
     EXPECT_EQ(second->Wait(), 0);
     EXPECT_EQ(env.read("data/dbus-1/services/Qen.AutoQen.service"), "untouched");
@@ -380,6 +381,28 @@ TEST_F(QenProgram, SecondCopyEndsAtOnceWhateverItsSwitches) {
   EXPECT_EQ(client.Call("get GetCntRepData"), kCntRepData);
   first->Kill(SIGTERM);
   EXPECT_EQ(first->Wait(), 0);
+}
+
+// A copy started where the session's folder is another, or none (a console,
+// su or service login of the same user), on the same station folder: the
+// folder's own lock stops it, and it names the copy that serves the folder.
+// What the first copy saves at its end is then all that is saved.
+TEST_F(QenProgram, OneStationFolderIsServedByOneCopyWhateverTheSession) {
+  auto first = StartReady();
+  AutoClient client(kAutoQen);
+  ASSERT_TRUE(client.Call("create").starts_with("object "));
+  EXPECT_EQ(client.Call("set SetStrAliasPrt 0 from-bus"), "reply from-bus");
+  ::setenv("XDG_RUNTIME_DIR", env.path("other-session").c_str(), 1);
+  std::filesystem::create_directories(env.path("other-session"));
+  auto second = StartWithErrors();
+  EXPECT_EQ(second->ReadLine(), std::string(QEN_PROGRAM_PATH) + ": a copy already runs (process " +
+                                    std::to_string(first->Pid()) + " holds " + env.root() +
+                                    "/CltQen.lock); this one ends");
+  EXPECT_EQ(second->Wait(), 0);
+  first->Kill(SIGTERM);
+  EXPECT_EQ(first->Wait(), 0);
+  ::setenv("XDG_RUNTIME_DIR", env.path("run").c_str(), 1);
+  EXPECT_EQ(ReadBack("GetListAliasPrt"), R"(reply AliasPrt:\r\nfrom-bus\r\nEndAliasPrt\r\n)");
 }
 
 // The board ports are of no concern to a station without boards: only a
@@ -433,12 +456,15 @@ TEST_F(QenProgram, ActivationStartsTheProgramThroughItsFile) {
 }
 
 TEST_F(QenProgram, WithoutItsBusNameOnlyAHandStartedCopyRuns) {
-  // Another program owns the name without holding this session's lock.
+  // Another program owns the name without holding this session's lock or
+  // this station folder's.
   ::setenv("XDG_RUNTIME_DIR", env.path("elsewhere").c_str(), 1);
+  ::setenv("QEN_ROOT", env.path("elsewhere").c_str(), 1);
   std::filesystem::create_directories(env.path("elsewhere"));
   ChildProcess squatter({FakeServerPath()});
   ASSERT_TRUE(squatter.AwaitLine("ready"));
   ::setenv("XDG_RUNTIME_DIR", env.path("run").c_str(), 1);
+  ::setenv("QEN_ROOT", env.root().c_str(), 1);
 
   // No client could reach or release a copy the bus started: it ends
   // before it touches the station's files.
