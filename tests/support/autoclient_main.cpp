@@ -12,10 +12,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -27,17 +24,6 @@ void Say(const QString& line) {
   std::fputs((line + '\n').toUtf8().constData(), stdout);
   std::fflush(stdout);
 }
-
-// A plain service: every method call on any path is answered at once with
-// an empty text, by the toolkit's bus connection as it comes.
-class PlainService : public QDBusVirtualObject {
- public:
-  using QDBusVirtualObject::QDBusVirtualObject;
-  QString introspect(const QString&) const override { return {}; }
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    return connection.send(message.createReply(QString()));
-  }
-};
 
 class Client : public QObject {
   Q_OBJECT
@@ -117,22 +103,8 @@ class Client : public QObject {
       const QDBusMessage reply = CallObject(
           QStringLiteral("SetStrData"), {Written(rest.section(' ', 1)) + QString(count, QLatin1Char('x'))}, 180000);
       if (!Failed(reply)) Say("reply " + Shown(reply.arguments().value(0).toString()));
-    } else if (verb == "time") {
-      // "get <rest>" one call after another, until "stop".
-      timed_ = Written(rest);
-      timing_ = true;
-      slowestMs_ = 0;
-      timedCalls_ = 0;
-      Say(QStringLiteral("timing"));
-      NextTimedCall();
-    } else if (verb == "stop") {
-      timing_ = false;  // answered when the call on its way returns
     } else if (verb == "flood") {
       Flood(rest.section(' ', 0, 0).toInt(), Written(rest.section(' ', 1)));
-    } else if (verb == "serve-plain") {
-      const bool served = bus_.registerVirtualObject(QStringLiteral("/"), &plain_, QDBusConnection::SubPath) &&
-                          bus_.registerService(busName_);
-      Say(served ? QStringLiteral("serving") : "error " + bus_.lastError().message());
     } else if (verb == "advise") {
       const QDBusMessage reply = CallObject(QStringLiteral("Advise"));
       if (!Failed(reply)) Say(QStringLiteral("cookie %1").arg(reply.arguments().value(0).toUInt()));
@@ -176,28 +148,6 @@ class Client : public QObject {
     ask();
   }
 
-  void NextTimedCall() {
-    if (!timing_) {
-      Say(QStringLiteral("slowest %1 calls %2").arg(slowestMs_).arg(timedCalls_));
-      return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(busName_, object_, objectInterface_, "GetStrData");
-    call << timed_;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    QElapsedTimer clock;
-    clock.start();
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, clock] {
-      watcher->deleteLater();
-      slowestMs_ = std::max(slowestMs_, clock.elapsed());
-      ++timedCalls_;
-      if (watcher->isError()) {
-        timing_ = false;
-        Say("error " + watcher->error().name() + ' ' + watcher->error().message());
-      }
-      NextTimedCall();
-    });
-  }
-
   // Sends `count` calls "GetStrData(cmd)" to the object on a connection of
   // their own that never reads its replies, and says "sent" once the bus has
   // them all. The connection stays open until the client ends.
@@ -230,11 +180,6 @@ class Client : public QObject {
   QSocketNotifier input_;
   std::string pending_;
   QString object_;
-  PlainService plain_;
-  QString timed_;
-  bool timing_ = false;
-  qint64 slowestMs_ = 0;
-  int timedCalls_ = 0;
   DBusConnection* flood_ = nullptr;
 };
 
