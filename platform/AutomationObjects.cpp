@@ -3,12 +3,14 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QPointer>
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "platform/AutomationServer.h"
 #include "platform/Codec.h"
+#include "platform/FairCallQueue.h"
 
 namespace platform {
 
@@ -51,12 +53,29 @@ void AutomationObject::FireRefreshData(int code) {
   }
 }
 
-QString AutomationObject::Serve(const QString& cmd, std::string (AutomationTarget::*command)(const std::string&)) {
-  AutomationTarget* target = server_.target_;
-  if (target == nullptr) {
-    sendErrorReply(QDBusError::Failed, QStringLiteral("The program has no window to serve the call"));
-    return {};
+void AutomationObject::Take(const QString& cmd, Command command) {
+  setDelayedReply(true);
+  const QDBusMessage call = message();
+  QDBusConnection bus = server_.bus_;
+  if (cmd.size() > kMaxCommandChars) {
+    bus.send(Answer(call, cmd, command));
+    return;
   }
+  const bool queued = server_.calls_->Queue(call.service(), [object = QPointer(this), bus, call, cmd, command]() mutable {
+    bus.send(object ? object->Answer(call, cmd, command)
+                    : call.createErrorReply(QDBusError::UnknownObject,
+                                            QStringLiteral("The automation object has been released")));
+  });
+  if (!queued)
+    bus.send(call.createErrorReply(
+        QDBusError::LimitsExceeded,
+        QStringLiteral("The client has the most calls waiting one client may: %1").arg(AutomationServer::kMaxWaitingCallsPerClient)));
+}
+
+QDBusMessage AutomationObject::Answer(const QDBusMessage& call, const QString& cmd, Command command) const {
+  AutomationTarget* target = server_.target_;
+  if (target == nullptr)
+    return call.createErrorReply(QDBusError::Failed, QStringLiteral("The program has no window to serve the call"));
   if (cmd.size() > kMaxCommandChars) {
     // Named by its first word, as far as that is text.
     QString word = cmd.left(40).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
@@ -65,8 +84,7 @@ QString AutomationObject::Serve(const QString& cmd, std::string (AutomationTarge
     const std::string reason = "Команда отклонена: длиннее " + std::to_string(kMaxCommandChars) + " знаков (" +
                                std::to_string(cmd.size()) + "): " + FromCp1251(ToCp1251(word.toStdString()));
     target->CommandRefused(reason);
-    sendErrorReply(QDBusError::LimitsExceeded, QString::fromStdString(reason));
-    return {};
+    return call.createErrorReply(QDBusError::LimitsExceeded, QString::fromStdString(reason));
   }
   try {
     // The commands are Windows-1251 texts: what that code page lacks
@@ -77,18 +95,18 @@ QString AutomationObject::Serve(const QString& cmd, std::string (AutomationTarge
     // that the reply arrives whole.
     std::string reply = (target->*command)(text);
     if (reply.find('\0') != std::string::npos) std::replace(reply.begin(), reply.end(), '\0', '?');
-    return QString::fromStdString(reply);
+    return call.createReply(QString::fromStdString(reply));
   } catch (const std::exception& e) {
-    sendErrorReply(QDBusError::Failed, QString::fromStdString(e.what()));
+    return call.createErrorReply(QDBusError::Failed, QString::fromStdString(e.what()));
   } catch (...) {
-    sendErrorReply(QDBusError::Failed, QStringLiteral("Unknown error"));
+    return call.createErrorReply(QDBusError::Failed, QStringLiteral("Unknown error"));
   }
-  return {};
 }
 
-void AutomationObject::GetStrData(const QString& Cmd, QString& Str) { Str = Serve(Cmd, &AutomationTarget::GetStrData); }
+// The output argument names the result on the bus; the reply carries it.
+void AutomationObject::GetStrData(const QString& Cmd, QString&) { Take(Cmd, &AutomationTarget::GetStrData); }
 
-void AutomationObject::SetStrData(const QString& Cmd, QString& Str) { Str = Serve(Cmd, &AutomationTarget::SetStrData); }
+void AutomationObject::SetStrData(const QString& Cmd, QString&) { Take(Cmd, &AutomationTarget::SetStrData); }
 
 void AutomationObject::Advise(uint& cookie) {
   const int limit = server_.cls_.sinkLimit;

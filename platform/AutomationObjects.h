@@ -2,6 +2,7 @@
 // The bus faces of the automation server: its class object and one
 // automation object. Only AutomationServer makes them.
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -61,7 +62,12 @@ class AutomationObject : public QObject, protected QDBusContext {
     QString client;
   };
 
-  QString Serve(const QString& cmd, std::string (AutomationTarget::*command)(const std::string&));
+  using Command = std::string (AutomationTarget::*)(const std::string&);
+  // Takes a text command in: refused at once when it is too long, else
+  // queued for its turn among the clients' calls; the reply follows later.
+  void Take(const QString& cmd, Command command);
+  // The reply to the call: the program's answer, or the error its caller is given.
+  QDBusMessage Answer(const QDBusMessage& call, const QString& cmd, Command command) const;
 
   AutomationServer& server_;
   const quint32 number_;

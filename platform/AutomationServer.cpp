@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/AutomationObjects.h"
+#include "platform/FairCallQueue.h"
 #include "platform/SessionBus.h"
 
 namespace platform {
@@ -24,7 +25,8 @@ AutomationServer::AutomationServer(const AutomationClass& cls, QObject* parent)
     : QObject(parent),
       cls_(cls),
       bus_(SessionBusNow(QStringLiteral("automation-server"))),
-      watcher_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration, this)) {
+      watcher_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration, this)),
+      calls_(new FairCallQueue(kMaxWaitingCallsPerClient, this)) {
   connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &AutomationServer::ClientLeft);
 }
 
@@ -130,6 +132,7 @@ void AutomationServer::ForgetIfIdle(const QString& client) {
 }
 
 void AutomationServer::ClientLeft(const QString& client) {
+  calls_->Forget(client);
   if (!clients_.remove(client)) return;
   watcher_->removeWatchedService(client);
   std::vector<AutomationObject*> held;

@@ -13,7 +13,8 @@
 // One client holds at most kMaxObjectsPerClient objects at a time.
 //
 // Calls are served on the thread of the server (the GUI thread), one at a
-// time. Signals are sent without waiting, so a sink that cannot be reached
+// time, the text commands in turn by client (FairCallQueue), so that no
+// client holds up another by more than one call. Signals are sent without waiting, so a sink that cannot be reached
 // never holds up the caller.
 //
 // The owner keeps the target and the hook alive while they are set here:
@@ -34,6 +35,7 @@ namespace platform {
 
 class AutomationFactoryObject;
 class AutomationObject;
+class FairCallQueue;
 
 class AutomationServer : public QObject {
   Q_OBJECT
@@ -58,6 +60,10 @@ class AutomationServer : public QObject {
   // program's memory.
   static constexpr int kMaxObjectsPerClient = 64;
   int ObjectsHeldBy(const QString& client) const;
+  // The text commands of one client connection wait at most this many at a
+  // time for their turn (clients send one and wait for its reply); more are
+  // refused with LimitsExceeded.
+  static constexpr int kMaxWaitingCallsPerClient = 16;
 
  signals:
   void ObjectCountChanged(int count);
@@ -82,6 +88,7 @@ class AutomationServer : public QObject {
   const AutomationClass& cls_;
   QDBusConnection bus_;
   QDBusServiceWatcher* watcher_;
+  FairCallQueue* calls_;
   QSet<QString> clients_;
   std::map<quint32, AutomationObject*> objects_;
   AutomationTarget* target_ = nullptr;

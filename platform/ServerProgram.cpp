@@ -15,13 +15,15 @@ namespace platform {
 bool ServerProgram::Start(int argc, const char* const argv[]) {
   guard_.emplace(cls_.lockName);
   if (guard_->AnotherRuns()) {
-    std::fprintf(stderr, "%s: a copy already runs (it holds %s); this one ends\n", argv[0],
-                 SingleInstanceLockPath(cls_.lockName).c_str());
+    const LockFile& held = guard_->HeldLock();
+    const std::string who = held.Holder() > 0 ? "process " + std::to_string(held.Holder()) : std::string("it");
+    std::fprintf(stderr, "%s: a copy already runs (%s holds %s); this one ends\n", argv[0], who.c_str(),
+                 held.Path().c_str());
     return false;
   }
-  if (guard_->Error() != 0)
-    std::fprintf(stderr, "%s: cannot lock %s: %s; running without the single-instance guard\n",
-                 argv[0], SingleInstanceLockPath(cls_.lockName).c_str(), std::strerror(guard_->Error()));
+  for (const LockFile* lock : guard_->Unusable())
+    std::fprintf(stderr, "%s: cannot lock %s: %s; running without that single-instance guard\n", argv[0],
+                 lock->Path().c_str(), std::strerror(lock->Error()));
 
   mode_ = ParseStartMode(argc, argv);
   const std::string busName = cls_.BusName();

@@ -2,8 +2,9 @@
 // The first steps of the body of a program that is also an automation
 // server, before its application object exists:
 //   1. the single-instance guard, before any switch is looked at: a second
-//      copy ends at once with exit code 0, touching nothing, and says on
-//      stderr that a copy runs and which lock it holds;
+//      copy, in the same session or on the same station folder, ends at once
+//      with exit code 0, touching nothing, and says on stderr which process
+//      holds which lock;
 //   2. the start switches;
 //   3. the activation file: removed by "UNREGSERVER", written on every other
 //      start; "REGSERVER" and "UNREGSERVER" end the program here;

@@ -45,7 +45,7 @@ TEST(SingleInstance, SecondGuardSeesTheFirstUntilItEnds) {
   {
     SingleInstance first("CltQen");
     EXPECT_FALSE(first.AnotherRuns());
-    EXPECT_EQ(first.Error(), 0);
+    EXPECT_TRUE(first.Unusable().empty());
     SingleInstance second("CltQen");
     EXPECT_TRUE(second.AnotherRuns());
     SingleInstance other("Zelbo");
@@ -53,6 +53,17 @@ TEST(SingleInstance, SecondGuardSeesTheFirstUntilItEnds) {
   }
   SingleInstance third("CltQen");
   EXPECT_FALSE(third.AnotherRuns());
+  // Another session's copy on the same station folder meets the folder's
+  // lock, and learns which process holds it.
+  EXPECT_EQ(StationLockPath("CltQen"), env.root() + "/CltQen.lock");
+  std::filesystem::create_directories(env.path("other-session"));
+  ::setenv("XDG_RUNTIME_DIR", env.path("other-session").c_str(), 1);
+  {
+    SingleInstance fourth("CltQen");
+    ASSERT_TRUE(fourth.AnotherRuns());
+    EXPECT_EQ(fourth.HeldLock().Path(), env.root() + "/CltQen.lock");
+    EXPECT_EQ(fourth.HeldLock().Holder(), ::getpid());
+  }
   // Without the session's folder, one lock per user on the machine.
   ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(SingleInstanceLockPath("CltQen"), "/tmp/CltQen-" + std::to_string(::getuid()) + ".lock");
@@ -64,7 +75,9 @@ TEST(SingleInstance, UnusableLockFileLetsTheProgramRun) {
   std::filesystem::create_symlink(env.path("elsewhere"), env.path("run/Zelbo.lock"));
   SingleInstance guard("Zelbo");
   EXPECT_FALSE(guard.AnotherRuns());
-  EXPECT_NE(guard.Error(), 0);
+  ASSERT_EQ(guard.Unusable().size(), 1u);
+  EXPECT_EQ(guard.Unusable()[0]->Path(), env.path("run/Zelbo.lock"));
+  EXPECT_NE(guard.Unusable()[0]->Error(), 0);
   EXPECT_FALSE(std::filesystem::exists(env.path("elsewhere")));
 }
 

@@ -365,8 +365,9 @@ TEST_F(QenProgram, SecondCopyEndsAtOnceWhateverItsSwitches) {
     SCOPED_TRACE(start);
     auto second = StartWithErrors(Switch(start));
     // One line says why it ends, and where the lock it met is.
-    EXPECT_EQ(second->ReadLine(), std::string(QEN_PROGRAM_PATH) + ": a copy already runs (it holds " +
-                                      env.path("run") + "/CltQen.lock); this one ends");
+    EXPECT_EQ(second->ReadLine(), std::string(QEN_PROGRAM_PATH) + ": a copy already runs (process " +
+                                      std::to_string(first->Pid()) + " holds " + env.path("run") +
+                                      "/CltQen.lock); this one ends");
     EXPECT_EQ(second->ReadLine(), std::nullopt);
     EXPECT_EQ(second->Wait(), 0);
     EXPECT_EQ(env.read("data/dbus-1/services/Qen.AutoQen.service"), "untouched");
@@ -380,6 +381,28 @@ TEST_F(QenProgram, SecondCopyEndsAtOnceWhateverItsSwitches) {
   EXPECT_EQ(client.Call("get GetCntRepData"), kCntRepData);
   first->Kill(SIGTERM);
   EXPECT_EQ(first->Wait(), 0);
+}
+
+// A copy started where the session's folder is another, or none (a console,
+// su or service login of the same user), on the same station folder: the
+// folder's own lock stops it, and it names the copy that serves the folder.
+// What the first copy saves at its end is then all that is saved.
+TEST_F(QenProgram, OneStationFolderIsServedByOneCopyWhateverTheSession) {
+  auto first = StartReady();
+  AutoClient client(kAutoQen);
+  ASSERT_TRUE(client.Call("create").starts_with("object "));
+  EXPECT_EQ(client.Call("set SetStrAliasPrt 0 from-bus"), "reply from-bus");
+  ::setenv("XDG_RUNTIME_DIR", env.path("other-session").c_str(), 1);
+  std::filesystem::create_directories(env.path("other-session"));
+  auto second = StartWithErrors();
+  EXPECT_EQ(second->ReadLine(), std::string(QEN_PROGRAM_PATH) + ": a copy already runs (process " +
+                                    std::to_string(first->Pid()) + " holds " + env.root() +
+                                    "/CltQen.lock); this one ends");
+  EXPECT_EQ(second->Wait(), 0);
+  first->Kill(SIGTERM);
+  EXPECT_EQ(first->Wait(), 0);
+  ::setenv("XDG_RUNTIME_DIR", env.path("run").c_str(), 1);
+  EXPECT_EQ(ReadBack("GetListAliasPrt"), R"(reply AliasPrt:\r\nfrom-bus\r\nEndAliasPrt\r\n)");
 }
 
 // The board ports are of no concern to a station without boards: only a
@@ -433,12 +456,15 @@ TEST_F(QenProgram, ActivationStartsTheProgramThroughItsFile) {
 }
 
 TEST_F(QenProgram, WithoutItsBusNameOnlyAHandStartedCopyRuns) {
-  // Another program owns the name without holding this session's lock.
+  // Another program owns the name without holding this session's lock or
+  // this station folder's.
   ::setenv("XDG_RUNTIME_DIR", env.path("elsewhere").c_str(), 1);
+  ::setenv("QEN_ROOT", env.path("elsewhere").c_str(), 1);
   std::filesystem::create_directories(env.path("elsewhere"));
   ChildProcess squatter({FakeServerPath()});
   ASSERT_TRUE(squatter.AwaitLine("ready"));
   ::setenv("XDG_RUNTIME_DIR", env.path("run").c_str(), 1);
+  ::setenv("QEN_ROOT", env.root().c_str(), 1);
 
   // No client could reach or release a copy the bus started: it ends
   // before it touches the station's files.
@@ -627,6 +653,14 @@ namespace {
 // CPU time, in seconds, that the whole process has used so far.
 double ProcessCpuSeconds(pid_t pid) { return CpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
 
+// The resident memory of a process, in MiB; 0 when it is gone.
+double ResidentMiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+  return 0;
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
@@ -759,6 +793,35 @@ TEST_F(QenProgram, AnOversizedCommandIsRefusedAndHoldsUpNoOtherClient) {
   const double cpu = ProcessCpuSeconds(qen->Pid());
   std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   EXPECT_LT(ProcessCpuSeconds(qen->Pid()) - cpu, 0.2);
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+}
+
+// Three clients that each send 400 calls at once and never read a reply hold
+// up another client by a call each at most: a client's calls beyond a bound
+// are refused, the rest served in turn with the other clients'. The
+// program's memory stays near its usual size.
+TEST_F(QenProgram, ClientsThatQueueCallsAndNeverReadHoldUpNoOther) {
+  auto qen = StartReady();
+  AutoClient other(kAutoQen);
+  const std::string object = other.Call("create");
+  ASSERT_TRUE(object.starts_with("object "));
+  EXPECT_EQ(other.Call("get GetCntRepData 0"), "reply 73");
+  const double usual = ResidentMiB(qen->Pid());
+  std::vector<std::unique_ptr<AutoClient>> floods;
+  for (int i = 0; i < 3; ++i) {
+    floods.push_back(std::make_unique<AutoClient>(kAutoQen));
+    EXPECT_EQ(floods.back()->Call("use " + object.substr(7)), "ok");
+    EXPECT_EQ(floods.back()->Call("flood 400 GetAllData"), "sent");
+  }
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(other.Call("get GetCntRepData 0"), "reply 73");
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  std::printf("a call behind 3 x 400 queued: %lld ms; memory %.0f MiB, %.0f MiB after\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()), usual,
+              ResidentMiB(qen->Pid()));
+  EXPECT_LT(waited, std::chrono::seconds(2));
+  EXPECT_LT(ResidentMiB(qen->Pid()), usual + 32);
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
 }

@@ -5,6 +5,8 @@
 // release what it still holds.
 #include <unistd.h>
 
+#include <dbus/dbus.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -101,6 +103,8 @@ class Client : public QObject {
       const QDBusMessage reply = CallObject(
           QStringLiteral("SetStrData"), {Written(rest.section(' ', 1)) + QString(count, QLatin1Char('x'))}, 180000);
       if (!Failed(reply)) Say("reply " + Shown(reply.arguments().value(0).toString()));
+    } else if (verb == "flood") {
+      Flood(rest.section(' ', 0, 0).toInt(), Written(rest.section(' ', 1)));
     } else if (verb == "advise") {
       const QDBusMessage reply = CallObject(QStringLiteral("Advise"));
       if (!Failed(reply)) Say(QStringLiteral("cookie %1").arg(reply.arguments().value(0).toUInt()));
@@ -144,11 +148,39 @@ class Client : public QObject {
     ask();
   }
 
+  // Sends `count` calls "GetStrData(cmd)" to the object on a connection of
+  // their own that never reads its replies, and says "sent" once the bus has
+  // them all. The connection stays open until the client ends.
+  void Flood(int count, const QString& cmd) {
+    DBusError error;
+    dbus_error_init(&error);
+    if (flood_ == nullptr) flood_ = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (flood_ == nullptr) {
+      Say(QStringLiteral("error %1").arg(QString::fromUtf8(error.message)));
+      dbus_error_free(&error);
+      return;
+    }
+    dbus_connection_set_exit_on_disconnect(flood_, false);
+    const QByteArray text = cmd.toUtf8();
+    const char* arg = text.constData();
+    const QByteArray service = busName_.toUtf8(), path = object_.toUtf8(), face = objectInterface_.toUtf8();
+    for (int i = 0; i < count; ++i) {
+      DBusMessage* call = dbus_message_new_method_call(service.constData(), path.constData(), face.constData(),
+                                                       "GetStrData");
+      dbus_message_append_args(call, DBUS_TYPE_STRING, &arg, DBUS_TYPE_INVALID);
+      dbus_connection_send(flood_, call, nullptr);
+      dbus_message_unref(call);
+    }
+    dbus_connection_flush(flood_);
+    Say(QStringLiteral("sent"));
+  }
+
   const QString busName_, classPath_, factoryInterface_, objectInterface_;
   QDBusConnection bus_;
   QSocketNotifier input_;
   std::string pending_;
   QString object_;
+  DBusConnection* flood_ = nullptr;
 };
 
 }  // namespace
