@@ -74,6 +74,11 @@ void TWorkGate::AskSuspend() {
   changed_.notify_all();
 }
 
+void TWorkGate::AwaitAsked(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait_for(lock, limit, [&] { return suspendCount_ == 0 || parked_ || ended_ || released_; });
+}
+
 void TWorkGate::Resume() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (suspendCount_ > 0) --suspendCount_;

@@ -41,6 +41,9 @@ class TWorkGate {
   void Suspend();  // waits until the worker is parked or has ended
   // Like Suspend, without waiting: the worker parks at its next gate.
   void AskSuspend();
+  // While a suspension is asked for, waits until the worker is parked (or
+  // has ended or been released), at most `limit`; at once otherwise.
+  void AwaitAsked(std::chrono::milliseconds limit);
   void Resume();
   void Wake();
   void Release();

@@ -2,23 +2,22 @@
 // its window up on the offscreen platform, left alone. Beside it, its floor:
 // the minimal Qt window program of bench/support idling on the same bus.
 // Each round watches both over the same second: the CPU time of all their
-// threads (from /proc schedstat, in nanoseconds) and the wake-ups of their
-// busiest thread (its voluntary and involuntary context switches), given as
-// the time between two of them, so that a higher figure is a quieter thread.
+// threads and the wake-ups of their busiest thread (tests/support/ThreadUse.h),
+// given as the time between two of them, so that a higher figure is a
+// quieter thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "bench/support/AutomationRig.h"
 #include "bench/support/Floor.h"
+#include "tests/support/ThreadUse.h"
 
 namespace {
 
@@ -28,49 +27,17 @@ constexpr auto kWindow = std::chrono::seconds(1);
 // A program's start writes its files and lays out its window: past this it idles.
 constexpr auto kSettle = std::chrono::seconds(3);
 
-// What the threads of a process have used so far, by thread id.
-struct TThreadUse {
-  double cpuSeconds = 0;
-  long long switches = 0;
-};
-using TProcessUse = std::map<std::string, TThreadUse>;
-
-TProcessUse ProcessUse(pid_t pid) {
-  TProcessUse use;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-    TThreadUse& thread = use[task.path().filename().string()];
-    std::ifstream schedstat(task.path() / "schedstat");
-    long long ns = 0;
-    if (schedstat >> ns) thread.cpuSeconds = static_cast<double>(ns) * 1e-9;
-    std::ifstream status(task.path() / "status");
-    for (std::string key; status >> key;) {
-      long long n = 0;
-      if ((key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") && status >> n)
-        thread.switches += n;
-    }
-  }
-  return use;
-}
-
 // CPU seconds a second of all threads, and the busiest thread's seconds
-// between two wake-ups, from `before` to `after` over `seconds`.
+// between two wake-ups.
 struct TIdleFigures {
   double cpu = 0;
   double wakeInterval = 0;
 };
 
-TIdleFigures Figures(const TProcessUse& before, const TProcessUse& after, double seconds) {
-  double cpu = 0;
-  long long busiest = 0;
-  for (const auto& [tid, now] : after) {
-    const auto then = before.find(tid);
-    if (then == before.end()) continue;
-    cpu += now.cpuSeconds - then->second.cpuSeconds;
-    busiest = std::max(busiest, now.switches - then->second.switches);
-  }
-  return {cpu / seconds, seconds / static_cast<double>(std::max(busiest, 1LL))};
+TIdleFigures Figures(const testsupport::TProcessUse& before, const testsupport::TProcessUse& after,
+                     double seconds) {
+  const testsupport::TUseBetween use = testsupport::UseBetween(before, after);
+  return {use.cpuSeconds / seconds, seconds / static_cast<double>(std::max(use.mostWakeUps, 1LL))};
 }
 
 // Qen and the floor, started once for both benchmarks and left to settle.
@@ -93,10 +60,11 @@ class TIdlePair {
 
   // One second of both, watched together.
   std::pair<TIdleFigures, TIdleFigures> Watch() {
-    const TProcessUse qenBefore = ProcessUse(qen_->Pid()), floorBefore = ProcessUse(floor_->Pid());
+    using testsupport::ProcessUse;
+    const auto qenBefore = ProcessUse(qen_->Pid()), floorBefore = ProcessUse(floor_->Pid());
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kWindow);
-    const TProcessUse qenAfter = ProcessUse(qen_->Pid()), floorAfter = ProcessUse(floor_->Pid());
+    const auto qenAfter = ProcessUse(qen_->Pid()), floorAfter = ProcessUse(floor_->Pid());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {Figures(qenBefore, qenAfter, seconds), Figures(floorBefore, floorAfter, seconds)};
   }
