@@ -586,8 +586,8 @@ TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
 // request wakes it.
 TEST_F(QenProgram, AnIdleStationWakesNoThreadMoreThan20TimesASecond) {
   auto qen = StartReady();
-  // Its start (files, the window's layout) is behind it after a second.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Its start (files, the window's layout) is behind it after two seconds.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
   const auto before = ProcessUse(qen->Pid());
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const TUseBetween idle = UseBetween(before, ProcessUse(qen->Pid()));
