@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/support/AutomationRig.h"
 #include "bench/support/Floor.h"
@@ -85,12 +86,18 @@ void Run(benchmark::State& state, double TIdleFigures::*figure, const char* labe
     return;
   }
   TFloorRatios ratios;
+  std::vector<double> works, floors;
   for (auto _ : state) {
     const auto [qen, floor] = Pair().Watch();
     state.SetIterationTime(qen.*figure);
     ratios.Add(qen.*figure, floor.*figure);
+    works.push_back(qen.*figure);
+    floors.push_back(floor.*figure);
   }
   ratios.Report(state);
+  // A floor that used no CPU at all gives no ratio; both medians still show.
+  state.counters["median"] = TFloorRatios::Percentile(works, 50);
+  state.counters["floor"] = TFloorRatios::Percentile(floors, 50);
   state.SetLabel(label);
 }
 

@@ -330,9 +330,7 @@ TEST_F(FelLam, ReInitAndAdapterStopFromAHandlerUnderTheLock) {
   ASSERT_TRUE(wait.Until([&] { return asked > 0; }));
   watchdog.join();
   // Both run once the worker has parked after its model.
-  const auto settled = [&] { return lam->ReInit() == "Ok" && lam->WorkerParked(); };
-  for (auto until = std::chrono::steady_clock::now() + 10s; !settled() && std::chrono::steady_clock::now() < until;)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  RunEventsUntil([&] { return lam->ReInit() == "Ok" && lam->WorkerParked(); });
   EXPECT_EQ(lam->ReInit(), "Ok");
   EXPECT_TRUE(lam->WorkerParked());
   EXPECT_EQ(lam->ExecSet("Adapter_Pusk"), "1");
