@@ -30,6 +30,10 @@ TFelLam::TFelLam(QObject* Owner) : TcPrbr(Owner), DecSep(platform::SystemDecimal
                 text);
   };
   OnServiceMessage = [this](QObject*, const std::string& text) { LogExchange(text); };
+  OnReInitRefused = [this](QObject*, const std::string& text) {
+    LogExchange(text);
+    if (OnAlarmLine) OnAlarmLine(this, text);
+  };
   DividerService.OpenCnl = [this](int32_t port, int32_t resonator, int32_t baud, int32_t line, int32_t address) {
     return OpenCnl(port, resonator, baud, line, address);
   };

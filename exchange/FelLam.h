@@ -25,7 +25,9 @@
 // of those events call back into ExecGet and ExecSet. The worker waits for
 // it meanwhile, so nothing those handlers call may wait for the worker:
 // "CmdReInit", "Adapter_Stop" and "Adapter_Pusk" run at the next turn of the
-// event loop, in the order asked. Opening and closing the line, and opening
+// event loop, in the order asked, and none of them waits for the worker
+// either: the re-initialisation runs once the worker has parked, "Adapter_Stop"
+// only asks it to park. Opening and closing the line, and opening
 // the service channel ("Adapter_OpenCnl", whose reply is whether it opened),
 // wait for the worker at once: they are not for those handlers.
 #include <QEvent>
@@ -81,6 +83,9 @@ class TFelLam : public TcPrbr {
   TShowEvent OnRefreshData;       // 0 after a data cycle, 1 after a request
   TShowEvent OnShowSrvLam;        // 0 or 1, from "CmdShowSrvLam"
   TNotifyEvent OnEventDB;         // just before OnAllDataFromLam
+  // A fault of the line for the station's alarm list (a re-initialisation
+  // refused); the exchange log has it too.
+  TStrokaEvent OnAlarmLine;
 
   // ---- Lists ----------------------------------------------------------------
   // Guards the lists below but ShowList (the window's own), the request

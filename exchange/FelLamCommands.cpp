@@ -82,12 +82,14 @@ std::string TFelLam::SetCommand(const std::string& Word, const std::string& Cmd)
     return Flag(Pauze());
   }
   if (is("CmdReInit")) {
-    // The outcome is read from ReInit once it has run.
-    Later(this, [this, text = Rest(Cmd)] { SetReInit(text); });
+    // The outcome is read from ReInit once it has run, when the worker has
+    // parked: the window goes on meanwhile.
+    Later(this, [this, text = Rest(Cmd)] { WhenWorkerParked([this, text] { SetReInit(text); }); });
     return "1";
   }
   if (is("Adapter_Stop")) {
-    Later(this, [this] { SuspendWorker(); });
+    // The worker parks after the model it is in; nothing waits for it.
+    Later(this, [this] { AskSuspendWorker(); });
     return "1";
   }
   if (is("Adapter_Pusk")) {

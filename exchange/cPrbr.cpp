@@ -80,6 +80,10 @@ TcPrbr::TcPrbr(QObject* Owner) : QObject(Owner), Ownr(Owner), GuiThread(std::thi
   };
   cPrbr::ActivePrbr = this;
   SetConfigFaultHandler(HandleConfigFault);
+  // Worker thread: work waits for this park.
+  Gate.SetOnParked([this] {
+    if (ParkedWanted.exchange(false)) platform::PostEvent(this, new QEvent(WM_PRBR_PARKED));
+  });
 }
 
 TcPrbr::~TcPrbr() {
@@ -146,8 +150,19 @@ void TcPrbr::SetReInit(const std::string& Text) {
   if (!number || rest.back() == ' ') return;
   // The worker uses the module between its models; it waits meanwhile.
   SuspendWorker();
+  ReInitRunning = true;
+  ReInitFault.clear();
   const int32_t result = prbr32::ReInitModule(model, *number);
+  ReInitRunning = false;
   ResumeWorker();
+  if (!ReInitFault.empty()) {
+    // The reader stopped at the faulty line, before it changed the module.
+    const prbr32::TModelEntry* entry = prbr32::FindModel(model);
+    const std::string name = (entry != nullptr ? entry->Code : model) + (" " + std::to_string(*number));
+    if (OnReInitRefused)
+      OnReInitRefused(this, "Настройка модуля " + name + " не обновлена: " + std::exchange(ReInitFault, {}));
+    return;
+  }
   if (result == 0) FReInit = "Ok";
 }
 
@@ -226,6 +241,33 @@ void TcPrbr::ResumeWorker() {
   if (Worker) Gate.Resume();
 }
 
+void TcPrbr::AskSuspendWorker() {
+  if (Worker) Gate.AskSuspend();
+}
+
+void TcPrbr::WhenWorkerParked(std::function<void()> Work) {
+  if (!Worker) {
+    Work();
+    return;
+  }
+  ParkedWork.push_back(std::move(Work));
+  Gate.AskSuspend();
+  RunParkedWork();
+}
+
+// Runs the waiting work once the worker is held; until then the worker
+// posts WM_PRBR_PARKED when it parks. Each piece of work asked for one
+// suspension and lifts it.
+void TcPrbr::RunParkedWork() {
+  if (ParkedWork.empty()) return;
+  ParkedWanted = true;
+  if (!Gate.Held()) return;
+  ParkedWanted = false;
+  const std::vector<std::function<void()>> work = std::exchange(ParkedWork, {});
+  for (const auto& w : work) w();
+  for (size_t i = 0; i < work.size(); ++i) ResumeWorker();
+}
+
 void TcPrbr::TimerTick() {
   prbr32::CycleTick = 1;
   Gate.Wake();
@@ -264,24 +306,32 @@ void TcPrbr::CloseLine() {
     std::lock_guard<std::mutex> lock(JunctionLock);
     PendingJunctions.clear();
   }
-  prbr32::CloseAll();
+  CloseModules();
   tp9171::BoundWaits({});
   LineTaken = false;
   if (FaultPending) FaultExit();
 }
 
-// The closing lets the pass under way end, and the generators' data files
-// be written, as long as the modules answer within kCloseGrace; modules
-// that do not are not waited for any longer, and the models of the cycle
-// left are not polled. So the program ends within a second whatever the
-// lines do.
+// The closing lets the pass under way end as long as the modules answer
+// within kCloseGrace; modules that do not are not waited for any longer,
+// and the models of the cycle left are not polled. So the program ends
+// within a second whatever the lines do.
 void TcPrbr::BoundClosing() { tp9171::BoundWaits(platform::TickNow() + kCloseGrace); }
+
+// The generators' data files read every generator back: they get a bound of
+// their own, which silent modules of the pass before cannot have spent.
+void TcPrbr::CloseModules() {
+  BoundClosing();
+  prbr32::CloseAll();
+}
 
 // Marks the line closed and ends the worker: it finishes the cycle or sweep
 // it is in; a parked one is let go.
 void TcPrbr::EndWorker() {
   prbr32::PriborOpen = 0;
   FOpenPribor = false;
+  ParkedWork.clear();
+  ParkedWanted = false;
   if (Worker) {
     Worker->Terminate();
     Worker->WaitFor();
@@ -320,8 +370,14 @@ void TcPrbr::DoLineRequest(int32_t Line, const std::string& Text, bool CarriedOu
 // --- Configuration faults ---
 
 void TcPrbr::ConfigFaultStop(const std::string& Message) {
+  const bool gui = std::this_thread::get_id() == GuiThread;
+  if (gui && ReInitRunning) {
+    // The loader stops at the faulty line; SetReInit refuses.
+    if (ReInitFault.empty()) ReInitFault = Message;
+    return;
+  }
   std::fprintf(stderr, "%s\n", Message.c_str());
-  if (std::this_thread::get_id() == GuiThread) {
+  if (gui) {
     if (FaultExiting) EndProcess();
     FaultExit();
   }
@@ -332,6 +388,7 @@ void TcPrbr::ConfigFaultStop(const std::string& Message) {
 void TcPrbr::customEvent(QEvent* Event) {
   platform::TakePostedEvent(Event);
   if (Event->type() == WM_PRBR_FAULT) FaultExit();
+  else if (Event->type() == WM_PRBR_PARKED) RunParkedWork();
 }
 
 void TcPrbr::FaultExit() {
@@ -339,7 +396,7 @@ void TcPrbr::FaultExit() {
   StopTimer();
   BoundClosing();
   EndWorker();
-  prbr32::CloseAll();
+  CloseModules();
   if (OnConfigFault) OnConfigFault(this);
   EndProcess();
 }

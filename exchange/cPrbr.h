@@ -19,6 +19,8 @@
 // stops the line, fires OnConfigFault (the owner saves what it saves at
 // shutdown) on the GUI thread, then ends the process. A fault found on the
 // worker thread stops the worker at once and is handed to the GUI thread.
+// A re-initialisation is not an opening: a faulty line it meets refuses it
+// (OnReInitRefused), and the line goes on as it was.
 #include <QEvent>
 #include <QObject>
 #include <atomic>
@@ -59,6 +61,8 @@ class TcPrbr : public QObject {
  public:
   // Posted to itself when the worker thread met a configuration fault.
   static constexpr QEvent::Type WM_PRBR_FAULT = static_cast<QEvent::Type>(QEvent::User + 120);
+  // Posted to itself when the worker parked for work waiting on it.
+  static constexpr QEvent::Type WM_PRBR_PARKED = static_cast<QEvent::Type>(QEvent::User + 121);
   // The pacing timer never runs faster than this, whatever MinTime holds.
   static constexpr int32_t kMinPollMs = 170;
   static constexpr std::chrono::milliseconds kCloseGrace{300};
@@ -84,8 +88,9 @@ class TcPrbr : public QObject {
   // pause, every link and module, then the worker. False closes it: the
   // timer stops, the running cycle or sweep is waited for, the worker ends,
   // the modules are freed and the links closed. Modules are waited for no
-  // longer than kCloseGrace in all: past it every exchange fails at once
-  // and the models of the cycle left are not polled.
+  // longer than kCloseGrace while the running pass ends: past it every
+  // exchange fails at once and the models of the cycle left are not polled.
+  // The generators' data files then get kCloseGrace of their own.
   bool OpenPribor() const { return FOpenPribor; }
   void SetOpenPribor(bool Value);
 
@@ -103,7 +108,9 @@ class TcPrbr : public QObject {
 
   // Re-initialises one module: "<model> <number>" or "<model>,<number>"; reads
   // back "Ok" when the module is online afterwards, else "Err". The worker
-  // is parked meanwhile.
+  // is parked meanwhile. A faulty line in the file (a field that is not a
+  // number, an address outside 1..14) refuses it: "Err", the module keeps
+  // its settings and OnReInitRefused says why.
   const std::string& ReInit() const { return FReInit; }
   void SetReInit(const std::string& Text);
 
@@ -133,6 +140,9 @@ class TcPrbr : public QObject {
   // The FLASH service's message lines (GUI thread): a write refused and
   // why, a failed access check (never the code tried).
   TStrokaEvent OnServiceMessage;
+  // A re-initialisation refused for a faulty configuration line, and why
+  // (GUI thread).
+  TStrokaEvent OnReInitRefused;
 
   // What carries sSet out: prbr32::ExecRequest unless another is set (tests
   // put a recording stand-in here); without one a request stays pending. Set
@@ -162,6 +172,15 @@ class TcPrbr : public QObject {
   // must not hold a lock that the event handlers on the worker take.
   void SuspendWorker();
   void ResumeWorker();
+  // Asks the worker to park and returns at once; ResumeWorker lifts it as
+  // it lifts a SuspendWorker.
+  void AskSuspendWorker();
+  // Runs `Work` on the GUI thread once the worker is parked, and lets the
+  // worker go on after it; at once when there is no worker or it is held
+  // already. The caller never waits for the worker, which may be in the
+  // time-outs of a whole model's silent modules; work still waiting when the
+  // line closes is dropped.
+  void WhenWorkerParked(std::function<void()> Work);
   // The worker is parked at its gate.
   bool WorkerParked() const { return Worker && Gate.Parked(); }
 
@@ -283,6 +302,8 @@ class TcPrbr : public QObject {
   int32_t TimerInterval() const;
   void CloseLine();
   void BoundClosing();
+  void CloseModules();
+  void RunParkedWork();
   void EndWorker();
   [[noreturn]] void FaultExit();
 
@@ -319,6 +340,13 @@ class TcPrbr : public QObject {
   std::unique_ptr<TWorkThread> Worker;
   std::atomic<bool> FaultPending{false};
   bool FaultExiting = false;
+  // A re-initialisation runs: a configuration fault refuses it.
+  bool ReInitRunning = false;
+  std::string ReInitFault;
+  // Work waiting for the worker to park (GUI thread), and whether the worker
+  // should tell when it parks.
+  std::vector<std::function<void()>> ParkedWork;
+  std::atomic<bool> ParkedWanted{false};
 
   // The service channel.
   struct TService {

@@ -2,6 +2,7 @@
 // module and, through it, the module's FLASH cells (command 7 frames): its
 // address, baud rate, passport, serial number and dividers, each in three
 // copies. The masks and access codes are the site's (FlashSettings.h).
+#include <chrono>
 #include <cstdio>
 
 #include "exchange/FlashCells.h"
@@ -16,6 +17,8 @@ constexpr int32_t kCellCommand = 7;
 constexpr int32_t kFirstBoardLine = 5;
 constexpr int32_t kFirstExternalLine = 21;
 constexpr int32_t kLastLine = 36;
+// How long the service waits for a worker asked to park: one exchange.
+constexpr std::chrono::milliseconds kServiceWait{300};
 
 bool IsComLine(int32_t line) { return line >= 1 && line < kFirstBoardLine; }
 bool IsBoardLine(int32_t line) { return line >= kFirstBoardLine && line < kFirstExternalLine; }
@@ -190,6 +193,11 @@ bool TcPrbr::ServiceUsable() const {
 }
 
 Ttp9171* TcPrbr::UsableLink(bool write) {
+  // "Adapter_Stop" only asks the worker to park: the service, which needs
+  // the link now, waits for that, no longer than one exchange (the worker
+  // may be in the time-outs of a model's silent modules, or wait for the
+  // lock that the caller holds).
+  if (Service.Open && Service.Link != 0 && Worker) Gate.AwaitAsked(kServiceWait);
   if (ServiceUsable()) return ServiceLinkObject();
   if (write) {
     ServiceMessage(Service.Open ? "FLASH: запись невозможна: канал сервиса занят опросом модулей"

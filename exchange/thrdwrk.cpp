@@ -8,10 +8,6 @@
 
 namespace {
 
-// How long an idle worker sleeps when nothing wakes it: a flag written
-// without a wake-up (a tick set directly) is seen within this time.
-constexpr std::chrono::milliseconds kIdleLimit{10};
-
 void ApplyPriority(TThreadPriority priority) {
   static constexpr int kNice[] = {19, 10, 5, 0, -5, -10, -20};
   if (priority < tpIdle || priority > tpTimeCritical || priority == tpNormal) return;
@@ -26,16 +22,24 @@ void ApplyPriority(TThreadPriority priority) {
 void TWorkGate::Pass() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (suspendCount_ > 0 && !released_) {
-    parked_ = true;
-    changed_.notify_all();
+    if (!parked_) {
+      parked_ = true;
+      changed_.notify_all();
+      if (onParked_) {
+        lock.unlock();
+        onParked_();
+        lock.lock();
+        continue;
+      }
+    }
     changed_.wait(lock);
   }
   parked_ = false;
 }
 
-void TWorkGate::Idle(std::chrono::milliseconds limit) {
+void TWorkGate::Idle() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait_for(lock, limit, [&] { return woken_ || released_ || suspendCount_ > 0; });
+  changed_.wait(lock, [&] { return woken_ || released_ || suspendCount_ > 0; });
   woken_ = false;
 }
 
@@ -62,6 +66,17 @@ void TWorkGate::Suspend() {
   ++suspendCount_;
   changed_.notify_all();
   changed_.wait(lock, [&] { return parked_ || ended_ || released_; });
+}
+
+void TWorkGate::AskSuspend() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++suspendCount_;
+  changed_.notify_all();
+}
+
+void TWorkGate::AwaitAsked(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait_for(lock, limit, [&] { return suspendCount_ == 0 || parked_ || ended_ || released_; });
 }
 
 void TWorkGate::Resume() {
@@ -116,7 +131,7 @@ void TWorkThread::Execute(TThreadPriority priority) {
     gate_.Pass();
     RunRequests();
     gate_.Pass();
-    if (!RunCycle() && !Terminated()) gate_.Idle(kIdleLimit);
+    if (!RunCycle() && !Terminated()) gate_.Idle();
   }
   gate_.Ended();
 }

@@ -4,9 +4,10 @@
 // RunRequests then RunCycle until it is asked to terminate; the pacing comes
 // from CycleTick alone (prbr32.h).
 //
-// Between passes the worker sleeps until it is woken (a tick, a request, a
-// change of the line's flags) or a short time has passed, so that it never
-// spins a core and never delays a due cycle or a pending request.
+// Between passes the worker sleeps until it is woken: every writer of the
+// line's flags (a tick, a request, the pause, a suspension, the end) wakes
+// it, so an idle line costs no wake-ups and a due cycle or a pending request
+// is never delayed.
 //
 // Suspension is cooperative: the worker parks at its gate between passes and
 // between the models of a cycle, never in the middle of a module exchange.
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -30,13 +32,18 @@ class TWorkGate {
  public:
   // Worker side.
   void Pass();  // parks here while suspended and not released
-  void Idle(std::chrono::milliseconds limit);  // sleeps until woken or the limit
+  void Idle();  // sleeps until woken, suspended or released
   void Ended();
 
   // Other threads.
   // Ready for a new worker: not suspended, released, woken or ended.
   void Reset();
   void Suspend();  // waits until the worker is parked or has ended
+  // Like Suspend, without waiting: the worker parks at its next gate.
+  void AskSuspend();
+  // While a suspension is asked for, waits until the worker is parked (or
+  // has ended or been released), at most `limit`; at once otherwise.
+  void AwaitAsked(std::chrono::milliseconds limit);
   void Resume();
   void Wake();
   void Release();
@@ -46,6 +53,9 @@ class TWorkGate {
   // Suspended and parked (or ended): the worker stays off the line until the
   // next Resume.
   bool Held() const;
+  // Called on the worker thread each time it comes to park (not under the
+  // gate's lock). Set while no worker exists.
+  void SetOnParked(std::function<void()> onParked) { onParked_ = std::move(onParked); }
 
  private:
   mutable std::mutex mutex_;
@@ -55,6 +65,7 @@ class TWorkGate {
   bool woken_ = false;
   bool released_ = false;
   bool ended_ = false;
+  std::function<void()> onParked_;
 };
 
 class TWorkThread {

@@ -86,6 +86,7 @@ TFQen::TFQen(QWidget* parent) : QWidget(parent), EditColor(ToQColor(clNavy)), Vi
   FelLam1->OnConfigFault = [this](QObject*) { QenCalc1->SaveAllCst(); };
   // A command the engine refused for the path it names, in the exchange log.
   QenCalc1->OnCommandRefused = [this](QObject*, const std::string& s) { FelLam1->LogExchange(s); };
+  FelLam1->OnAlarmLine = [this](QObject*, const std::string& s) { QenCalc1->NotifyAlarmLine(s); };
   Timer1 = new QTimer(this);
   Timer1->setInterval(2000);
   BuildPages();
@@ -127,6 +128,7 @@ TFQen::~TFQen() {
   FelLam1->OnAllDataFromLam = nullptr;
   FelLam1->OnRefreshData = nullptr;
   FelLam1->OnConfigFault = nullptr;
+  FelLam1->OnAlarmLine = nullptr;
   // The print dialog goes before the printer it sets up.
   delete RPPrintDialog;
   // The list of the programs beside the station, never placed on its page.

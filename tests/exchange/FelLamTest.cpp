@@ -329,7 +329,8 @@ TEST_F(FelLam, ReInitAndAdapterStopFromAHandlerUnderTheLock) {
   lam->TimerTick();
   ASSERT_TRUE(wait.Until([&] { return asked > 0; }));
   watchdog.join();
-  ProcessEvents();
+  // Both run once the worker has parked after its model.
+  RunEventsUntil([&] { return lam->ReInit() == "Ok" && lam->WorkerParked(); });
   EXPECT_EQ(lam->ReInit(), "Ok");
   EXPECT_TRUE(lam->WorkerParked());
   EXPECT_EQ(lam->ExecSet("Adapter_Pusk"), "1");

@@ -88,6 +88,17 @@ class TGuiWait {
   const std::function<bool()>* done_ = nullptr;
 };
 
+// Runs the event loop until `done`, for what the worker hands over by posted
+// events only (no Poke); false after `limit`.
+inline bool RunEventsUntil(const std::function<bool()>& done,
+                           std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  for (const auto until = std::chrono::steady_clock::now() + limit; !done();) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
 // The folder, the emulator on COM1 and tpCom.cfg. A derived fixture ends its
 // component before it calls TearDown, which frees every model's modules and
 // the links.

@@ -112,12 +112,11 @@ TEST_F(TemperatureMapping, ColdJunctionCharacteristicAndReInit) {
   // changes, the cold junction stays the one the mapping set.
   WriteCfg("tpRp3h.cfg", {"Rp3h 1 1 2 80 80 80 80 80 80 0 0 0 0 0 0 50.0 R"});
   ASSERT_EQ(lam->ExecSet("CmdReInit Rp3h 1"), "1");
-  QCoreApplication::sendPostedEvents(lam.get());  // it runs at the next turn of the event loop
-  EXPECT_EQ(lam->ReInit(), "Ok");
+  // It runs once the worker has parked after its model.
+  EXPECT_TRUE(RunEventsUntil([&] { return lam->ReInit() == "Ok"; }));
   EXPECT_EQ(tpRp3h.Modules[1]->GetTcLetter(), 'R');
   EXPECT_EQ(tpRp3h.Modules[1]->GetColdJunctionT(), 20);
   ASSERT_EQ(lam->ExecSet("CmdReInit Rp2c 1"), "1");
-  QCoreApplication::sendPostedEvents(lam.get());
-  EXPECT_EQ(lam->ReInit(), "Err") << "the group modules have no re-initialisation";
+  EXPECT_TRUE(RunEventsUntil([&] { return lam->ReInit() == "Err"; })) << "the group modules have no re-initialisation";
   lam->ExecSet("CmdOpenPribor 0");
 }

@@ -3,6 +3,7 @@
 // as an operator drives them against the window's own engine and module line.
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -324,7 +325,9 @@ TEST_F(MonitorPages, TheHiddenReInitialisationListsTheMappingsModels) {
   Dop().ComboActKind->setCurrentIndex(1);
   Dop().ComboModType->setCurrentIndex(1);
   Dop().ActButton->click();
-  Drain();  // the line re-initialises at the next turn of the event loop
+  // The line re-initialises once its worker has parked.
+  for (QDeadlineTimer limit(10000); window->FelLam1->ReInit().empty() && !limit.hasExpired();)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(window->FelLam1->ReInit(), "Err");  // no such module on this line
 
   // "Обновить список модулей": the list as the text now stands.

@@ -34,6 +34,7 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ThreadUse.h"
 
 using namespace testsupport;
 using platform::kAutoQen;
@@ -604,6 +605,23 @@ TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, plainEnd + std::chrono::seconds(2));
+}
+
+// An idle station, its line open without modules: no thread of it wakes
+// more than 20 times a second; the line's worker sleeps until a tick or a
+// request wakes it.
+TEST_F(QenProgram, AnIdleStationWakesNoThreadMoreThan20TimesASecond) {
+  auto qen = StartReady();
+  // Its start (files, the window's layout) is behind it after two seconds.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const auto before = ProcessUse(qen->Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const TUseBetween idle = UseBetween(before, ProcessUse(qen->Pid()));
+  RecordProperty("most_wake_ups_2s", static_cast<int>(idle.mostWakeUps));
+  RecordProperty("cpu_ms_2s", static_cast<int>(idle.cpuSeconds * 1000));
+  EXPECT_LE(idle.mostWakeUps, 40) << "wake-ups of its busiest thread in two seconds";
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
 }
 
 // A station of two serial lines whose modules all fall silent: each poll
