@@ -311,7 +311,6 @@ TEST_F(CounterLine, DividerToTheModuleAndItsFlash) {
   EXPECT_EQ(calls[1].args, (std::vector<double>{1, 1234.5}));
   EXPECT_TRUE(calls[0].parked && calls[0].paused);
   EXPECT_FALSE(lam->Pauze());
-  EXPECT_FALSE(lam->WorkerParked());
   EXPECT_EQ(lam->DividerPending, 0);
   EXPECT_EQ(env.read("cfg/tpRk2h.cfg"), "Rk2h 1 1 23 2 7374.7253 1 1 0 0 1234.5 4.0000\r\n");
   ASSERT_FALSE(module->DividerWrites().empty());
@@ -319,6 +318,9 @@ TEST_F(CounterLine, DividerToTheModuleAndItsFlash) {
 
   const size_t before = packets.size();
   EXPECT_TRUE(AwaitPackets([](const TPacket&) { return true; }, before + 1)) << "the line runs on";
+  // Only now: the resume lets the worker go, which leaves its park when it
+  // is next scheduled, later on a loaded machine.
+  EXPECT_FALSE(lam->WorkerParked());
 }
 
 // The same K-factor through the station's own FLASH service: without the
@@ -357,10 +359,10 @@ TEST_F(CounterLine, DividerIntoTheFlashCells) {
   }
   EXPECT_FALSE(lam->ServiceOpen());
   EXPECT_FALSE(lam->Pauze());
-  EXPECT_FALSE(lam->WorkerParked());
   EXPECT_EQ(env.read("cfg/tpRk2h.cfg"), "Rk2h 1 1 23 2 7374.7253 1 1 0 0 1234.5 20\r\n");
   const size_t before = packets.size();
   EXPECT_TRUE(AwaitPackets(WithN, static_cast<size_t>(std::count_if(packets.begin(), packets.end(), WithN)) + 1))
       << "the line runs on";
   EXPECT_GT(packets.size(), before);
+  EXPECT_FALSE(lam->WorkerParked()) << "left its park once scheduled after the resume";
 }
