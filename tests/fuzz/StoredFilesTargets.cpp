@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/FileNames.h"
@@ -98,16 +99,18 @@ TStationRig& Rig() {
 }
 
 // A link that leads nowhere in place of a stored file, pointing outside the
-// root: the first byte's bits pick which of the state files get one.
-std::vector<std::string> PlantDanglingLinks(uint8_t which) {
-  std::vector<std::string> planted;
+// root: the first byte's bits pick which of the state files get one. The
+// links with where they point.
+std::vector<std::pair<std::string, std::string>> PlantDanglingLinks(uint8_t which) {
+  std::vector<std::pair<std::string, std::string>> planted;
   const std::string nowhere = Sandbox() + "/home/gone";
   for (std::size_t i = 0; i < std::size(kStateFiles) && i < 8; ++i) {
     if ((which >> i & 1) == 0) continue;
     const std::string path = platform::MapPath(kStateFiles[i]);
     fs::remove(path);
-    fs::create_symlink(nowhere + "/" + fs::path(path).filename().string(), path);
-    planted.push_back(path);
+    const std::string target = nowhere + "/" + fs::path(path).filename().string();
+    fs::create_symlink(target, path);
+    planted.emplace_back(path, target);
   }
   return planted;
 }
@@ -126,7 +129,7 @@ int PathCommands(const uint8_t* data, std::size_t size) {
   // The module line as at a start, on its own folder.
   rig.Lam = std::make_unique<TFelLam>();
   rig.Lam->ExecSet(std::string("SetPathCfg ") + kCfgFolder);
-  const std::vector<std::string> planted = PlantDanglingLinks(data[0]);
+  const auto planted = PlantDanglingLinks(data[0]);
   std::map<std::string, std::string> kept;
   for (const char* file : kStateFiles) {
     const std::string path = platform::MapPath(file);
@@ -154,9 +157,13 @@ int PathCommands(const uint8_t* data, std::size_t size) {
   for (const auto& [path, bytes] : kept)
     Check(fs::is_regular_file(fs::symlink_status(path)) && ReadAll(path) == bytes,
           "a command replaced a file the station keeps");
-  for (const std::string& link : planted)
-    Check(fs::is_symlink(fs::symlink_status(link)) && !fs::exists(fs::status(link)),
-          "a link that leads nowhere got a file where it points, or lost its place");
+  // Only the constants file may be written in place of its link (the link
+  // replaced where it stands); where a link points nothing is ever made.
+  for (const auto& [link, target] : planted) {
+    Check(!fs::exists(fs::symlink_status(target)), "a file made where a link that leads nowhere points");
+    Check(fs::is_symlink(fs::symlink_status(link)) || link == platform::MapPath(qen::kQenConstBin),
+          "a command replaced a link that leads nowhere in place of a file the station keeps");
+  }
   return 0;
 }
 

@@ -123,16 +123,16 @@ TEST(FileIo, AWriteBeyondTheFileSizeLimitFailsAndTheProcessGoesOn) {
   TestEnv env;
   env.write("whole", "old");
   env.write("appended", "line 1\r\n");
-  EXPECT_EXIT(
-      {
-        ::signal(SIGXFSZ, SIG_DFL);
-        const rlimit limit{64, 64};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const int whole = WriteFileWhole(env.path("whole"), std::string(100, 'x'));
-        const int appended = AppendToFile(env.path("appended"), std::string(100, 'y'));
-        std::_Exit(whole == EFBIG && appended == EFBIG ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  const auto writeBeyond = [&] {
+    ::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 64;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int whole = WriteFileWhole(env.path("whole"), std::string(100, 'x'));
+    const int appended = AppendToFile(env.path("appended"), std::string(100, 'y'));
+    return whole == EFBIG && appended == EFBIG ? 0 : 1;
+  };
+  EXPECT_EXIT(std::_Exit(writeBeyond()), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(env.read("whole"), "old");
   EXPECT_EQ(env.read("appended"), "line 1\r\n");
   for (const auto& entry : std::filesystem::directory_iterator(env.dir()))
