@@ -349,7 +349,14 @@ TEST_F(CounterLine, DividerIntoTheFlashCells) {
                                   "SerialCode=12.34.56"});
   ::chmod(env.path(std::string("cfg/") + flash::kSettingsFile).c_str(), 0600);
   lam->ExecSet("CmdDataToSistem FE2_KF=20");
-  ASSERT_TRUE(wait.Until([&] { return flash->Writes() == 12 && lam->DividerPending == 0; }));
+  // A cell whose reply came later than the line's byte timeout (a starved
+  // emulator thread) stops the write there, and the exchange log says which.
+  ASSERT_TRUE(wait.Until([&] { return flash->Writes() == 12 && lam->DividerPending == 0; }))
+      << flash->Writes() << " cells written; exchange log:\n"
+      << [&] {
+           std::lock_guard<std::recursive_mutex> lock(lam->Lock);
+           return lam->SendToLam.Text();
+         }();
   const uint8_t masks[] = {0xC3, 0x96, 0x69};
   for (int copy = 0; copy < 3; ++copy) {
     std::string bytes = flash->Cells(flash::DividerCell(2, copy), 4);
