@@ -238,13 +238,19 @@ class TStationProgram {
 };
 
 // A folder of the emulator's own for the program's data of the desktop
-// (XDG_DATA_HOME), gone when the emulator ends. Every plain start of the
-// station program registers it with the session bus there; in the user's
-// own folder it would replace the user's activation file with one that
-// starts this build.
+// (XDG_DATA_HOME): below the day's root when there is one (where a killed
+// emulator leaves it among the day's files), else a temporary one; gone
+// when the emulator ends. Every plain start of the station program
+// registers it with the session bus there; in the user's own folder it
+// would replace the user's activation file with one that starts this build.
 class TPrivateDataHome {
  public:
-  TPrivateDataHome() {
+  explicit TPrivateDataHome(const std::string& root) {
+    if (!root.empty()) {
+      path_ = root + "/.emulator-data";
+      std::filesystem::create_directories(path_);
+      return;
+    }
     std::string pattern = (std::filesystem::temp_directory_path() / "qen-emulator-data-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder in " + pattern);
     path_ = pattern;
@@ -358,7 +364,7 @@ int Station(int argc, char** argv) {
   for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
   // The station's folder stays where the user's data folder puts it.
   ::setenv("QEN_ROOT", platform::QenRoot().c_str(), 1);
-  const TPrivateDataHome dataHome;
+  const TPrivateDataHome dataHome(root);
   ::setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1);
   TStationProgram qen(program);
   // A stop signal to the emulator ends the program the way a user would.
