@@ -1,7 +1,6 @@
 #include "engine/KeptFiles.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/FileNames.h"
 #include "engine/ParolHash.h"
