@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/FileNames.h"
+#include "engine/KeptFiles.h"
 #include "engine/QenCalcA.h"
 #include "engine/TextCommand.h"
 #include "engine/TextLimits.h"
@@ -121,6 +122,7 @@ std::string ChangeListLine(TQenCalcA& e, const TSetCmd& c) {
   if (index >= list.Count() && list.Count() >= qen::kMaxTextLines)
     return RefuseToAlarms(e, word + ": отказ, в списке уже " + std::to_string(qen::kMaxTextLines) + " строк");
   if (Folders && !platform::StaysBelowRoot(text)) return RefuseToLog(e, platform::PathRefusal(word, text));
+  if (Folders && qen::TakesKeptFilesPlace(text, list)) return RefuseToLog(e, qen::KeptFileRefusal(word, text));
   if (index < list.Count())
     list[index] = text;
   else
@@ -258,17 +260,23 @@ std::string LoadPathFile(TQenCalcA& e, const TSetCmd& c) {
   platform::TStringList lines;
   lines.SetText(platform::FromCp1251(bytes));
   if (!qen::TextListFits(lines)) return RefuseToAlarms(e, word + ": отказ, файл больше допустимого: " + name);
-  for (const std::string& line : lines.Lines())
+  for (const std::string& line : lines.Lines()) {
     if (!platform::StaysBelowRoot(line)) return RefuseToLog(e, platform::PathRefusal(word, line) + " (" + name + ")");
+    if (qen::TakesKeptFilesPlace(line, lines))
+      return RefuseToLog(e, qen::KeptFileRefusal(word, line) + " (" + name + ")");
+  }
   e.D.ListPathFile = lines;
   return "1";
 }
 
 // The constants, the password hashes among them, into a file below the
-// station's folders; "0" when it is refused or cannot be written.
+// station's folders that is no other file of the station's; "0" when it is
+// refused or cannot be written.
 std::string SaveConst(TQenCalcA& e, const TSetCmd& c) {
   const std::string name = c.Word(2);
   if (!platform::StaysBelowRoot(name)) return RefuseToLog(e, platform::PathRefusal(c.Word(1), name));
+  if (qen::TakesKeptFilesPlace(name, e.D.ListPathFile, qen::kQenConstBin))
+    return RefuseToLog(e, qen::KeptFileRefusal(c.Word(1), name));
   return e.SaveConst(name) ? "1" : "0";
 }
 

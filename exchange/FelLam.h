@@ -41,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/TextLimits.h"
 #include "exchange/SistemCfg.h"
 #include "exchange/cPrbr.h"
 #include "platform/DateTime.h"
@@ -69,6 +70,9 @@ class TFelLam : public TcPrbr {
   // SendToLam keeps the last 10 entries, PriemFromClient the last 24 lines.
   static constexpr int32_t kSendToLamLines = 10;
   static constexpr int32_t kPriemFromClientLines = 24;
+  // A text file of the module line (tpSistem.cfg and what the window loads
+  // into its memo) is read up to the size of the station's lists.
+  static constexpr std::size_t kMaxTextFileBytes = qen::kMaxListFileBytes;
 
   explicit TFelLam(QObject* Owner = nullptr);
   // Stops the worker-side handlers, pauses and closes the line.
@@ -103,6 +107,10 @@ class TFelLam : public TcPrbr {
   platform::TStringList SendToClient;     // named values of the last data cycle
 
   // ---- Mapping state (tpSistem.cfg), under the lock ---------------------------
+  // The file CfgSistem was read from or last written to (mapped), with the
+  // lines it then held; empty while it holds none of them.
+  std::string SistemStoredPath;
+  std::vector<std::string> SistemStoredLines;
   // Records of the declared modules.
   TByNumber<TRk2h> Rk2h;
   TByNumber<TRs2a> Rs2a;
@@ -184,15 +192,22 @@ class TFelLam : public TcPrbr {
 
   // ---- tpSistem.cfg ------------------------------------------------------------
   // Empties Lines and reads the file into them, left-trimmed, without empty
-  // lines; a file that is missing or cannot be read leaves Lines as they
-  // were. True when the file was read.
-  static bool LoadTextFile(const std::string& FileName, platform::TStringList& Lines);
+  // lines; a file that is missing, cannot be read or is larger than
+  // kMaxTextFileBytes leaves Lines as they were. 0 when the file was read,
+  // else the errno (EFBIG for a file too large).
+  static int ReadTextFile(const std::string& FileName, platform::TStringList& Lines);
+  static bool LoadTextFile(const std::string& FileName, platform::TStringList& Lines) {
+    return ReadTextFile(FileName, Lines) == 0;
+  }
   // Left-trims every line of Lines in place and writes the non-empty ones to
   // the file, replacing it whole; 0 or the errno of the failure.
   static int SaveTextFile(const std::string& FileName, platform::TStringList& Lines);
-  // PathCfg + "tpSistem.cfg" into CfgSistem, then ParseSistemCfg.
+  // PathCfg + "tpSistem.cfg" into CfgSistem, then ParseSistemCfg. A file too
+  // large is not read: the exchange log says so.
   void LoadSistemCfg();
-  // CfgSistem to PathCfg + "tpSistem.cfg"; 0 or the errno of the failure.
+  // CfgSistem to PathCfg + "tpSistem.cfg", unless the file holds these lines
+  // as it was read or last written: an unchanged file keeps its own line
+  // ends, blanks and empty lines. 0 or the errno of the failure.
   int SaveSistemCfg();
   // The keys and the records of the declared modules from CfgSistem.
   void ParseSistemCfg();

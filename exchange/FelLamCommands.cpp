@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "engine/KeptFiles.h"
 #include "exchange/FelLam.h"
 #include "exchange/FelLamArgs.h"
 #include "modules/link/tp9171.h"
@@ -46,6 +47,11 @@ std::string TFelLam::SetCommand(const std::string& Word, const std::string& Cmd)
     // the station's folders is refused.
     if (!platform::StaysBelowRoot(folder)) {
       LogExchange(platform::PathRefusal(Word, folder));
+      return "0";
+    }
+    // Nor is a folder made where a file of the station belongs.
+    if (qen::TakesKeptFilesPlace(folder, {})) {
+      LogExchange(qen::KeptFileRefusal(Word, folder));
       return "0";
     }
     if (!folder.empty()) {

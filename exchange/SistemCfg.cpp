@@ -3,6 +3,7 @@
 #include "exchange/SistemCfg.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <unordered_map>
 
 #include "exchange/FelLam.h"
@@ -161,33 +162,51 @@ bool StartsWithCount(std::string_view word) {
 
 // ---- Text files --------------------------------------------------------------------
 
-bool TFelLam::LoadTextFile(const std::string& FileName, platform::TStringList& Lines) {
+int TFelLam::ReadTextFile(const std::string& FileName, platform::TStringList& Lines) {
   const std::string path = platform::MapPath(FileName);
-  if (!platform::FileExists(path)) return false;
-  platform::TStringList read;
+  if (!platform::FileExists(path)) return ENOENT;
   // A file that cannot be read leaves the lines as they were, so nothing the
   // operator wrote is lost by a later save.
-  if (read.LoadFromFile(path) != 0) return false;
+  std::string bytes;
+  if (const int err = platform::ReadFileWhole(path, bytes, kMaxTextFileBytes); err != 0) return err;
+  platform::TStringList read;
+  read.SetText(platform::FromCp1251(bytes));
   Lines.Clear();
   for (const std::string& line : read.Lines()) {
     const std::string_view kept = TrimLeft(line);
     if (!kept.empty()) Lines.Add(std::string(kept));
   }
-  return true;
+  return 0;
 }
 
-int TFelLam::SaveTextFile(const std::string& FileName, platform::TStringList& Lines) {
+namespace {
+
+// The lines as the file gets them: every line left-trimmed in place, the
+// empty ones left out.
+platform::TStringList TrimmedLines(platform::TStringList& Lines) {
   platform::TStringList kept;
   for (int i = 0; i < Lines.Count(); ++i) {
     Lines[i] = std::string(TrimLeft(Lines[i]));
     if (!Lines[i].empty()) kept.Add(Lines[i]);
   }
-  return kept.SaveToFile(platform::MapPath(FileName));
+  return kept;
+}
+
+}  // namespace
+
+int TFelLam::SaveTextFile(const std::string& FileName, platform::TStringList& Lines) {
+  return TrimmedLines(Lines).SaveToFile(platform::MapPath(FileName));
 }
 
 void TFelLam::LoadSistemCfg() {
   std::lock_guard<std::recursive_mutex> lock(Lock);
-  LoadTextFile(PathCfg() + kSistemFile, CfgSistem);
+  const std::string name = PathCfg() + kSistemFile;
+  if (const int err = ReadTextFile(name, CfgSistem); err == 0) {
+    SistemStoredPath = platform::MapPath(name);
+    SistemStoredLines = CfgSistem.Lines();
+  } else if (err == EFBIG) {
+    LogExchange("Файл больше допустимого, не прочитан: " + name);
+  }
   ParseSistemCfg();
 }
 
@@ -196,7 +215,17 @@ int TFelLam::SaveSistemCfg() {
   // Nothing to write back: an empty text maps nothing, as a missing file
   // does, and must not replace a file that could not be read.
   if (CfgSistem.Empty()) return 0;
-  return SaveTextFile(PathCfg() + kSistemFile, CfgSistem);
+  const std::string path = platform::MapPath(PathCfg() + kSistemFile);
+  platform::TStringList kept = TrimmedLines(CfgSistem);
+  // A file behind a link (a site's own, outside the station's folder) or
+  // edited by hand keeps its form while the station changes nothing in it.
+  if (path == SistemStoredPath && kept.Lines() == SistemStoredLines && platform::PathPresent(path)) return 0;
+  const int err = kept.SaveToFile(path);
+  if (err == 0) {
+    SistemStoredPath = path;
+    SistemStoredLines = kept.Lines();
+  }
+  return err;
 }
 
 // ---- The parse ----------------------------------------------------------------------

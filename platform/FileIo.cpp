@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 
 int WriteAll(int fd, std::string_view bytes) {
+  FailWritesBeyondTheFileSizeLimit();
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -95,6 +96,11 @@ pid_t TemporaryOwner(std::string_view entry) {
 }
 
 }  // namespace
+
+void FailWritesBeyondTheFileSizeLimit() {
+  // Once per process; the disposition then holds for every thread.
+  [[maybe_unused]] static const bool ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+}
 
 mode_t NewFileMode(mode_t newMode) {
   // The umask is read where the kernel shows it: setting it to learn it
@@ -198,6 +204,12 @@ int AppendToFile(const std::string& path, std::string_view bytes) {
   int err = ::fstat(fd, &st) != 0 ? errno : RegularOrError(st);
   if (err == 0) err = WriteAll(fd, bytes);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
+  // A line cut short by a full disk or the size limit would run into the
+  // next one appended: the file goes back to where it ended.
+  if (err != 0 && S_ISREG(st.st_mode)) {
+    const int cut = ::ftruncate(fd, st.st_size);
+    (void)cut;
+  }
   if (::close(fd) != 0 && err == 0) err = errno;
   return err;
 }

@@ -16,6 +16,12 @@
 
 namespace platform {
 
+// A write beyond the process's file-size limit (ulimit -f, a service's
+// LimitFSIZE) fails with EFBIG, as a write to a full disk fails with ENOSPC,
+// instead of ending the process by SIGXFSZ. Every write here sees to it;
+// callable on its own for writes of other kinds.
+void FailWritesBeyondTheFileSizeLimit();
+
 // The mode of a new file: anyone may read it (the umask applies), or, for a
 // file that holds password hashes, only its owner.
 inline constexpr mode_t kNewFileShared = 0666;
@@ -31,7 +37,8 @@ int WriteFileWhole(const std::string& path, std::string_view bytes, mode_t newMo
 // A file larger than `maxBytes` is not read: EFBIG.
 int ReadFileWhole(const std::string& path, std::string& bytes, std::size_t maxBytes = SIZE_MAX);
 
-// Opens for appending (creating it), writes, flushes and closes.
+// Opens for appending (creating it), writes, flushes and closes. A write
+// that fails leaves the file as long as it was.
 int AppendToFile(const std::string& path, std::string_view bytes);
 
 // Something of any kind is at the path (a dangling link counts as nothing).

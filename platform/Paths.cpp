@@ -1,7 +1,9 @@
 #include "platform/Paths.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -132,6 +134,39 @@ bool StaysBelowRoot(std::string_view windowsPath) {
 
 std::string PathRefusal(std::string_view command, std::string_view path) {
   return std::string(command) + ": отказ, путь вне папки станции: " + std::string(path);
+}
+
+std::string WritePlace(const std::string& mappedPath) {
+  std::string head = mappedPath.empty() ? std::string(".") : mappedPath;
+  while (head.size() > 1 && head.back() == '/') head.pop_back();
+  // The components that do not exist yet, last first.
+  std::vector<std::string> missing;
+  char real[PATH_MAX];
+  std::string place;
+  for (;;) {
+    if (::realpath(head.c_str(), real) != nullptr) {
+      place = real;
+      break;
+    }
+    // A working folder that is gone has no real path either.
+    if (head == "." || head == "/") {
+      place = head;
+      break;
+    }
+    const std::size_t slash = head.rfind('/');
+    missing.push_back(head.substr(slash == std::string::npos ? 0 : slash + 1));
+    head = slash == std::string::npos ? "." : slash == 0 ? "/" : head.substr(0, slash);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (it->empty() || *it == ".") continue;
+    if (*it == "..") {
+      const std::size_t slash = place.rfind('/');
+      place = slash == 0 || slash == std::string::npos ? "/" : place.substr(0, slash);
+    } else {
+      place += place == "/" ? *it : "/" + *it;
+    }
+  }
+  return place;
 }
 
 bool DirectoryExists(const std::string& path) {

@@ -27,6 +27,14 @@ bool StaysBelowRoot(std::string_view windowsPath);
 // log shows it: "SaveConst: отказ, путь вне папки станции: /etc/x".
 std::string PathRefusal(std::string_view command, std::string_view path);
 
+// Where a write to a mapped path lands, as one spelling of it: the real path
+// of the deepest folder of it that exists, then the rest as written ("." and
+// ".." taken lexically). A path that exists, through symbolic links too, is
+// its real path, as a write goes through links to their target; a link that
+// leads nowhere is replaced where it stands, so it is its own place. No
+// trailing "/".
+std::string WritePlace(const std::string& mappedPath);
+
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
 

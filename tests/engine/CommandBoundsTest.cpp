@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/FileNames.h"
+#include "engine/WordHelpers.h"
 #include "engine/TextLimits.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
@@ -31,6 +35,11 @@ struct RefusalsFixture : EngineFixture {
   }
   std::vector<std::string> refused;
 };
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 mode_t ModeOf(const std::string& path) {
   struct stat st{};
@@ -70,6 +79,66 @@ TEST(CommandBounds, SaveConstWritesOnlyBelowTheRootAndForItsOwnerAlone) {
   fs::create_directories(f.env.path(kQen + "Folder.bin"));
   EXPECT_EQ(e.SetStrData(R"(SaveConst c:\Fel\Qen\Folder.bin)"), "0");
   EXPECT_EQ(f.refused.size(), 2u);
+}
+
+// Below the root too, a command writes over no file the station keeps, by
+// any spelling, nor makes a folder where one belongs; only "SaveConst" may
+// write the constants file itself (the window's save button does).
+TEST(CommandBounds, NoCommandWritesWhereTheStationKeepsAFile) {
+  RefusalsFixture f;
+  TQenCalcA& e = *f.engine;
+  e.SaveAllCst();
+  f.env.write(kQen + "Otchet/Arhiv/Otch0314.rpt", "the day's archive");
+  f.env.write("root/c/Fel/Lam/CfgQen/tpSistem.cfg", "[\r\nRs2a 1\r\n]\r\n");
+  fs::create_symlink("QenRepData.bin", f.env.path(kQen + "Ring.bin"));
+  fs::create_directory_symlink("Qen", f.env.path("root/c/Fel/Same"));
+  const auto snapshot = [&] {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(f.env.root()))
+      files.push_back(entry.path().string() + (entry.is_regular_file() ? "=" + ReadAll(entry.path()) : ""));
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::string> before = snapshot();
+  const std::vector<std::string> folders = e.D.ListPathFile.Lines();
+  const char* const refused[] = {
+      R"(SaveConst c:\Fel\Qen\QenRepData.bin)",
+      R"(SaveConst C:\FEL\QEN\qenrepdata.BIN)",
+      R"(SaveConst c:\Fel\Qen\Trend\..\QenPathFile.txt)",
+      R"(SaveConst c:\Fel\Same\QenAlarm.bin)",
+      R"(SaveConst c:\Fel\Qen\Ring.bin)",
+      R"(SaveConst c:\Fel\Qen\QenRepData.sum)",
+      R"(SaveConst c:\Fel\Qen\QenMaster.cfg)",
+      R"(SaveConst c:\Fel\Qen\QenConst.bin.20260115_100000)",
+      R"(SaveConst c:\Fel\Qen\KoefTpr3.tbl)",
+      R"(SaveConst c:\Fel\Qen\QenTekRepD.bin\k.bin)",
+      R"(SaveConst c:\Fel\Qen\Otchet\Arhiv\OTCH0314.rpt)",
+      R"(SaveConst c:\Fel\Lam\CfgQen\tpSistem.cfg)",
+      R"(SaveConst c:\Fel\Lam\CfgQen\Priem.bin)",
+      R"(SetStrPathFile 1 c:\Fel\Qen\MadeImpPrb.bin\)",
+      R"(SetStrPathFile 6 c:\Fel\Qen\QenRun.flg\Trend\)",
+  };
+  for (const std::string command : refused) {
+    f.refused.clear();
+    EXPECT_EQ(e.SetStrData(command), "0") << command;
+    const std::string word = ExtractFields(command, 1, 1);
+    const std::string path = ExtractFields(command, word == "SaveConst" ? 2 : 3, 1);
+    EXPECT_EQ(f.refused, std::vector<std::string>{word + ": отказ, на месте файла станции: " + path}) << command;
+  }
+  f.env.write(kQen + "Folders.txt", "c:\\Fel\\Lam\\CfgQen\\\r\nc:\\Fel\\Qen\\QenOtchet.bin\\\r\n");
+  f.refused.clear();
+  EXPECT_EQ(e.SetStrData(R"(LoadPathFile c:\Fel\Qen\Folders.txt)"), "0");
+  EXPECT_EQ(f.refused, std::vector<std::string>{
+                           R"(LoadPathFile: отказ, на месте файла станции: c:\Fel\Qen\QenOtchet.bin\ (c:\Fel\Qen\Folders.txt))"});
+  fs::remove(f.env.path(kQen + "Folders.txt"));
+  EXPECT_EQ(snapshot(), before) << "nothing written, no folder made";
+  EXPECT_EQ(e.D.ListPathFile.Lines(), folders);
+
+  // The constants file itself, and files and folders of the user's beside the station's.
+  EXPECT_EQ(e.SetStrData(R"(SaveConst c:\Fel\Qen\QenConst.bin)"), "1");
+  EXPECT_EQ(e.SetStrData(R"(SaveConst c:\Fel\Qen\QenConst.bak)"), "1");
+  EXPECT_EQ(e.SetStrData(R"(SaveConst c:\Fel\Qen\Otchet\Arhiv\Otch0314.bin)"), "1");
+  EXPECT_EQ(e.SetStrData(R"(SetStrPathFile 1 c:\Fel\Qen\Mn\)"), R"(c:\Fel\Qen\Mn\)");
 }
 
 // "LoadPathFile" takes a file below the root whose lines all name folders

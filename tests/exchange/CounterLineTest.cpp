@@ -311,7 +311,6 @@ TEST_F(CounterLine, DividerToTheModuleAndItsFlash) {
   EXPECT_EQ(calls[1].args, (std::vector<double>{1, 1234.5}));
   EXPECT_TRUE(calls[0].parked && calls[0].paused);
   EXPECT_FALSE(lam->Pauze());
-  EXPECT_FALSE(lam->WorkerParked());
   EXPECT_EQ(lam->DividerPending, 0);
   EXPECT_EQ(env.read("cfg/tpRk2h.cfg"), "Rk2h 1 1 23 2 7374.7253 1 1 0 0 1234.5 4.0000\r\n");
   ASSERT_FALSE(module->DividerWrites().empty());
@@ -319,6 +318,9 @@ TEST_F(CounterLine, DividerToTheModuleAndItsFlash) {
 
   const size_t before = packets.size();
   EXPECT_TRUE(AwaitPackets([](const TPacket&) { return true; }, before + 1)) << "the line runs on";
+  // Only now: the resume lets the worker go, which leaves its park when it
+  // is next scheduled, later on a loaded machine.
+  EXPECT_FALSE(lam->WorkerParked());
 }
 
 // The same K-factor through the station's own FLASH service: without the
@@ -347,7 +349,14 @@ TEST_F(CounterLine, DividerIntoTheFlashCells) {
                                   "SerialCode=12.34.56"});
   ::chmod(env.path(std::string("cfg/") + flash::kSettingsFile).c_str(), 0600);
   lam->ExecSet("CmdDataToSistem FE2_KF=20");
-  ASSERT_TRUE(wait.Until([&] { return flash->Writes() == 12 && lam->DividerPending == 0; }));
+  // A cell whose reply came later than the line's byte timeout (a starved
+  // emulator thread) stops the write there, and the exchange log says which.
+  ASSERT_TRUE(wait.Until([&] { return flash->Writes() == 12 && lam->DividerPending == 0; }))
+      << flash->Writes() << " cells written; exchange log:\n"
+      << [&] {
+           std::lock_guard<std::recursive_mutex> lock(lam->Lock);
+           return lam->SendToLam.Text();
+         }();
   const uint8_t masks[] = {0xC3, 0x96, 0x69};
   for (int copy = 0; copy < 3; ++copy) {
     std::string bytes = flash->Cells(flash::DividerCell(2, copy), 4);
@@ -357,10 +366,10 @@ TEST_F(CounterLine, DividerIntoTheFlashCells) {
   }
   EXPECT_FALSE(lam->ServiceOpen());
   EXPECT_FALSE(lam->Pauze());
-  EXPECT_FALSE(lam->WorkerParked());
   EXPECT_EQ(env.read("cfg/tpRk2h.cfg"), "Rk2h 1 1 23 2 7374.7253 1 1 0 0 1234.5 20\r\n");
   const size_t before = packets.size();
   EXPECT_TRUE(AwaitPackets(WithN, static_cast<size_t>(std::count_if(packets.begin(), packets.end(), WithN)) + 1))
       << "the line runs on";
   EXPECT_GT(packets.size(), before);
+  EXPECT_FALSE(lam->WorkerParked()) << "left its park once scheduled after the resume";
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <filesystem>
 #include <regex>
 
 #include "exchange/FelLam.h"
@@ -382,3 +383,46 @@ TEST_F(Mapping, SistemCfgLoadAndSave) {
 }
 
 }  // namespace
+
+// What the component read and never changed is not written back, in the
+// form the site gave it (behind a link to a file of its own, its line ends,
+// blanks and empty lines); a change is written once; a file larger than the
+// station's lists is not read, said in the exchange log and left as it is.
+TEST_F(Mapping, SistemCfgIsWrittenOnlyWhenChangedAndReadOnlyWithinItsSize) {
+  const std::string own = "  [\n\nRs2a 1\r\n\tLC=P0 1\n]";
+  env.write("site/sistem.txt", own);
+  std::filesystem::create_directories(env.path("cfg"));
+  std::filesystem::create_symlink(env.path("site/sistem.txt"), env.path("cfg/tpSistem.cfg"));
+  lam = std::make_unique<TFelLam>();
+  ASSERT_EQ(lam->ExecSet("SetPathCfg cfg"), "cfg\\");
+  ASSERT_EQ(lam->CfgSistem.Lines(), (Lines{"[", "Rs2a 1", "LC=P0 1", "]"}));
+  lam->SaveCfg();
+  lam->SaveCfg();
+  EXPECT_EQ(env.read("site/sistem.txt"), own);
+  EXPECT_TRUE(std::filesystem::is_symlink(env.path("cfg/tpSistem.cfg")));
+  // The window's memo assigned back with the same lines in another form.
+  lam->CfgSistem.Insert(1, "   ");
+  lam->CfgSistem[2] = "   Rs2a 1";
+  EXPECT_EQ(lam->SaveSistemCfg(), 0);
+  EXPECT_EQ(env.read("site/sistem.txt"), own);
+
+  lam->CfgSistem.Add("X=P0 2");
+  EXPECT_EQ(lam->SaveSistemCfg(), 0);
+  const std::string changed = "[\r\nRs2a 1\r\nLC=P0 1\r\n]\r\nX=P0 2\r\n";
+  EXPECT_EQ(env.read("site/sistem.txt"), changed) << "written through the link";
+  std::filesystem::remove(env.path("site/sistem.txt"));
+  EXPECT_EQ(lam->SaveSistemCfg(), 0);
+  EXPECT_EQ(env.read("cfg/tpSistem.cfg"), changed) << "a file gone is written again";
+
+  std::filesystem::remove(env.path("cfg/tpSistem.cfg"));
+  std::string huge(TFelLam::kMaxTextFileBytes + 1, ' ');
+  huge.replace(0, 8, "[\r\nRs2a 2");
+  env.write("cfg/tpSistem.cfg", huge);
+  lam = std::make_unique<TFelLam>();
+  ASSERT_EQ(lam->ExecSet("SetPathCfg cfg"), "cfg\\");
+  EXPECT_TRUE(lam->CfgSistem.Empty());
+  const std::string log = lam->SendToLam.Text();
+  EXPECT_NE(log.find("Файл больше допустимого, не прочитан: cfg\\tpSistem.cfg"), std::string::npos) << log;
+  lam->SaveCfg();
+  EXPECT_EQ(env.read("cfg/tpSistem.cfg"), huge);
+}

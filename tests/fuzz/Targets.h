@@ -71,6 +71,17 @@ int FinalIni(const uint8_t* data, std::size_t size);
 // comparison program, mimic diagram) through the window, on a bus.
 int Siblings(const uint8_t* data, std::size_t size);
 
+// Path commands ("SaveConst", "LoadPathFile", "SetStrPathFile", "SetPathCfg",
+// NUL-separated, the first byte of each picking the word) with the root as
+// the working folder, over stored files the input's first byte turns into
+// links that lead nowhere: nothing lands outside the root, on a file the
+// station keeps, or where such a link points.
+int PathCommands(const uint8_t* data, std::size_t size);
+// The engine's saves under a file-size limit, with its files faulted between
+// the once-a-second saves, steps of two bytes; once the faults end, what was
+// acknowledged is on disk.
+int Saves(const uint8_t* data, std::size_t size);
+
 struct TTarget {
   const char* Name;
   TEntry Entry;
@@ -83,7 +94,7 @@ inline constexpr TTarget kTargets[] = {
     {"wave", Wave},           {"tables", Tables},     {"board", Board},
     {"counters", Counters},   {"models", Models},     {"service", Service},
     {"switches", Switches},   {"boardsocket", BoardSocket}, {"finalini", FinalIni},
-    {"siblings", Siblings},
+    {"siblings", Siblings},   {"paths", PathCommands}, {"saves", Saves},
 };
 
 }  // namespace fuzz

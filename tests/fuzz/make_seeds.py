@@ -404,3 +404,30 @@ write("siblings", "comparison", b"\x00".join([b"", b"", b"", b"2", bytes([0x08, 
 write("siblings", "mimic", b"\x00".join([b"", b"", b"", b"", bytes([0x10, 0x03, 0x72, 0x5a, 0x03])]))
 write("siblings", "odd-answers", b"\x00".join([b"1e300", b"CopyAbc:", b"PointTpr:\r\nx", b"-0",
                                                bytes([0x00, 0x08, 0x02, 0x0a, 0x1a, 0x32, 0x03, 0x05, 0x03, 0x0c])]))
+
+# ---- paths: the first byte's bits put links that lead nowhere in place of
+# state files (StoredFilesTargets.cpp); then NUL-separated commands, each
+# with a first byte picking the word (its remainder by 4: 0 SaveConst, 1 LoadPathFile, 2
+# SetStrPathFile, 3 SetPathCfg) and the path after it.
+def path_commands(links, commands):
+    return bytes([links]) + b"\x00".join(bytes([word + 4]) + cp1251(text) for word, text in commands)
+
+
+write("paths", "stored-files", path_commands(0, [
+    (0, "c:\\Fel\\Qen\\QenRepData.bin"), (0, "C:\\FEL\\QEN\\qenpathfile.TXT"), (0, "c:\\Fel\\Qen\\QenConst.bin"),
+    (0, "c:\\Fel\\Qen\\Copy.bin"), (0, "c:\\Fel\\Qen\\QenAlarm.bin\\x.bin"), (2, "1 c:\\Fel\\Qen\\QenOtchet.bin\\"),
+    (3, "c:\\Fel\\Qen\\QenIzmen.bin\\"), (3, "c:\\Fel\\Qen\\")]))
+write("paths", "outside", path_commands(0, [
+    (0, "/tmp/k.bin"), (0, "..\\k.bin"), (0, "c:\\..\\..\\k.bin"), (1, "..\\..\\list.txt"),
+    (2, "4 \\\\server\\share\\"), (3, "/etc/"), (3, ".\\..\\cfg\\")]))
+write("paths", "dangling-links", path_commands(0x25, [
+    (0, "c:\\Fel\\Qen\\QenRepData.bin"), (0, "c:\\Fel\\Qen\\QenConst.bin"), (0, "c:\\Fel\\Qen\\ExtCnst.bin"),
+    (2, "3 c:\\Fel\\Qen\\QenConst.bin\\Arhiv\\"), (3, "c:\\Fel\\Qen\\ExtCnst.bin\\")]))
+
+# ---- saves: steps of two bytes, what (0 a file-size limit of 2000 x the
+# second byte, 1 the limit lifted, 2 a stored file faulted, 3 a change of the
+# constants, 4 the once-a-second save, 5 a cycle that many minutes on) and
+# with what.
+write("saves", "limit-at-the-hour", bytes([0, 100, 3, 7, 4, 0, 5, 2, 4, 0, 1, 0, 4, 0]))
+write("saves", "faults-between-saves", bytes([3, 9, 2, 0, 4, 0, 2, 9, 4, 0, 2, 18, 3, 11, 4, 0, 2, 27, 4, 0, 5, 61]))
+write("saves", "nothing-fits", bytes([0, 0, 3, 12, 4, 0, 5, 1, 2, 1, 4, 0]))

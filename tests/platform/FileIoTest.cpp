@@ -1,11 +1,15 @@
 // Whole-file writes keep what the file was (its mode, a link in its place)
 // and nothing but regular files is read or written, without ever waiting.
-// A read takes no file beyond the size it is given.
+// A read takes no file beyond the size it is given; a write beyond the
+// file-size limit fails.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -108,4 +112,29 @@ TEST(FileIo, AReadTakesNoFileLargerThanItsLimit) {
   EXPECT_EQ(bytes, "");
   EXPECT_EQ(ReadFileWhole(env.path("ten"), bytes, 10), 0);
   EXPECT_EQ(bytes, "0123456789");
+}
+
+// Under a file-size limit (ulimit -f, a service's LimitFSIZE) a write beyond
+// it fails as a full disk's does, in a process that has done nothing about
+// SIGXFSZ (a child, so that the signal's default would end only the child):
+// the file written whole stays as it was, an append leaves the file as long
+// as it was, and the process goes on.
+TEST(FileIo, AWriteBeyondTheFileSizeLimitFailsAndTheProcessGoesOn) {
+  TestEnv env;
+  env.write("whole", "old");
+  env.write("appended", "line 1\r\n");
+  const auto writeBeyond = [&] {
+    ::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 64;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int whole = WriteFileWhole(env.path("whole"), std::string(100, 'x'));
+    const int appended = AppendToFile(env.path("appended"), std::string(100, 'y'));
+    return whole == EFBIG && appended == EFBIG ? 0 : 1;
+  };
+  EXPECT_EXIT(std::_Exit(writeBeyond()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(env.read("whole"), "old");
+  EXPECT_EQ(env.read("appended"), "line 1\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator(env.dir()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".whole.")) << "left behind: " << entry.path();
 }

@@ -535,9 +535,10 @@ TEST_F(QenProgram, AKillRightAfterAChangeLosesNothing) {
     AutoClient client(kAutoQen);
     ASSERT_TRUE(client.Call("create").starts_with("object "));
     EXPECT_EQ(client.Call("set SetCstSum 0 77"), "reply 77");
-    // An all-data file in a folder that is a file: its alarm line.
-    EXPECT_EQ(client.Call(R"(set SetStrPathFile 4 c:\Fel\Qen\QenTekRepD.bin\)"),
-              R"(reply c:\Fel\Qen\QenTekRepD.bin\)");
+    // An all-data file in a folder that is a file (a user's: no command
+    // makes a folder where a file of the station belongs): its alarm line.
+    env.write("root/c/Fel/Qen/Blocker", "a user's file");
+    EXPECT_EQ(client.Call(R"(set SetStrPathFile 4 c:\Fel\Qen\Blocker\)"), R"(reply c:\Fel\Qen\Blocker\)");
     EXPECT_EQ(client.Call("set SaveStrAllData"), "reply 1");
     const std::string alarm = "записи в файл среза всех данных";
     EXPECT_NE(client.Call("get GetListAlarm").find(alarm), std::string::npos);

@@ -124,6 +124,22 @@ TEST(ModuleEmulatorTool, RunsTheStationProgramAgainstTheEmulatedStation) {
   EXPECT_TRUE(std::filesystem::exists(env.path("station/c/Fel/Lam/CfgQen/tpSistem.cfg")));
 }
 
+// The program registers itself with the session bus at every plain start:
+// run by the emulator it does so in a data folder of the emulator's own, and
+// the user's activation file still starts the program it named.
+TEST(ModuleEmulatorTool, TheUsersActivationFileIsLeftAlone) {
+  TestEnv env;
+  const std::string service = "data/dbus-1/services/Qen.AutoQen.service";
+  const std::string users = "[D-BUS Service]\nName=Qen.AutoQen\nExec=/opt/qen/Qen AUTOMATION\n";
+  env.write(service, users);
+  ChildProcess tool({QEN_MODULE_EMULATOR_PATH, "--scenario", QEN_STATION_DAY_DIR "/day.scn", "--root",
+                     env.path("station"), "--", QEN_PROGRAM_PATH, "/REGSERVER"});
+  while (tool.ReadLine()) {
+  }
+  EXPECT_EQ(tool.Wait(), 0);
+  EXPECT_EQ(env.read(service), users);
+}
+
 // Asked how it is used, the emulator says so and ends, rather than serving
 // modules nobody named.
 TEST(ModuleEmulatorTool, HelpPrintsTheUsage) {

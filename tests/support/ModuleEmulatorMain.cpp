@@ -6,7 +6,9 @@
 // folder is copied to DIR/c/Fel/Lam/CfgQen, the station program's own, and
 // QEN_ROOT is DIR. The settings a station program needs are printed, one
 // "NAME=value" a line. With a PROGRAM it is started with those settings and
-// the emulator ends when it ends; --constants then hands every command of
+// the emulator ends when it ends (it keeps the data folder of the desktop,
+// XDG_DATA_HOME, of its own, so that its registration with the session bus
+// leaves the user's alone); --constants then hands every command of
 // the file (";" starts a comment) to its automation object (SetStrData) on
 // the session bus once it serves, its reals written with the separator of
 // the locale. The program ends with the emulator, however the emulator ends.
@@ -48,6 +50,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
+#include "platform/Paths.h"
 #include "platform/StationClock.h"
 #include "tests/support/AnalogModule.h"
 #include "tests/support/CounterModule.h"
@@ -234,6 +237,37 @@ class TStationProgram {
   std::optional<int> status_;
 };
 
+// A folder of the emulator's own for the program's data of the desktop
+// (XDG_DATA_HOME): below the day's root when there is one (where a killed
+// emulator leaves it among the day's files), else a temporary one; gone
+// when the emulator ends. Every plain start of the station program
+// registers it with the session bus there; in the user's own folder it
+// would replace the user's activation file with one that starts this build.
+class TPrivateDataHome {
+ public:
+  explicit TPrivateDataHome(const std::string& root) {
+    if (!root.empty()) {
+      path_ = root + "/.emulator-data";
+      std::filesystem::create_directories(path_);
+      return;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "qen-emulator-data-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder in " + pattern);
+    path_ = pattern;
+  }
+  ~TPrivateDataHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TPrivateDataHome(const TPrivateDataHome&) = delete;
+  TPrivateDataHome& operator=(const TPrivateDataHome&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // Hands each command to the program's automation object once the program
 // serves on the session bus.
 void ApplyConstants(const std::vector<std::string>& commands, TStationProgram& program) {
@@ -328,6 +362,10 @@ int Station(int argc, char** argv) {
   }
 
   for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
+  // The station's folder stays where the user's data folder puts it.
+  ::setenv("QEN_ROOT", platform::QenRoot().c_str(), 1);
+  const TPrivateDataHome dataHome(root);
+  ::setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1);
   TStationProgram qen(program);
   // A stop signal to the emulator ends the program the way a user would.
   const pid_t pid = qen.Pid();
