@@ -32,7 +32,12 @@ void Append(platform::TStringList& out, std::string_view name, const std::string
 
 bool TFelLam::UpdateRk2h(int32_t Number, std::string_view Answer) {
   if (Number < 1 || Number > kMaxSistemNumber || !Rk2h[static_cast<size_t>(Number)]) return false;
-  const TCounterCycle cycle{PriemMode, MaxGap, FCycleTime, FNewData, DecSep};
+  const TCounterCycle cycle{.PriemMode = PriemMode,
+                            .MaxGap = MaxGap,
+                            .CycleTime = FCycleTime,
+                            .CycleFrom = FCycleFrom,
+                            .NewData = FNewData,
+                            .DecSep = DecSep};
   return UpdateCounters(*Rk2h[static_cast<size_t>(Number)], Answer, cycle);
 }
 

@@ -70,6 +70,7 @@ bool UpdateCounters(TRk2h& R, std::string_view Answer, const TCounterCycle& Cycl
         R.Ch[i].BaseCount = static_cast<int32_t>(HexWord(Word(Answer, 3 + 3 * i)));
         R.Ch[i].BaseEdge = static_cast<int32_t>(HexWord(Word(Answer, 4 + 3 * i)));
         R.Ch[i].BaseTime = Cycle.CycleTime;
+        R.Ch[i].BaseFrom = Cycle.CycleFrom;
       }
       return false;
     }
@@ -79,6 +80,7 @@ bool UpdateCounters(TRk2h& R, std::string_view Answer, const TCounterCycle& Cycl
       uint64_t bits = 0;
       for (size_t k = 0; k < 8; ++k) bits |= static_cast<uint64_t>(Digits(mem2.substr(2 * k, 2))) << (8 * k);
       R.Ch[0].BaseTime = R.Ch[1].BaseTime = KeptTime(bits);
+      R.Ch[0].BaseFrom = R.Ch[1].BaseFrom = 0;
     }
   }
 
@@ -116,18 +118,29 @@ bool UpdateCounters(TRk2h& R, std::string_view Answer, const TCounterCycle& Cycl
     }
     if (keepsBaseline) {
       if (ch.BaseTime < 1.0) ch.BaseTime = ch.NowTime;
-      // No interval is longer than the time since the baseline by more
-      // than a gap. A baseline later than now (the clock was set back, or
-      // a kept baseline is from a clock set ahead) gives no such time: the
-      // edge times alone tell the interval, and the baseline starts anew.
+      // The edge times give the time the pulses counted took, which no
+      // interval between the two reads exceeds by more than a gap. The reads
+      // lie between the end of the cycle before the baseline's and the end
+      // of this one, however late either cycle ended; an interval beyond
+      // that (edge times that stood still before the baseline, or a module
+      // started anew) is not the pulses' own, and the time since the
+      // baseline's cycle stands in. A baseline later than now (the clock was
+      // set back, or a kept baseline is from a clock set ahead) gives no
+      // such time: the edge times alone tell the interval, and the baseline
+      // starts anew.
       const double since = (ch.NowTime - ch.BaseTime) * kSecondsPerDay;
+      const TDateTime from = ch.BaseFrom >= 1.0 ? std::min(ch.BaseFrom, ch.BaseTime) : ch.BaseTime;
+      const double window = (ch.NowTime - from) * kSecondsPerDay;
       const bool sinceKnown = since >= 0;
-      if (sinceKnown && since + Cycle.MaxGap < interval) interval = since;
+      if (sinceKnown && window + Cycle.MaxGap < interval) interval = since;
       if (Cycle.PriemMode == 2 && R.Restore) {
         R.Restore = false;
         if (sinceKnown) interval = since;
       }
-      if (!Cycle.NewData) ch.BaseTime = ch.NowTime;
+      if (!Cycle.NewData) {
+        ch.BaseTime = ch.NowTime;
+        ch.BaseFrom = Cycle.CycleFrom;
+      }
     }
     if (!R.Restore) ch.CycleInterval = interval;
 
@@ -164,6 +177,7 @@ bool TakePriemBlock(std::string_view Block, TRk2h& R) {
   R.Ch[1].BaseEdge = static_cast<int32_t>(GetLe(Block, 12, 4));
   R.Ch[0].BaseTime = time1;
   R.Ch[1].BaseTime = time2;
+  R.Ch[0].BaseFrom = R.Ch[1].BaseFrom = 0;
   R.Restore = false;
   return true;
 }

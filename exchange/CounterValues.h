@@ -26,7 +26,9 @@ constexpr double kNoFrequency = -0.001;
 struct TCounterCycle {
   int32_t PriemMode = 0;  // 0 no baseline kept, 1 Priem.bin, 2 module memory
   double MaxGap = 0;      // s: the longest interval a stuck edge may claim
-  TDateTime CycleTime = 0;
+  TDateTime CycleTime = 0;  // the end of this cycle, after its reads
+  // The end of the cycle before, before this cycle's reads (0: none).
+  TDateTime CycleFrom = 0;
   // The previous values were not taken yet: the baseline stays, so the
   // next cycle reports both intervals together.
   bool NewData = false;

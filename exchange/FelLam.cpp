@@ -135,6 +135,8 @@ void TFelLam::PrbrEndCycl() {
   if (ShuttingDown) return;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock);
+    // This cycle's reads came after the end of the one before.
+    FCycleFrom = FCycleTime;
     FCycleTime = Clock();
     LastCycleLines = CycleLines;
     CycleLines.Clear();

@@ -328,6 +328,7 @@ class TFelLam : public TcPrbr {
 
   bool FInFlight = false;
   TDateTime FCycleTime = 0;
+  TDateTime FCycleFrom = 0;  // the end of the cycle before FCycleTime's
   bool FNewData = false;
   std::string SistemBuffer;  // GUI thread only
 };

@@ -1,8 +1,9 @@
 // The module FLASH and adapter service words of TFelLam's command tables.
-// A write answers "-1" for a bad argument, "0" when nothing was written (no
-// channel open, no settings file, the write locked, a value the cells cannot
-// hold) or the module did not take it, and its success reply otherwise. Reads answer the values of the
-// service, "-1" (a divider -0.5) when unreadable.
+// A write answers "-1" for a bad argument, "0" when nothing was written (a
+// value the cells cannot hold, no channel open, no settings file, the write
+// locked) or the module did not take it, and its success reply otherwise;
+// after every "0", "FLASH_GetError" tells why. Reads answer the values of
+// the service, "-1" (a divider -0.5) when unreadable.
 #include <array>
 
 #include "exchange/FelLam.h"
@@ -12,8 +13,6 @@
 using namespace fellam;
 
 namespace {
-
-constexpr int32_t kMaxSerial = 999999;
 
 // The passport words of the command tables, in passport order 1..7.
 constexpr std::array<const char*, 7> kPassport = {"Resonator", "R1sunt", "R2sunt", "R3sunt",
@@ -73,8 +72,7 @@ std::optional<std::string> TFelLam::FlashSetCommand(const std::string& Word, con
   if (is("FLASH_Set_SrNum")) {
     const std::optional<int32_t> n = IntArg(Cmd);
     if (!n) return "-1";
-    // A number of more than six digits has no cells to go to.
-    return Flag(InRange(n, 0, kMaxSerial) && SetSerial(*n));
+    return Flag(SetSerial(*n));
   }
   for (int32_t d : {1, 2}) {
     if (!is(("FLASH_Set_Delit_" + std::to_string(d)).c_str())) continue;

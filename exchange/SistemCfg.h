@@ -27,6 +27,9 @@
 struct TRk2h {
   struct TChannel {
     TDateTime BaseTime = 0;     // the cycle the baseline belongs to
+    // The end of the cycle before the baseline's: its read came later
+    // (0: not known, as for a baseline kept across a restart).
+    TDateTime BaseFrom = 0;
     TDateTime NowTime = 0;      // the current cycle
     int32_t BaseCount = 0;      // pulse count of the baseline
     int32_t BaseEdge = 0;       // edge time of the baseline, ticks

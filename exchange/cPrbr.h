@@ -227,17 +227,21 @@ class TcPrbr : public QObject {
   bool PauzeBeforeService() const { return Service.PauzeBefore; }
   bool ServiceOpen() const { return Service.Open; }
   // Reset and identification of the module on the channel; nothing (empty)
-  // without one. The link's last error text, also after a failed opening.
+  // without one. ServiceError: why the last service step refused (a value
+  // the cells cannot hold, no channel, no settings, a locked write, a wrong
+  // code, an opening refused), else the link's last error text, also after
+  // a failed opening; so every write that answers "0" leaves its own reason.
   void ResetService();
   std::string ServiceName();
   std::string ServiceError() const;
   static std::string BoardName(int32_t Port);
 
-  // FLASH values. A write is false when nothing was sent: no channel open
-  // (or its polling link not kept to the service), no settings file, the
-  // write not unlocked, or a value the cells cannot hold; every refusal but
-  // the last gives a message line. It is false too when the module does not
-  // take a cell: the write stops there, and ServiceError says which. Reads
+  // FLASH values. A write is false when nothing was sent: a value the cells
+  // cannot hold, no channel open (or its polling link not kept to the
+  // service), no settings file, or the write not unlocked; each refusal
+  // gives a message line and is what ServiceError tells. It is false too
+  // when the module does not take a cell: the write stops there, and
+  // ServiceError says which. Reads
   // give -1 (the divider -0.5) when a cell read fails, the copies differ or
   // the settings are missing.
   bool SetFlashAddress(int32_t N);  // 1..14
@@ -280,12 +284,16 @@ class TcPrbr : public QObject {
   // FLASH service helpers (cPrbrFlash.cpp).
   Ttp9171* ServiceLinkObject() const;
   bool ServiceUsable() const;
-  // The link of the channel when it may exchange frames now; with `write`,
-  // also gives the message line of a refusal.
+  // The link of the channel when it may exchange frames now; the start of
+  // every step on the channel, so an earlier refusal is forgotten. Without
+  // a usable link the step is refused, with a message line for a write.
   Ttp9171* UsableLink(bool write);
-  // The site's settings; nothing (and the message line) without them.
+  // The site's settings; nothing (a refusal) without them.
   std::optional<flash::TSettings> SiteSettings();
   void ServiceMessage(const std::string& Text);
+  // The step under way gives nothing, for the reason `Text`: kept for
+  // ServiceError and, with `log`, given as a message line. Always false.
+  bool Refuse(const std::string& Text, bool log = true);
   // Ends a service on a polling link whose links are about to go.
   void DropPollingService();
   // One cell; false, the link's error text saying why, when the module did
@@ -362,6 +370,8 @@ class TcPrbr : public QObject {
     bool PassportUnlocked = false;
     bool SerialUnlocked = false;
     TAccessThrottle Throttle;
+    // Why the last step refused; empty once a step goes on to the link.
+    std::string Refusal;
   } Service;
 };
 

@@ -82,7 +82,9 @@ int32_t TcPrbr::StatusCnl(int32_t Port, int32_t Line) {
 }
 
 bool TcPrbr::OpenCnl(int32_t Port, int32_t Resonator, int32_t Baud, int32_t Line, int32_t Address) {
-  if (Line < 1 || Line > kLastLine) return false;
+  Service.Refusal.clear();
+  const std::string refused = "Канал сервиса не открыт: ";
+  if (Line < 1 || Line > kLastLine) return Refuse(refused + "линия " + std::to_string(Line) + " вне 1..36");
   Port &= 0xFFFF;
   int32_t status = StatusCnl(Port, Line);
   if (status == 3) {
@@ -90,7 +92,10 @@ bool TcPrbr::OpenCnl(int32_t Port, int32_t Resonator, int32_t Baud, int32_t Line
     CloseCnl();
     status = StatusCnl(Port, Line);
   }
-  if (status == -1) return false;
+  if (status == -1) {
+    return Refuse(refused + "открыт канал линии " + std::to_string(Service.Line) + " порта " +
+                  std::to_string(Service.Port) + ", его сначала закрыть");
+  }
   CloseCnl();
   Service.Port = Port;
   Service.Resonator = Resonator;
@@ -101,7 +106,7 @@ bool TcPrbr::OpenCnl(int32_t Port, int32_t Resonator, int32_t Baud, int32_t Line
   if (status == 1) {
     const int32_t position = PollingLinkFor(Port, Line);
     Ttp9171* link = LinkAt(position);
-    if (link == nullptr) return false;
+    if (link == nullptr) return Refuse(refused + "линия " + std::to_string(Line) + " занята опросом, а её связь не найдена");
     Service.SavedChannel = link->Channel;
     Service.SavedAddress = link->Address;
     Service.SavedLink = link->Link;
@@ -193,16 +198,16 @@ bool TcPrbr::ServiceUsable() const {
 }
 
 Ttp9171* TcPrbr::UsableLink(bool write) {
+  Service.Refusal.clear();
   // "Adapter_Stop" only asks the worker to park: the service, which needs
   // the link now, waits for that, no longer than one exchange (the worker
   // may be in the time-outs of a model's silent modules, or wait for the
   // lock that the caller holds).
   if (Service.Open && Service.Link != 0 && Worker) Gate.AwaitAsked(kServiceWait);
   if (ServiceUsable()) return ServiceLinkObject();
-  if (write) {
-    ServiceMessage(Service.Open ? "FLASH: запись невозможна: канал сервиса занят опросом модулей"
-                                : "FLASH: запись невозможна: канал сервиса не открыт");
-  }
+  Refuse(std::string(write ? "FLASH: запись невозможна: " : "FLASH: обмен невозможен: ") +
+             (Service.Open ? "канал сервиса занят опросом модулей" : "канал сервиса не открыт"),
+         write);
   return nullptr;
 }
 
@@ -216,6 +221,7 @@ std::string TcPrbr::ServiceName() {
 }
 
 std::string TcPrbr::ServiceError() const {
+  if (!Service.Refusal.empty()) return Service.Refusal;
   const Ttp9171* link = ServiceLinkObject();
   return link != nullptr ? link->GetErrorText() : std::string();
 }
@@ -278,7 +284,7 @@ std::optional<std::string> TcPrbr::ReadCopies(const flash::TCopyCells& Cells, si
 
 std::optional<flash::TSettings> TcPrbr::SiteSettings() {
   flash::TSettingsLoad load = flash::LoadSettings(PathCfg());
-  if (!load.Settings) ServiceMessage(load.Problem);
+  if (!load.Settings) Refuse(load.Problem);
   return std::move(load.Settings);
 }
 
@@ -286,10 +292,16 @@ void TcPrbr::ServiceMessage(const std::string& Text) {
   if (OnServiceMessage) OnServiceMessage(this, Text);
 }
 
+bool TcPrbr::Refuse(const std::string& Text, bool log) {
+  Service.Refusal = Text;
+  if (log) ServiceMessage(Text);
+  return false;
+}
+
 // ---- Values ----------------------------------------------------------------------
 
 bool TcPrbr::SetFlashAddress(int32_t N) {
-  if (N < 1 || N > 14) return false;
+  if (N < 1 || N > 14) return Refuse("FLASH: адрес модуля " + std::to_string(N) + " не записывается: допустимы 1..14");
   Ttp9171* link = UsableLink(true);
   if (link == nullptr || !SiteSettings()) return false;
   return WriteCopies(*link, flash::Copies(flash::AddressCell), std::string(1, static_cast<char>(N)), nullptr);
@@ -302,7 +314,10 @@ int32_t TcPrbr::GetFlashAddress() {
 
 bool TcPrbr::SetFlashBaud(int32_t Rate) {
   const std::optional<uint8_t> code = flash::BaudCode(Rate);
-  if (!code) return false;
+  if (!code) {
+    return Refuse("FLASH: скорость " + std::to_string(Rate) +
+                  " не записывается: допустимы 1200, 2400, 4800, 9600, 19200");
+  }
   Ttp9171* link = UsableLink(true);
   if (link == nullptr || !SiteSettings()) return false;
   return WriteCopies(*link, flash::Copies(flash::BaudCell), std::string(1, static_cast<char>(*code)), nullptr);
@@ -315,22 +330,19 @@ int32_t TcPrbr::GetFlashBaud() {
 }
 
 bool TcPrbr::SetPassport(int32_t K, double Value) {
-  if (K < 1 || K > flash::kPassportValues) return false;
+  if (K < 1 || K > flash::kPassportValues) return Refuse("FLASH: значения паспорта " + std::to_string(K) + " нет: допустимы 1..7");
   Ttp9171* link = UsableLink(true);
   if (link == nullptr) return false;
   const std::optional<flash::TSettings> settings = SiteSettings();
   if (!settings) return false;
-  if (!Service.PassportUnlocked) {
-    ServiceMessage("FLASH: запись паспорта закрыта: нужен код доступа");
-    return false;
-  }
+  if (!Service.PassportUnlocked) return Refuse("FLASH: запись паспорта закрыта: нужен код доступа");
   const auto cells = flash::Copies([K](int copy) { return flash::PassportCell(K, copy); });
   return WriteCopies(*link, cells, flash::PassportText(Value, platform::SystemDecimalSeparator()),
                      &settings->TextMasks);
 }
 
 double TcPrbr::GetPassport(int32_t K) {
-  if (K < 1 || K > flash::kPassportValues || !ServiceUsable()) return -1;
+  if (K < 1 || K > flash::kPassportValues || UsableLink(false) == nullptr) return -1;
   const std::optional<flash::TSettings> settings = SiteSettings();
   if (!settings) return -1;
   const auto cells = flash::Copies([K](int copy) { return flash::PassportCell(K, copy); });
@@ -339,20 +351,19 @@ double TcPrbr::GetPassport(int32_t K) {
 }
 
 bool TcPrbr::SetSerial(int32_t N) {
-  if (N < 0 || std::to_string(N).size() > flash::kSerialChars) return false;
+  // A number of more than six digits has no cells to go to.
+  if (N < 0 || std::to_string(N).size() > flash::kSerialChars)
+    return Refuse("FLASH: заводской номер " + std::to_string(N) + " не записывается: допустимы 0..999999");
   Ttp9171* link = UsableLink(true);
   if (link == nullptr) return false;
   const std::optional<flash::TSettings> settings = SiteSettings();
   if (!settings) return false;
-  if (!Service.SerialUnlocked) {
-    ServiceMessage("FLASH: запись заводского номера закрыта: нужен код доступа");
-    return false;
-  }
+  if (!Service.SerialUnlocked) return Refuse("FLASH: запись заводского номера закрыта: нужен код доступа");
   return WriteCopies(*link, flash::Copies(flash::SerialCell), flash::SerialText(N), &settings->TextMasks);
 }
 
 int32_t TcPrbr::GetSerial() {
-  if (!ServiceUsable()) return -1;
+  if (UsableLink(false) == nullptr) return -1;
   const std::optional<flash::TSettings> settings = SiteSettings();
   if (!settings) return -1;
   const std::optional<std::string> text =
@@ -361,9 +372,12 @@ int32_t TcPrbr::GetSerial() {
 }
 
 bool TcPrbr::SetDivider(int32_t D, double Value) {
-  if (D < 1 || D > 2) return false;
+  if (D < 1 || D > 2) return Refuse("FLASH: делителя " + std::to_string(D) + " нет: допустимы 1, 2");
   const std::optional<flash::TDividerBytes> bytes = flash::DividerBytes(Value);
-  if (!bytes) return false;
+  if (!bytes) {
+    return Refuse("FLASH: делитель " + platform::FormatG15(Value, platform::SystemDecimalSeparator()) +
+                  " не записывается: допустимы значения больше 0 и меньше 131072");
+  }
   Ttp9171* link = UsableLink(true);
   if (link == nullptr) return false;
   const std::optional<flash::TSettings> settings = SiteSettings();
@@ -376,7 +390,7 @@ bool TcPrbr::SetDivider(int32_t D, double Value) {
 
 double TcPrbr::GetDivider(int32_t D) {
   constexpr double kUnreadable = -0.5;
-  if (D < 1 || D > 2 || !ServiceUsable()) return kUnreadable;
+  if (D < 1 || D > 2 || UsableLink(false) == nullptr) return kUnreadable;
   const std::optional<flash::TSettings> settings = SiteSettings();
   if (!settings) return kUnreadable;
   const auto cells = flash::Copies([D](int copy) { return flash::DividerCell(D, copy); });
@@ -397,12 +411,12 @@ void TcPrbr::LockFlashWrites() { Service.PassportUnlocked = Service.SerialUnlock
 
 bool TcPrbr::CheckCode(bool Passport, const std::string& Code) {
   LockFlashWrites();
+  Service.Refusal.clear();
   const char* what = Passport ? "записи паспорта" : "записи заводского номера";
   const std::chrono::milliseconds wait = Service.Throttle.Wait();
   if (wait.count() > 0) {
-    ServiceMessage(std::string("FLASH: проверка кода ") + what + " отклонена: после неудачных попыток повторите через " +
-                   Seconds(wait) + " с");
-    return false;
+    return Refuse(std::string("FLASH: проверка кода ") + what + " отклонена: после неудачных попыток повторите через " +
+                  Seconds(wait) + " с");
   }
   const std::optional<flash::TSettings> settings = SiteSettings();
   if (!settings) return false;
@@ -418,8 +432,7 @@ bool TcPrbr::CheckCode(bool Passport, const std::string& Code) {
                            ", неудачных попыток подряд: " + std::to_string(Service.Throttle.Failures()) +
                            ", следующая проверка через " + Seconds(Service.Throttle.Wait()) + " с";
   std::fprintf(stderr, "Qen: %s\n", text.c_str());
-  ServiceMessage(text);
-  return false;
+  return Refuse(text);
 }
 
 // ---- Designations and sensor curves ------------------------------------------------

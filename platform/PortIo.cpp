@@ -1,6 +1,7 @@
 #include "platform/PortIo.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -104,8 +105,18 @@ class TDevPorts final : public PortIo {
 
 // The boards of an emulated station, over its socket. The link drives the
 // boards from one thread at a time; the lock keeps a message whole anyway.
+//
+// A reply is awaited at most as long as a board's own handshake waits, so
+// that a peer that stops answering (stopped, hung) holds the module line no
+// longer than a board that does not answer. A peer that let a reply wait
+// that long is behind: until it has given every reply it owes, nothing is
+// sent to it, reads give $FF and writes are dropped, as where no board
+// answers, and a pause waits for the replies it owes; once it has caught
+// up, the messages and their replies are in step again.
 class TRemotePorts final : public PortIo {
  public:
+  static constexpr auto kReplyWait = std::chrono::milliseconds(300);
+
   explicit TRemotePorts(int fd) : fd_(fd) {}
   ~TRemotePorts() override { ::close(fd_); }
   TRemotePorts(const TRemotePorts&) = delete;
@@ -115,7 +126,8 @@ class TRemotePorts final : public PortIo {
     std::lock_guard<std::mutex> lock(mutex_);
     const char message[] = {remoteports::kIn, static_cast<char>(port & 0xFF), static_cast<char>(port >> 8)};
     uint8_t value = 0xFF;
-    if (!Send(message, sizeof message) || !Receive(value)) value = 0xFF;
+    if (!CaughtUp(Clock::now()) || !Send(message, sizeof message) || !Reply(value, Clock::now() + kReplyWait))
+      value = 0xFF;
     return value;
   }
 
@@ -123,30 +135,39 @@ class TRemotePorts final : public PortIo {
     std::lock_guard<std::mutex> lock(mutex_);
     const char message[] = {remoteports::kOut, static_cast<char>(port & 0xFF), static_cast<char>(port >> 8),
                             static_cast<char>(value)};
-    Send(message, sizeof message);
+    if (CaughtUp(Clock::now())) Send(message, sizeof message);
   }
 
   void Pause(Clock::time_point until) override {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (owed_ > 0 && !gone_) {
+      // Behind: the replies it owes are what may come.
+      CaughtUp(until);
+      return;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
     const auto us = static_cast<uint32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
     const char message[] = {remoteports::kPause, static_cast<char>(us & 0xFF), static_cast<char>((us >> 8) & 0xFF),
                             static_cast<char>((us >> 16) & 0xFF), static_cast<char>(us >> 24)};
     uint8_t done = 0;
-    if (Send(message, sizeof message) && Receive(done)) return;
+    if (Send(message, sizeof message) && Reply(done, std::max(until, Clock::now()) + kReplyWait)) return;
+    if (!gone_) return;
     lock.unlock();
     std::this_thread::sleep_until(until);
   }
 
  private:
-  // False once the other side has gone; it does not come back.
+  // False once the other side has gone (it does not come back), or when it
+  // takes no more bytes for as long as a reply may take: a message half
+  // sent would put the stream out of step for good.
   bool Send(const char* bytes, size_t n) {
+    const Clock::time_point deadline = Clock::now() + kReplyWait;
     while (!gone_ && n > 0) {
-      const ssize_t sent = ::send(fd_, bytes, n, MSG_NOSIGNAL);
+      const ssize_t sent = ::send(fd_, bytes, n, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (sent > 0) {
         bytes += sent;
         n -= static_cast<size_t>(sent);
-      } else if (sent < 0 && errno == EINTR) {
+      } else if (sent < 0 && (errno == EINTR || (errno == EAGAIN && Ready(POLLOUT, deadline)))) {
         continue;
       } else {
         gone_ = true;
@@ -154,19 +175,56 @@ class TRemotePorts final : public PortIo {
     }
     return !gone_;
   }
-  bool Receive(uint8_t& b) {
+
+  // The reply to the message just sent; when it does not come by
+  // `deadline`, it is owed.
+  bool Reply(uint8_t& b, Clock::time_point deadline) {
+    if (Receive(b, deadline)) return true;
+    if (!gone_) ++owed_;
+    return false;
+  }
+
+  // Takes the replies owed as they come until `deadline`; true when none is
+  // owed any more.
+  bool CaughtUp(Clock::time_point deadline) {
+    uint8_t b = 0;
+    while (owed_ > 0 && Receive(b, deadline)) --owed_;
+    return owed_ == 0 && !gone_;
+  }
+
+  // One byte, waited for until `deadline`; false when none came by then or
+  // the other side has gone.
+  bool Receive(uint8_t& b, Clock::time_point deadline) {
     while (!gone_) {
-      const ssize_t got = ::recv(fd_, &b, 1, 0);
+      if (!Ready(POLLIN, deadline)) return false;
+      const ssize_t got = ::recv(fd_, &b, 1, MSG_DONTWAIT);
       if (got == 1) return true;
-      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       gone_ = true;
     }
     return false;
   }
 
+  // Whether the socket is ready for `events` (or has gone) by `deadline`.
+  bool Ready(short events, Clock::time_point deadline) {
+    for (;;) {
+      pollfd p{fd_, events, 0};
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      const int n = ::poll(&p, 1, static_cast<int>(std::clamp<int64_t>(left, 0, INT32_MAX)));
+      if (n > 0) return true;
+      if (n == 0) return false;
+      if (errno != EINTR) {
+        gone_ = true;
+        return false;
+      }
+    }
+  }
+
   int fd_;
   std::mutex mutex_;
   bool gone_ = false;
+  // Replies the other side still owes for messages whose wait ran out.
+  int owed_ = 0;
 };
 
 }  // namespace

@@ -47,8 +47,10 @@ std::shared_ptr<PortIo> OpenBoardPorts(std::string& refused);
 //                                        may show something new, at the latest
 //                                        when the wait is over
 // Once the other program has gone every read gives $FF, as where no board
-// sits. When the socket cannot be reached the result is NullPorts() and
-// `refused` says why.
+// sits. A reply is awaited at most 300 ms, as a board's handshake is: while
+// the other program owes a reply (it stopped or hangs), reads give $FF and
+// nothing is sent to it, until it has caught up. When the socket cannot be
+// reached the result is NullPorts() and `refused` says why.
 namespace remoteports {
 constexpr char kIn = 'I';
 constexpr char kOut = 'O';

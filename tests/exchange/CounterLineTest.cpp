@@ -37,7 +37,7 @@ class CounterLine : public ModuleLineTest {
   // One packet of named values, as numbers by name.
   using TPacket = std::map<std::string, std::string>;
   struct TEngineCycle {
-    double n, time, volume;
+    double n, time, volume, qv;
   };
 
   void SetUp() override {
@@ -61,10 +61,17 @@ class CounterLine : public ModuleLineTest {
   }
 
   // A station session: the module line and an engine with one line whose
-  // K-factor is 500 at any frequency, wired as the station wires them.
-  void Start(std::function<TDateTime()> clock = platform::Now) {
+  // K-factor is 500 at any frequency, wired as the station wires them;
+  // `afterAnswer` runs on the worker after each answer line is taken.
+  void Start(std::function<TDateTime()> clock = platform::Now, std::function<void()> afterAnswer = {}) {
     lam = std::make_unique<TFelLam>();
     lam->Clock = std::move(clock);
+    if (afterAnswer) {
+      lam->OnGet = [get = lam->OnGet, afterAnswer](QObject* sender) {
+        get(sender);
+        afterAnswer();
+      };
+    }
     engine = std::make_unique<TQenCalcA>();
     engine->SetCntTpr(1);
     engine->D.KoefTpr[0].Abc[0].Value = {0, 1e9, 0, 0, kKFactor, 0};
@@ -83,7 +90,7 @@ class CounterLine : public ModuleLineTest {
     engine->OnRefreshData = [this](QObject*, int code) {
       if (code != 1) return;
       const auto& v = engine->D.Mgn.Tpr[0].Value;
-      cycles.push_back({v[T::kN], v[T::kTime], v[T::kV]});
+      cycles.push_back({v[T::kN], v[T::kTime], v[T::kV], v[T::kQv]});
       wait.Poke();
     };
     ASSERT_EQ(lam->ExecSet("SetPathCfg cfg"), "cfg\\");
@@ -233,6 +240,49 @@ TEST_F(CounterLine, AClockSetBackOrAheadLosesNoPulse) {
   EXPECT_GE(Number(packets[firstSession].at("FE1_N")), 5000 + kPulsesPerRead);
   EXPECT_EQ(total, static_cast<uint32_t>(Count(packets.back()) - Count(packets.front()))) << "no pulse lost";
   for (const TEngineCycle& c : cycles) EXPECT_GE(c.time, 0);
+}
+
+// The station held up between the module's read and the end of its cycle
+// (busy, or stopped for a moment): that cycle ends late, and the next one
+// ends soon after it. Every cycle still reports its pulses over the time
+// they took, so its flow is the module's, not the pulses over the shorter
+// time between the two cycles' ends. The station's time here is the
+// module's own: its time base runs on through the hold-up, and so do its
+// pulses.
+TEST_F(CounterLine, ACycleAfterAHoldUpReportsItsPulsesOverTheirTime) {
+  constexpr uint32_t kReadsPerStep = 10;  // a read every 2 s of pulses at 250 Hz
+  constexpr uint32_t kHeldReads = 3;      // a hold-up of 6 s, beyond the gap allowed
+  module->SetCounts(1, 1000, 1000, kPulsesPerRead * kReadsPerStep, kTicksPerRead * kReadsPerStep);
+  Mapping("1");
+  const double tick = 4000 / 7374.7253 / 1e6 / 86400;  // days
+  const auto clock = [this, tick] { return 46000.5 + module->Counts(1).second * tick; };
+  std::atomic<int> answers{0};
+  const auto holdUp = [&] {
+    if (++answers != 4) return;
+    const auto [pulses, time] = module->Counts(1);
+    module->SetCounts(1, pulses + kHeldReads * kPulsesPerRead * kReadsPerStep,
+                      time + kHeldReads * kTicksPerRead * kReadsPerStep, kPulsesPerRead * kReadsPerStep,
+                      kTicksPerRead * kReadsPerStep);
+  };
+  Start(clock, holdUp);
+  ASSERT_TRUE(AwaitPackets(WithN, 7));
+  Stop();
+
+  const double f = 1e6 / (kTicksPerRead * 4000 / 7374.7253 / kPulsesPerRead);
+  bool heldUp = false;
+  for (size_t i = 1; i < packets.size(); ++i) {
+    const TPacket& p = packets[i];
+    if (!WithN(p)) continue;
+    const double n = Number(p.at("FE1_N")), t = Number(p.at("FE1_T"));
+    heldUp = heldUp || n == static_cast<double>((kHeldReads + 1) * kPulsesPerRead * kReadsPerStep);
+    EXPECT_NEAR(n / t, f, 0.01) << i << ": " << n << " pulses over " << t << " s";
+  }
+  EXPECT_TRUE(heldUp) << "no cycle came after the hold-up";
+  for (const TEngineCycle& c : cycles) {
+    if (c.n != 0) {
+      EXPECT_NEAR(c.qv, f / kKFactor * 3600, 0.1) << c.n << " pulses over " << c.time << " s";
+    }
+  }
 }
 
 // The driver's first read of an Rk2a module after the line opens has no

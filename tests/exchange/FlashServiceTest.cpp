@@ -151,7 +151,7 @@ TEST_F(FlashService, RepliesWithoutChannelOrSettings) {
           {"FLASH_Get_Delit_2", "-0,5"},
           {"FLASH_Get_Resonator", "-1"},
           {"FLASH_Get_GOST", "-1"},
-          {"FLASH_GetError", ""},
+          {"FLASH_GetError", "FLASH: обмен невозможен: канал сервиса не открыт"},
           {"Adapter_NameModul", ""},
           {"GetTyp 71911v01", "-1"},
           {"GetRem 71911v01", ""},
@@ -178,9 +178,14 @@ TEST_F(FlashService, RepliesWithoutChannelOrSettings) {
 
   const std::string noChannel = "FLASH: запись невозможна: канал сервиса не открыт";
   const std::string noSettings = "Настройки FLASH не заданы: cfg\\tpFlash.cfg";
-  std::vector<std::string> log(6, noChannel);
-  log.insert(log.end(), 2, noSettings);
-  EXPECT_EQ(Log(), log);
+  const std::string serial = "FLASH: заводской номер ";
+  const std::string serialRange = " не записывается: допустимы 0..999999";
+  // The log keeps its last ten lines.
+  EXPECT_EQ(Log(), std::vector<std::string>({serial + "-1" + serialRange,
+                                             serial + "1000000" + serialRange, noChannel, noChannel, noChannel,
+                                             noChannel, noSettings, noSettings,
+                                             "Канал сервиса не открыт: линия -1 вне 1..36",
+                                             "Канал сервиса не открыт: линия 37 вне 1..36"}));
 
   // Settings others can read are refused; the owner's own are taken.
   Settings(0644);
@@ -457,4 +462,46 @@ TEST_F(FlashService, OverThePollingBoardLink) {
   EXPECT_EQ(lam->ExecSet("Adapter_CloseCnl"), "1");
   EXPECT_EQ(board.ControllerCommands(1).back(), rate4800) << "the polling rate given back";
   EXPECT_EQ(tp9171::Links[1]->Link, 23);
+}
+
+// Every write that answers "0" leaves its own reason for "FLASH_GetError"
+// and the exchange log, whatever an earlier one left: a value the cells
+// cannot hold, a locked write, a wrong code, no channel, an opening refused.
+TEST_F(FlashService, EveryRefusedWriteLeavesItsOwnReason) {
+  Settings();
+  Module(5);
+  const struct {
+    const char* command;
+    const char* reply;
+    const char* why;  // for a "0"
+  } cases[] = {
+      {"Adapter_OpenCnl 768 10994000 9600 1 6", "1", nullptr},
+      {"FLASH_CheckKeySerNum 12.34.56", "1", nullptr},
+      {"FLASH_Set_SrNum 123456", "0", "FLASH: модуль не ответил на запись ячейки 490"},
+      {"FLASH_Set_Baud 5000", "0", "FLASH: скорость 5000 не записывается: допустимы 1200, 2400, 4800, 9600, 19200"},
+      {"Adapter_OpenCnl 768 10994000 9600 1 5", "1", nullptr},
+      {"FLASH_CheckKeySerNum 12.34.56", "1", nullptr},
+      {"FLASH_Set_SrNum 1234567", "0", "FLASH: заводской номер 1234567 не записывается: допустимы 0..999999"},
+      {"FLASH_Set_SrNum 123456", "1", nullptr},
+      {"FLASH_Set_Delit_2 200000", "0",
+       "FLASH: делитель 200000 не записывается: допустимы значения больше 0 и меньше 131072"},
+      {"FLASH_Set_R1sunt 10", "0", "FLASH: запись паспорта закрыта: нужен код доступа"},
+      {"FLASH_CheckKeyPaspor 1234-568", "0",
+       "FLASH: неверный код доступа записи паспорта, неудачных попыток подряд: 1, следующая проверка через 1 с"},
+      {"FLASH_CheckKeyPaspor 1234-567", "0",
+       "FLASH: проверка кода записи паспорта отклонена: после неудачных попыток повторите через 1 с"},
+      {"Adapter_OpenCnl 768 10994000 9600 37 5", "0", "Канал сервиса не открыт: линия 37 вне 1..36"},
+      {"Adapter_CloseCnl", "1", nullptr},
+      {"FLASH_Set_NumModul 3", "0", "FLASH: запись невозможна: канал сервиса не открыт"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_EQ(lam->ExecSet(c.command), c.reply);
+    if (c.why == nullptr) continue;
+    EXPECT_EQ(lam->ExecGet("FLASH_GetError"), c.why);
+    EXPECT_EQ(Log().back(), c.why);
+  }
+  EXPECT_EQ(lam->ExecGet("FLASH_Get_Baud"), "-1");
+  EXPECT_EQ(lam->ExecGet("FLASH_GetError"), "FLASH: обмен невозможен: канал сервиса не открыт")
+      << "a read without a channel says why too";
 }

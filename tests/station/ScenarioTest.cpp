@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/Scenario.h"
 #include "tests/support/TestEnv.h"
 
@@ -187,6 +188,33 @@ TEST(ModuleEmulatorTool, TheProgramEndsWithTheEmulatorHoweverItEnds) {
   tool.Kill(SIGKILL);
   EXPECT_EQ(tool.Wait(), 128 + SIGKILL);
   EXPECT_TRUE(AwaitEnded(*program));
+}
+
+// A station program whose emulated boards stop answering (the emulator
+// stopped, as by kill -STOP) still ends on SIGTERM, and with its saves: its
+// reads on the board socket wait no longer than the board's own handshakes.
+TEST(ModuleEmulatorTool, TheProgramEndsOnSigtermWhileTheEmulatorIsStopped) {
+  TestEnv env;
+  PrivateBus bus(env.dir());
+  ChildProcess tool({QEN_MODULE_EMULATOR_PATH, "--scenario", QEN_STATION_DAY_DIR "/day.scn", "--root",
+                     env.path("station"), "--", "/bin/sh", "-c", "echo program $$; exec \"$0\"", QEN_PROGRAM_PATH});
+  const std::optional<pid_t> program = ProgramPid(tool);
+  ASSERT_TRUE(program);
+  std::optional<std::string> started;
+  while ((started = tool.ReadLine()) && !started->starts_with("Qen runs: ")) {
+  }
+  ASSERT_TRUE(started) << "the program did not start";
+  tool.Kill(SIGSTOP);
+  // The poll cycles, which run back to back on the station's fast clock,
+  // reach the board within this.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ::kill(*program, SIGTERM);
+  const bool ended = AwaitEnded(*program);
+  if (!ended) ::kill(*program, SIGKILL);
+  tool.Kill(SIGCONT);
+  ASSERT_TRUE(ended) << "the program still ran 10 s after SIGTERM";
+  EXPECT_EQ(tool.Wait(), 0);
+  EXPECT_TRUE(std::filesystem::exists(env.path("station/c/Fel/Qen/QenConst.bin"))) << "the saves of its end";
 }
 
 // The constants go over the session bus: without one the emulator says so at

@@ -173,6 +173,24 @@ class TDayPlan {
   }
   double K(int line) const { return Constant(constants_, "SetKoefTpr " + std::to_string(line - 1) + " 0 4"); }
 
+  // The names of the temperatures the modules read (kind Tx).
+  std::vector<std::string> Temperatures() const {
+    std::vector<std::string> names;
+    for (const std::string& line : sistem_) {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos || line[0] == ';') continue;
+      const auto fields = Words(line.substr(eq + 1));
+      if (fields.size() > 1 && fields[1] == "Tx") names.push_back(line.substr(0, eq));
+    }
+    return names;
+  }
+
+  // Whether a signal has kept its value for the ten minutes up to `at`.
+  bool SteadyBefore(const TSignalRef& s, double at) const {
+    const std::vector<TPoint>& points = plan_.Values.at(s);
+    return std::none_of(points.begin(), points.end(), [at](const TPoint& p) { return p.At > at - 600 && p.At <= at; });
+  }
+
   // A signal that keeps its value from `from` to `to`, and that value.
   double Steady(const TSignalRef& s, double from, double to) const {
     const double v = plan_.ValueAt(s, from);
@@ -309,6 +327,18 @@ class TStationRun {
   }
 
   std::string Get(const std::string& cmd) { return Reply(client_->Call("get " + cmd)); }
+
+  // The named values of the packet the engine received last, by name.
+  std::map<std::string, std::string> Received() {
+    std::map<std::string, std::string> values;
+    std::istringstream in(Get("GetListRecieve"));
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      const size_t eq = l.find('=');
+      if (eq != std::string::npos) values[l.substr(0, eq)] = l.substr(eq + 1);
+    }
+    return values;
+  }
   std::string Set(const std::string& cmd) { return Reply(client_->Call("set " + cmd)); }
 
   // The records of a report range for a report line: date, time and eleven
@@ -453,6 +483,7 @@ class StationDay : public testing::Test {
       }
       steady.CollectAlarms();
       killed.CollectAlarms();
+      received.emplace_back(steady.Seconds(), steady.Received());
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
     for (TStationRun* s : {&steady, &killed}) {
@@ -496,6 +527,28 @@ class StationDay : public testing::Test {
       ExpectNear(days[n].at(7), lines[n].V, "V");
       ExpectNear(days[n].at(8), lines[n].V20, "V20");
       ExpectNear(days[n].at(9), lines[n].M, "M");
+    }
+  }
+
+  // The temperatures the engine received are the scenario's, read by each
+  // sensor's module (RTDs and thermocouples) while it held steady; a module
+  // that did not answer gave none.
+  void ExpectTheTemperaturesAsDefined() {
+    const std::vector<std::string> names = day.Temperatures();
+    EXPECT_EQ(names.size(), 7u);
+    for (const std::string& name : names) {
+      const TSignalRef s = day.Signal(name, "t");
+      size_t compared = 0;
+      for (const auto& [at, packet] : received) {
+        const auto value = packet.find(name);
+        if (value == packet.end() || !day.SteadyBefore(s, at)) continue;
+        const std::vector<std::string> words = Words(value->second);
+        const std::optional<double> t = words.size() == 1 ? platform::ParseReal(words[0], '.') : std::nullopt;
+        if (!t) continue;
+        ++compared;
+        EXPECT_NEAR(*t, plan.ValueAt(s, at), 0.05) << name << " at " << Clock(at);
+      }
+      EXPECT_GE(compared, 10u) << name;
     }
   }
 
@@ -705,6 +758,9 @@ class StationDay : public testing::Test {
   TStationRun steady{env.path("steady"), plan};
   TStationRun killed{env.path("killed"), plan};
   std::optional<double> killedAt;
+  // The packets the undisturbed station's engine received, by the station
+  // time they were read at.
+  std::vector<std::pair<double, std::map<std::string, std::string>>> received;
   // By report line: the undisturbed station's records of each range, its
   // day record and the killed station's.
   std::map<std::pair<int, int>, std::map<std::string, TStationRun::TSlot>> records;
@@ -724,6 +780,7 @@ TEST_F(StationDay, AReportDayOnAnEmulatedStation) {
   ASSERT_NO_FATAL_FAILURE(Commission());
   ASSERT_NO_FATAL_FAILURE(RunTheDay());
   ExpectTheDayAsDefined();
+  ExpectTheTemperaturesAsDefined();
   ExpectThePartsAddUp();
   ExpectTheLinkAlarms();
   ExpectTheSilentLineLostNoPulses();

@@ -335,19 +335,26 @@ std::shared_ptr<EmulatedModule> EmulatedStation::Make(const TCfgModule& m, const
     };
     inner = rtd;
   } else if (model == "Rp3h") {
-    // Full scales and offsets of six channels, the cold junction and the type.
+    // Full scales (mV) and offsets (µV) of six channels, the cold junction
+    // and the type. A channel measures the EMF of its hot junction against
+    // the cold one, and its code is that EMF less the channel's offset, as a
+    // fraction of its full scale: what lies outside the range it measures
+    // is its lowest or highest code.
     const double junction = m.Real(12, 20);
     const TTcType type = ParseTcType(m.Columns.size() > 13 ? m.Columns[13] : "K");
     auto table = std::make_shared<TEmfConversion>();
     table->Build(BuildEmfTable(type.Letter, type.Subtype));
     auto tc = TemperatureModule::Make(model);
-    std::vector<double> scale;
-    for (size_t k = 0; k < 6; ++k) scale.push_back(m.Real(k, 80));
-    refresh = [this, tc, table, junction, scale, ref = m.Ref](int, double at) {
+    std::vector<double> scale, offset;
+    for (size_t k = 0; k < 6; ++k) {
+      scale.push_back(m.Real(k, 80));
+      offset.push_back(m.Real(k + 6, 0) / 1000);
+    }
+    refresh = [this, tc, table, junction, scale, offset, ref = m.Ref](int, double at) {
       std::vector<uint32_t> counts;
-      for (int k = 1; k <= 6; ++k) {
-        const double mv = table->TableEmf(scenario_.ValueAt({ref, k, "t"}, at)) - table->TableEmf(junction);
-        counts.push_back(Count24(mv / scale[static_cast<size_t>(k - 1)]));
+      for (size_t k = 0; k < 6; ++k) {
+        const double mv = table->TableEmf(scenario_.ValueAt({ref, static_cast<int>(k + 1), "t"}, at)) - table->TableEmf(junction);
+        counts.push_back(Count24((mv - offset[k]) / scale[k]));
       }
       tc->SetCounts(1, counts);
     };

@@ -5,8 +5,11 @@
 #include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -498,4 +502,53 @@ TEST_F(BoardLink, BoardsOfAnEmulatedStationOverItsSocket) {
 
   platform::RemoteBoardPorts(path, refused);
   EXPECT_NE(refused.find("нет связи с эмулятором плат связи " + path), std::string::npos) << refused;
+}
+
+// A program serving the boards that stops answering (stopped, hung) holds a
+// read no longer than a board's handshake waits. While it owes that reply,
+// reads give $FF and nothing is sent to it; once it has given the reply it
+// owes, messages and replies are in step again.
+TEST(BoardPorts, APeerThatStopsAnsweringHoldsAReadNoLongerThanAHandshake) {
+  testsupport::TestEnv env;
+  const std::string path = env.path("boards.sock");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::string refused;
+  std::shared_ptr<platform::PortIo> remote = platform::RemoteBoardPorts(path, refused);
+  ASSERT_EQ(refused, "");
+  const int peer = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  const timeval patience{5, 0};
+  ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  const auto pending = [peer] {
+    int n = 0;
+    ::ioctl(peer, FIONREAD, &n);
+    return n;
+  };
+
+  const long waited = ElapsedMs([&] { EXPECT_EQ(remote->PortIn(0x308), 0xFF); });
+  EXPECT_GE(waited, 290);
+  EXPECT_LT(waited, 5000);
+  EXPECT_EQ(remote->PortIn(0x30A), 0xFF);
+  remote->PortOut(0x30A, 7);
+  EXPECT_EQ(pending(), 3) << "only the first read was sent";
+
+  // It wakes: the reply it owes comes late, the next one in step.
+  char message[3];
+  ASSERT_EQ(::read(peer, message, sizeof message), 3);
+  EXPECT_EQ(std::string(message, 3), "I\x08\x03");
+  ASSERT_EQ(::write(peer, "\x12", 1), 1);
+  std::thread answer([peer] {
+    char next[3];
+    if (::read(peer, next, sizeof next) == 3 && next[1] == '\x0A') (void)!::write(peer, "\x34", 1);
+  });
+  EXPECT_EQ(remote->PortIn(0x30A), 0x34);
+  answer.join();
+  remote.reset();
+  ::close(peer);
+  ::close(listener);
 }
