@@ -59,6 +59,7 @@ TEST_F(LineFault, AFaultyLineRefusesTheReInitialisationAndTheStationGoesOn) {
   window->PageControl1->setCurrentWidget(window->TabSheet2);
   window->RPPageControl2->setCurrentWidget(window->DopSheet);
   station::DopPage& dop = window->DopBuilt();
+  Grant(true, 1);  // the line's own level re-initialises
   dop.ComboActKind->setCurrentIndex(1);
   dop.ComboModType->setCurrentIndex(0);
   ASSERT_EQ(dop.ComboModType->currentText(), "Rp2a 1");

@@ -821,7 +821,17 @@ TEST_F(QenProgram, AnOversizedCommandIsRefusedAndHoldsUpNoOtherClient) {
 // are refused, the rest served in turn with the other clients'. The
 // program's memory stays near its usual size.
 TEST_F(QenProgram, ClientsThatQueueCallsAndNeverReadHoldUpNoOther) {
+  // A sanitized program keeps every freed block aside for a while, so its
+  // resident size would count what the flood allocated, not what it keeps:
+  // this copy frees at once.
+  const char* const options = std::getenv("ASAN_OPTIONS");
+  const std::string kept = options != nullptr ? options : "";
+  ::setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
   auto qen = StartReady();
+  if (options != nullptr)
+    ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
+  else
+    ::unsetenv("ASAN_OPTIONS");
   AutoClient other(kAutoQen);
   const std::string object = other.Call("create");
   ASSERT_TRUE(object.starts_with("object "));

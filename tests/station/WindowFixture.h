@@ -67,6 +67,14 @@ class WindowFixture : public ::testing::Test {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(sheet)).center());
   }
 
+  // Rights as a check of a password of that slot gives them.
+  void Grant(bool ok, int level) {
+    window->PrlOk = ok;
+    window->PrlLevel = level;
+    Engine().D.KodParol = level;
+    window->ApplyRights();
+  }
+
   testsupport::TestEnv env;
   std::unique_ptr<TFQen> window;
 };
@@ -101,14 +109,6 @@ class PagesFixture : public WindowFixture {
   station::OperPage& Oper() { return *window->Oper; }
   TNewStrGrid& MgGrid() { return *window->MgPageBuilt().MgGrid; }
   TNewStrGrid& RpGrid() { return *window->RpPageBuilt().RpGrid; }
-
-  // Rights as a check of a password of that slot gives them.
-  void Grant(bool ok, int level) {
-    window->PrlOk = ok;
-    window->PrlLevel = level;
-    Engine().D.KodParol = level;
-    window->ApplyRights();
-  }
 
   void ShowControlPage(QWidget* sheet) {
     window->PageControl1->setCurrentWidget(window->TabSheet2);
