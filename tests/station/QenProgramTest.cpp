@@ -99,16 +99,6 @@ class QenProgram : public ::testing::Test {
     return answer;
   }
 
-  // Asks again every 20 ms until `holds` or the limit of a wait.
-  template <typename Condition>
-  static bool Await(Condition holds) {
-    for (auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
-      if (holds()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
   // Without a bus name to watch, a file the window's creation writes tells
   // that the program runs.
   static bool AwaitFile(const std::string& path) {

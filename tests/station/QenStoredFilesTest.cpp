@@ -35,15 +35,6 @@ class QenStoredFiles : public ::testing::Test {
   }
   static std::unique_ptr<ChildProcess> StartReady() { return StartServing(QEN_PROGRAM_PATH, kAutoQen); }
 
-  template <typename Condition>
-  static bool Await(Condition holds) {
-    for (auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
-      if (holds()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
   // A copy gives up its lock as it ends; the next one must not find it held.
   static bool AwaitLastCopyEnded() {
     return Await([] { return !platform::SingleInstance(kAutoQen.lockName).AnotherRuns(); });

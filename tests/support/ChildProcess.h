@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -14,6 +15,17 @@ namespace testsupport {
 // How long a test waits for an event before it calls it missing: long
 // enough for a sanitizer build on a loaded two-core machine.
 inline constexpr std::chrono::milliseconds kWait{30000};
+
+// Asks again every 20 ms until `holds` or the limit of a wait; for what
+// another process does, which sends the test no event.
+template <typename Condition>
+bool Await(Condition holds) {
+  for (auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
+    if (holds()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
 
 class ChildProcess {
  public:
