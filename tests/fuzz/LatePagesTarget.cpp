@@ -27,8 +27,6 @@
 #include <QXYSeries>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -72,16 +70,6 @@ bool StopStationClock() {
   const std::string setting = kStandingClock + std::to_string(platform::UnixNow());
   ::setenv("QEN_CLOCK", setting.c_str(), 1);
   return platform::StationClock().Scaled() && platform::StationClock().Rate() < 1e-9;
-}
-
-void EnsureWidgets() {
-  if (QCoreApplication::instance() != nullptr) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "qen-fuzz";
-  static char* argv[] = {name, nullptr};
-  static QApplication* const app = new QApplication(argc, argv);
-  (void)app;
 }
 
 // Posted events only (layouts, the engine's and the line's messages, deferred
@@ -247,8 +235,9 @@ void Step(TFQen& window, uint8_t step, const std::string& text) {
     case 13:  // a line of the alarm list
       window.QenCalc1->NotifyAlarmLine(platform::FromCp1251(text));
       break;
-    case 14:  // the result of a password check: the slot found, -1 none
-      window.CheckedParol(with - 1, with - 1);
+    case 14:  // the result of a password check: up to 10 the slot found (-1 none) for its own code, then
+              // slots 0..4 found for code 9
+      window.CheckedParol(with <= 10 ? with - 1 : 9, with <= 10 ? with - 1 : with - 11);
       break;
     case 15: window.PostRefreshCode(1); break;
     default: Click(window, what); break;
@@ -260,44 +249,15 @@ bool TakesText(uint8_t step) { return (step & 15) >= 10 && (step & 15) <= 13; }
 
 // ---- Where the files land ------------------------------------------------------------------
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Every entry below a folder: a regular file as its bytes, else its kind.
-std::map<std::string, std::string> Tree(const fs::path& folder) {
-  std::map<std::string, std::string> tree;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const fs::path& p = it->path();
-    if (it->is_symlink(ec)) tree[p.string()] = "\1link " + fs::read_symlink(p, ec).string();
-    else if (it->is_regular_file(ec)) tree[p.string()] = ReadAll(p);
-    else tree[p.string()] = "\1folder";
-  }
-  return tree;
-}
-
-// The sandbox but the station's root.
-std::map<std::string, std::string> Outside() {
-  std::map<std::string, std::string> outside;
-  for (const auto& entry : fs::directory_iterator(Sandbox()))
-    if (entry.path().filename() != "root")
-      for (auto& [path, what] : Tree(entry.path())) outside[path] = what;
-  return outside;
-}
-
 // The files a window leaves, checked: nothing outside the root changed, no
 // stored file (one of the input's) became a folder or a link.
-std::map<std::string, std::string> CheckFiles(const std::map<std::string, std::string>& before,
-                                              const std::map<std::string, std::string>& outside) {
-  Check(Outside() == outside, "a window wrote outside the station's root");
-  std::map<std::string, std::string> after = Tree(platform::QenRoot());
-  for (const auto& [path, bytes] : before) {
-    if (bytes.starts_with('\1')) continue;
+TTree CheckFiles(const TTree& before, const TTree& outside) {
+  Check(OutsideRoot() == outside, "a window wrote outside the station's root");
+  TTree after = Tree(platform::QenRoot());
+  for (const auto& [path, entry] : before) {
+    if (entry.front() != kFileEntry) continue;
     const auto found = after.find(path);
-    Check(found == after.end() || !found->second.starts_with('\1'), "a stored file became a folder or a link");
+    Check(found == after.end() || found->second.front() == kFileEntry, "a stored file became a folder or a link");
   }
   return after;
 }
@@ -305,13 +265,13 @@ std::map<std::string, std::string> CheckFiles(const std::map<std::string, std::s
 // One twin through the steps: its readouts after each, and the files it leaves.
 struct TRun {
   std::vector<TReadout> Readouts;
-  std::map<std::string, std::string> Files;
+  TTree Files;
 };
 
 TRun RunTwin(const std::vector<std::string>& parts, bool early) {
   WriteFiles(parts);
   const auto before = Tree(platform::QenRoot());
-  const auto outside = Outside();
+  const auto outside = OutsideRoot();
   TRun run;
   {
     TFQen window;

@@ -436,8 +436,9 @@ write("saves", "nothing-fits", bytes([0, 0, 3, 12, 4, 0, 5, 1, 2, 1, 4, 0]))
 
 # ---- latepages: NUL-separated: the steps (LatePagesTarget.cpp; a byte each,
 # the low four bits what: 0-9 a click on the tab of a sheet, 10 a packet, 11
-# the line's answers, 12 a request, 13 an alarm line, 14 a password result of
-# slot (high four bits) - 1, 15 a full refresh), final.ini, SndList.txt, a WAV
+# the line's answers, 12 a request, 13 an alarm line, 14 a password result (the high
+# four bits up to 10: slot bits - 1 for its own code; above: slot bits - 11 for
+# code 9), 15 a full refresh), final.ini, SndList.txt, a WAV
 # file (c:\Fel\Qen\Snd\alarm.wav), three stored files (their first byte picks
 # which), then the texts the steps take in turn.
 TAB1, TAB2, TAB3, NAKOP, MGN, TREND, SOOB, OBMEN, DOP, ZVUK = range(10)
