@@ -172,11 +172,12 @@ std::string ReadControl(const QWidget& w) {
   return {};
 }
 
-// The pages made late that the window has made, each as the lines of its
-// controls that show something, and the status line.
+// The pages made late that the window has made (of those `only` holds, when
+// given), each as the lines of its controls that show something, and the
+// status line.
 using TReadout = std::map<std::string, std::vector<std::string>>;
 
-TReadout Read(const TFQen& window) {
+TReadout Read(const TFQen& window, const TReadout* only) {
   const std::pair<const char*, const QWidget*> pages[] = {
       {"Накопленные", window.RpPage}, {"Мгновенные", window.MgPage}, {"Тренды", window.Trend},
       {"Константы", window.Const},    {"Сообщения", window.Soob},    {"Обмен", window.Obmen},
@@ -184,7 +185,7 @@ TReadout Read(const TFQen& window) {
   };
   TReadout readout = {{"status", {Text(window.StatusBar->currentMessage())}}};
   for (const auto& [name, page] : pages) {
-    if (page == nullptr) continue;
+    if (page == nullptr || (only != nullptr && !only->contains(name))) continue;
     std::vector<std::string>& lines = readout[name];
     for (const QWidget* control : page->findChildren<QWidget*>()) {
       if (!control->isVisibleTo(page)) continue;  // the lists of combo boxes, made when first opened
@@ -268,7 +269,10 @@ struct TRun {
   TTree Files;
 };
 
-TRun RunTwin(const std::vector<std::string>& parts, bool early) {
+// The twin whose pages are made late, or (given the late twin's run) the
+// one whose pages were made at once, read where the late twin had its pages.
+TRun RunTwin(const std::vector<std::string>& parts, const TRun* late) {
+  const bool early = late != nullptr;
   WriteFiles(parts);
   const auto before = Tree(platform::QenRoot());
   const auto outside = OutsideRoot();
@@ -289,7 +293,10 @@ TRun RunTwin(const std::vector<std::string>& parts, bool early) {
     }
     window.show();
     Deliver();
-    run.Readouts.push_back(Read(window));
+    const auto read = [&] {
+      run.Readouts.push_back(Read(window, early ? &late->Readouts[run.Readouts.size()] : nullptr));
+    };
+    read();
     const std::string& steps = parts[0];
     std::size_t text = kFirstText;
     for (std::size_t i = 0; i < steps.size() && i < kSteps; ++i) {
@@ -297,7 +304,7 @@ TRun RunTwin(const std::vector<std::string>& parts, bool early) {
       const bool takes = TakesText(step);
       Step(window, step, takes && text < parts.size() ? parts[text] : std::string());
       if (takes) ++text;
-      run.Readouts.push_back(Read(window));
+      read();
     }
   }
   Deliver();
@@ -342,8 +349,8 @@ int LatePages(const uint8_t* data, std::size_t size) {
   }
   EnsureWidgets();
   const std::vector<std::string> parts = Parts(data, size, kFirstText + kTexts);
-  const TRun late = RunTwin(parts, false);
-  const TRun early = RunTwin(parts, true);
+  const TRun late = RunTwin(parts, nullptr);
+  const TRun early = RunTwin(parts, &late);
   CheckSame(late, early);
   return 0;
 }
