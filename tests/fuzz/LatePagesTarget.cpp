@@ -142,14 +142,16 @@ std::string ReadControl(const QWidget& w) {
     return "button " + Text(button->text()) + (button->isChecked() ? " checked" : "") + Editing(w);
   if (const auto* combo = qobject_cast<const QComboBox*>(&w))
     return "combo " + Text(combo->currentText()) + " of " + std::to_string(combo->count()) + Editing(w);
-  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&w)) return "spin " + Text(spin->text()) + Editing(w);
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&w))
+    return "spin " + Text(spin->text()) + (spin->isReadOnly() ? " read-only" : "") + Editing(w);
   if (const auto* memo = qobject_cast<const QPlainTextEdit*>(&w)) {
     std::string line = "memo " + Text(memo->toPlainText()) + (memo->isReadOnly() ? " read-only" : "") + Editing(w);
     if (memo->isVisible()) line += " foot " + LastVisibleLine(*memo);
     return line;
   }
   if (const auto* grid = qobject_cast<const TNewStrGrid*>(&w)) {
-    std::string line = "grid " + std::to_string(grid->Options()) + Editing(w) + " " + Text(grid->FontColor().name());
+    std::string line = "grid " + std::to_string(grid->Options()) + Editing(w) + " " + Text(grid->FontColor().name()) +
+                       " " + Text(grid->SelectColor().name());
     for (int row = 0; row < grid->RowCount(); ++row)
       for (int col = 0; col < grid->ColCount(); ++col) line += "|" + Text(grid->Cells(col, row));
     return line;
