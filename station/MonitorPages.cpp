@@ -43,7 +43,7 @@ station::ObmenPage& TFQen::ObmenBuilt() {
   Obmen->ShowSettings();
   // The traffic of the latest cycle and request, as the memos would show it.
   for (const int v : {0, 1}) Obmen->ShowLamExchange(v, LamTraffic);
-  Obmen->ApplyRights(ShownRights, EditColor, ViewColor);
+  ReplayRights(*Obmen);
   return *Obmen;
 }
 
@@ -54,7 +54,7 @@ station::DopPage& TFQen::DopBuilt() {
   PlaceLatePage(DopSheet, Dop);
   Dop->FillModTypes();
   Dop->PathsSetUp();
-  Dop->ApplyRights(ShownRights, EditColor, ViewColor);
+  ReplayRights(*Dop);
   return *Dop;
 }
 
@@ -63,7 +63,7 @@ station::SoundPage& TFQen::ZvukBuilt() {
   Zvuk = new station::SoundPage(*Sounds, [this] { return Rights(); });
   PlaceLatePage(ZvukSheet, Zvuk);
   Zvuk->SoundGridSetUp();
-  Zvuk->ApplyRights(ShownRights, EditColor, ViewColor);
+  ReplayRights(*Zvuk);
   return *Zvuk;
 }
 
@@ -72,7 +72,7 @@ station::SoobPage& TFQen::SoobBuilt() {
   Soob = new station::SoobPage(*QenCalc1, [this] { return Rights(); });
   PlaceLatePage(SoobSheet, Soob);
   connect(Soob, &station::SoobPage::PrintClicked, this, &TFQen::SoobPrintButtonClick);
-  Soob->ApplyRights(ShownRights, EditColor, ViewColor);
+  ReplayRights(*Soob);
   // The messages start on the alarm list, shown at once.
   Soob->ShowMessages();
   return *Soob;

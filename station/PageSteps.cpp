@@ -64,7 +64,7 @@ station::MgnDataPage& TFQen::MgPageBuilt() {
   connect(MgPage, &station::MgnDataPage::Accepted, StatusBar, &QStatusBar::clearMessage);
   MgPage->SetUp(CntLines);
   MgPage->Refresh();
-  MgPage->ApplyRights(ShownRights, EditColor, ViewColor);
+  ReplayRights(*MgPage);
   return *MgPage;
 }
 
@@ -108,7 +108,7 @@ station::ConstPage& TFQen::ConstBuilt() {
   Const->Refresh(QenCalc1->GetCstSum(22), QenCalc1->GetCstSum(23));
   Const->SetUp(CntLines);
   Const->ShowKdTpr(0);
-  Const->ApplyRights(ShownRights, EditColor, ViewColor);
+  ReplayRights(*Const);
   return *Const;
 }
 
@@ -229,6 +229,7 @@ void TFQen::ApplyRights() {
 }
 
 void TFQen::ShowRights() {
+  RightsPasses.Add(ShownRights);
   if (Const != nullptr) Const->ApplyRights(ShownRights, EditColor, ViewColor);
   if (MgPage != nullptr) MgPage->ApplyRights(ShownRights, EditColor, ViewColor);
   if (Soob != nullptr) Soob->ApplyRights(ShownRights, EditColor, ViewColor);

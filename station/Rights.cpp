@@ -1,5 +1,7 @@
 #include "station/Rights.h"
 
+#include <algorithm>
+
 namespace station {
 
 bool Allows(const TRights& Rights, TRight Right) {
@@ -48,6 +50,11 @@ TGrant Grant(const TRights& Rights, TControls Controls) {
 bool MgGridEditable(const TRights& Rights) {
   return Grant(Rights, TControls::EditGrids) == TGrant::Granted ||
          Grant(Rights, TControls::MgGridHigh) == TGrant::Granted;
+}
+
+void TRightsPasses::Add(const TRights& Rights) {
+  std::erase(passes_, Rights);
+  passes_.push_back(Rights);
 }
 
 }  // namespace station

@@ -1,6 +1,8 @@
 #pragma once
 // What an operator may do in the station window, by the password accepted.
 // Every page asks here; no page compares levels itself.
+#include <vector>
+
 namespace station {
 
 // The accepted password: PrlOk once one is accepted (or granted by the
@@ -9,6 +11,7 @@ namespace station {
 struct TRights {
   bool PrlOk = false;
   int PrlLevel = 0;
+  bool operator==(const TRights&) const = default;
 };
 
 // The rights an emptied password leaves: those the pages show from the start.
@@ -69,6 +72,22 @@ enum class TControls {
 };
 
 TGrant Grant(const TRights& Rights, TControls Controls);
+
+// The rights passes the pages have been through, for a page made later:
+// where a pass leaves controls as they are, they show what the passes
+// before it set. Each rights once, in the order of its latest pass: a pass
+// sets every control it does not leave as it is, and the same pass again
+// sets them all alike, so an earlier one of the same rights counts no more.
+class TRightsPasses {
+ public:
+  // The pass every page starts with.
+  TRightsPasses() : passes_{kWithdrawn} {}
+  void Add(const TRights& Rights);
+  const std::vector<TRights>& Passes() const { return passes_; }
+
+ private:
+  std::vector<TRights> passes_;
+};
 
 // The instantaneous grid is drawn in the colour of editable controls.
 bool MgGridEditable(const TRights& Rights);

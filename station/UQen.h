@@ -165,9 +165,11 @@ class TFQen : public QWidget, public platform::AutomationTarget {
 
   // ---- Window state ----------------------------------------------------------------------
   bool Closing = false;
-  // The rights the pages show, also a page made later: withdrawn until a
-  // password check gives others.
+  // The rights the pages show: withdrawn until a password check gives
+  // others; and the passes that led there, which a page made later goes
+  // through in turn.
   station::TRights ShownRights = station::kWithdrawn;
+  station::TRightsPasses RightsPasses;
   // The line's traffic as the exchange memos show it, also before they are made.
   station::TLamTraffic LamTraffic;
   QColor EditColor;  // controls that may be edited
@@ -305,6 +307,11 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   void AttachScaling();
   // ShownRights on every page made.
   void ShowRights();
+  // A page made later through the rights passes so far.
+  template <class Page>
+  void ReplayRights(Page& P) {
+    for (const station::TRights& Pass : RightsPasses.Passes()) P.ApplyRights(Pass, EditColor, ViewColor);
+  }
   // The password panel closed beside its button.
   void PlaceClosedPanel();
   // The button's place in the window.

@@ -9,12 +9,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #ifdef __x86_64__
@@ -187,7 +189,45 @@ void EnsureApplication() {
   static QCoreApplication app(argc, argv);
 }
 
+void EnsureWidgets() {
+  if (QCoreApplication::instance() != nullptr) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "qen-fuzz";
+  static char* argv[] = {name, nullptr};
+  static QApplication* const app = new QApplication(argc, argv);
+  (void)app;
+}
+
 void DrainEvents() { QCoreApplication::sendPostedEvents(); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TTree Tree(const std::string& folder) {
+  TTree tree;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string path = it->path().string();
+    if (it->is_symlink(ec))
+      tree[path] = kLinkEntry + fs::read_symlink(it->path(), ec).string();
+    else if (it->is_regular_file(ec))
+      tree[path] = kFileEntry + ReadAll(path);
+    else
+      tree[path] = std::string(1, kOtherEntry);
+  }
+  return tree;
+}
+
+TTree OutsideRoot() {
+  TTree outside;
+  for (const auto& entry : fs::directory_iterator(Sandbox()))
+    if (entry.path().filename() != "root") outside.merge(Tree(entry.path().string()));
+  return outside;
+}
 
 std::vector<std::string> Parts(const uint8_t* data, std::size_t size, std::size_t count) {
   std::vector<std::string> parts(count);

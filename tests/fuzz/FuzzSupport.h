@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,24 @@ void ClearSandbox();
 
 // A QCoreApplication for the components that post themselves events.
 void EnsureApplication();
+// A QApplication for the window's targets, on the offscreen platform. It is
+// never destroyed: at the process's end the toolkit's own statics go before it.
+void EnsureWidgets();
 // Runs the events posted so far (deferred cycles, front-end messages).
 void DrainEvents();
 
 // The parts of an input separated by NUL bytes; missing parts are empty.
 std::vector<std::string> Parts(const uint8_t* data, std::size_t size, std::size_t count);
+
+// A file's bytes; none when it cannot be read.
+std::string ReadAll(const std::string& path);
+// Every entry below a folder by its path: its kind (a character) and what
+// it holds: a regular file its bytes, a link where it points.
+inline constexpr char kFileEntry = 'f', kLinkEntry = 'l', kOtherEntry = 'd';
+using TTree = std::map<std::string, std::string>;
+TTree Tree(const std::string& folder);
+// The entries of the sandbox outside the station's root.
+TTree OutsideRoot();
 
 // A broken property: prints what and aborts, so the fuzzer keeps the input.
 void Check(bool holds, const char* what);

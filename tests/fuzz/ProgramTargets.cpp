@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -44,11 +43,6 @@ std::vector<std::string> Pieces(const uint8_t* data, std::size_t size, std::size
     start = end + 1;
   }
   return pieces;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The words the bus makes of an Exec value: the key-file escapes undone

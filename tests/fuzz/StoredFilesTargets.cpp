@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,35 +37,6 @@ constexpr char kCfgFolder[] = "c:\\Fel\\Lam\\CfgQen\\";
 const char* const kStateFiles[] = {qen::kQenConstBin,    qen::kQenOtchetBin,   qen::kQenRepDataBin,
                                    qen::kExtCnstBin,     qen::kQenIzmenBin,    qen::kQenAlarmBin,
                                    qen::kQenPathFileTxt, qen::kQenAliasPrtTxt, "c:\\Fel\\Qen\\QenRepData.sum"};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Every entry below a folder: its kind and, for a regular file, its bytes;
-// a link as where it points.
-std::map<std::string, std::string> Tree(const fs::path& folder) {
-  std::map<std::string, std::string> tree;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const fs::path& p = it->path();
-    if (it->is_symlink(ec)) tree[p.string()] = "link " + fs::read_symlink(p, ec).string();
-    else if (it->is_regular_file(ec)) tree[p.string()] = ReadAll(p);
-    else tree[p.string()] = "folder";
-  }
-  return tree;
-}
-
-// The sandbox but the station's root: nothing below it may change.
-std::map<std::string, std::string> Outside() {
-  std::map<std::string, std::string> outside;
-  for (const auto& entry : fs::directory_iterator(Sandbox()))
-    if (entry.path().filename() != "root")
-      for (auto& [path, what] : Tree(entry.path())) outside[path] = what;
-  return outside;
-}
 
 // One engine and one module-line front end for every input, as the
 // program has them.
@@ -135,7 +104,7 @@ int PathCommands(const uint8_t* data, std::size_t size) {
     const std::string path = platform::MapPath(file);
     if (fs::is_regular_file(fs::symlink_status(path))) kept[path] = ReadAll(path);
   }
-  const auto outside = Outside();
+  const auto outside = OutsideRoot();
   for (const std::string& part : Parts(data + 1, size - 1, 16)) {
     if (part.empty()) continue;
     const std::string command = kPathCommands[static_cast<uint8_t>(part[0]) % std::size(kPathCommands)] + part.substr(1);
@@ -153,7 +122,7 @@ int PathCommands(const uint8_t* data, std::size_t size) {
   }
   DrainEvents();
   rig.Lam.reset();
-  Check(Outside() == outside, "a command wrote outside the station's root");
+  Check(OutsideRoot() == outside, "a command wrote outside the station's root");
   for (const auto& [path, bytes] : kept)
     Check(fs::is_regular_file(fs::symlink_status(path)) && ReadAll(path) == bytes,
           "a command replaced a file the station keeps");

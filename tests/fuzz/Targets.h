@@ -82,6 +82,16 @@ int PathCommands(const uint8_t* data, std::size_t size);
 // acknowledged is on disk.
 int Saves(const uint8_t* data, std::size_t size);
 
+// The pages the window makes when first clicked open, fed the outside data
+// they show: "final.ini" with its sound choices, SndList.txt, a WAV file,
+// stored files of the engine, and the steps (tab clicks, packets of named
+// values, the line's answers and requests, alarm lines, password results)
+// with their texts (LatePagesTarget.cpp). After every step each page made
+// late reads as in a twin window whose pages were made at once; both twins
+// leave the same files, nothing outside the root, no stored file turned
+// into a folder or a link.
+int LatePages(const uint8_t* data, std::size_t size);
+
 struct TTarget {
   const char* Name;
   TEntry Entry;
@@ -95,6 +105,7 @@ inline constexpr TTarget kTargets[] = {
     {"counters", Counters},   {"models", Models},     {"service", Service},
     {"switches", Switches},   {"boardsocket", BoardSocket}, {"finalini", FinalIni},
     {"siblings", Siblings},   {"paths", PathCommands}, {"saves", Saves},
+    {"latepages", LatePages},
 };
 
 }  // namespace fuzz

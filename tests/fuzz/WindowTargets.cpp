@@ -43,18 +43,6 @@ extern char** environ;
 namespace fuzz {
 namespace {
 
-// A QApplication for the window, on the offscreen platform. It is never
-// destroyed: at the process's end the toolkit's own statics go before it.
-void EnsureWidgets() {
-  if (QCoreApplication::instance() != nullptr) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "qen-fuzz";
-  static char* argv[] = {name, nullptr};
-  static QApplication* const app = new QApplication(argc, argv);
-  (void)app;
-}
-
 // The window from "final.ini", shown, and destroyed, which writes the file again.
 void OpenAndClose() {
   TFQen window;

@@ -118,14 +118,16 @@ file_seed(0, "const", bytes(consts))
 file_seed(0, "const-older", bytes(consts[:12154]))
 file_seed(1, "otchet", b"".join(struct.pack("<12d", 46037.4 + k / 24, 46037.4, 20, 0.3, 10, 850, 850, 6, 6, 5.1,
                                             6, 5.1) for k in range(129)))
-file_seed(2, "repdata", b"".join(struct.pack("<d", 46037.0 - s / 24) + b"".join(
+REPDATA = b"".join(struct.pack("<d", 46037.0 - s / 24) + b"".join(
     struct.pack("<16d", *([20.0, 0.3, 10, 850, 850, 100, 85, 2, 2, 1.7, 3600, 5] + [0.0] * 4)) for _ in range(14))
-    for s in range(187)))
+    for s in range(187))
+file_seed(2, "repdata", REPDATA)
 file_seed(3, "tekrepd", b"".join(struct.pack("<d", 46037.41) + b"\x00" * (14 * 128) for _ in range(6)))
 file_seed(4, "madeimpprb", struct.pack("<diHHH", 7, 1, 2026, 1, 15))
 file_seed(5, "extcnst", struct.pack("<ii", 2, 1))
 file_seed(6, "izmen", stream(crlf(["Номер СИКН:  1.   42.   Код: 3  15.01.2026 09:00:00"])))
-file_seed(7, "alarm", stream(crlf(["Повторный запуск комплекса!   15.01.2026 09:00:00", "Err 1"])))
+ALARMS = stream(crlf(["Повторный запуск комплекса!   15.01.2026 09:00:00", "Err 1"]))
+file_seed(7, "alarm", ALARMS)
 file_seed(8, "pathfile", cp1251(crlf(["c:\\Fel\\Lam\\CfgQen\\", "c:\\Fel\\Qen\\Trend\\Arhiv\\", "c:\\Db\\",
                                        "c:\\Fel\\Qen\\Otchet\\Arhiv\\", ""])))
 file_seed(9, "aliasprt", cp1251(crlf(["Принтер 1", "Printer 2"])))
@@ -431,3 +433,45 @@ write("paths", "dangling-links", path_commands(0x25, [
 write("saves", "limit-at-the-hour", bytes([0, 100, 3, 7, 4, 0, 5, 2, 4, 0, 1, 0, 4, 0]))
 write("saves", "faults-between-saves", bytes([3, 9, 2, 0, 4, 0, 2, 9, 4, 0, 2, 18, 3, 11, 4, 0, 2, 27, 4, 0, 5, 61]))
 write("saves", "nothing-fits", bytes([0, 0, 3, 12, 4, 0, 5, 1, 2, 1, 4, 0]))
+
+# ---- latepages: NUL-separated: the steps (LatePagesTarget.cpp; a byte each,
+# the low four bits what: 0-9 a click on the tab of a sheet, 10 a packet, 11
+# the line's answers, 12 a request, 13 an alarm line, 14 a password result (the high
+# four bits up to 10: slot bits - 1 for its own code; above: slot bits - 11 for
+# code 9), 15 a full refresh), final.ini, SndList.txt, a WAV
+# file (c:\Fel\Qen\Snd\alarm.wav), three stored files (their first byte picks
+# which), then the texts the steps take in turn.
+TAB1, TAB2, TAB3, NAKOP, MGN, TREND, SOOB, OBMEN, DOP, ZVUK = range(10)
+PACKET_STEP, ANSWERS_STEP, REQUEST_STEP, ALARM_STEP, REFRESH_STEP = 10, 11, 12, 13, 15
+
+
+def slot(n):
+    return 14 | (n + 1) << 4
+
+
+def late_pages(steps, ini=b"", snd=b"", wav=b"", stored=(), texts=()):
+    stored = list(stored) + [b""] * (3 - len(stored))
+    # A step never reads NUL, which ends the steps: the click on the first tab is 16.
+    return b"\x00".join([bytes(s or 16 for s in steps), ini, snd, wav] + stored + list(texts))
+
+
+SOUNDS_INI = cp1251(crlf(["[Form]", "Left=0", "Top=0", "Width=1366", "Height=768", "N_RB_Checked=1",
+                          "SndGr_fwav1=c:\\Fel\\Qen\\Snd\\alarm.wav", "SndGr_yn1=Да", "SndGr_cnt1=2",
+                          "SndGr_fwav4=c:\\Fel\\Qen\\Snd\\alarm.wav", "SndGr_yn4=Да", "SndGr_cnt4=x",
+                          "SndGr_fwav7=c:\\Fel\\Qen\\Snd\\none.wav", "SndGr_yn7=Нет"]))
+write("latepages", "every-tab", late_pages(range(10)))
+write("latepages", "data-then-tabs", late_pages(
+    [PACKET_STEP, REFRESH_STEP, NAKOP, MGN, slot(0), TREND, ALARM_STEP, SOOB, TAB3, PACKET_STEP, TAB2, SOOB],
+    texts=[cp1251(PACKET), cp1251("Тревога: давление"), cp1251(PACKET)]))
+write("latepages", "sounds", late_pages([REFRESH_STEP, ZVUK, slot(2), TAB1, TAB2, DOP, ZVUK], ini=SOUNDS_INI,
+                                        snd=cp1251(crlf(["c:\\Fel\\Qen\\Snd\\old.wav"])),
+                                        wav=riff(chunk(b"fmt ", FMT), chunk(b"data", bytes(16000)))))
+write("latepages", "stored-files", late_pages(
+    [NAKOP, TREND, SOOB, TAB3, TAB2, MGN], stored=[bytes([0]) + bytes(consts), bytes([2]) + REPDATA,
+                                                   bytes([7]) + ALARMS]))
+write("latepages", "exchange", late_pages(
+    [ANSWERS_STEP, REQUEST_STEP, OBMEN, ANSWERS_STEP, REQUEST_STEP, TAB1, ANSWERS_STEP, TAB2],
+    stored=[bytes([13]) + cp1251(SISTEM)],
+    texts=[cp1251(ANSWERS), cp1251(OUTPUTS), cp1251(ANSWERS), b"SetOut 1", cp1251(ANSWERS)]))
+write("latepages", "rights-first", late_pages(
+    [slot(3), TAB3, TAB2, MGN, SOOB, DOP, slot(-1), OBMEN, ZVUK, slot(0), TAB3, NAKOP]))

@@ -24,6 +24,8 @@
 #include "engine/ParolHash.h"
 #include "station/ParolCheck.h"
 #include "station/pages/ConstPage.h"
+#include "station/pages/DopPage.h"
+#include "station/pages/ObmenPage.h"
 #include "station/pages/PasswordPanel.h"
 #include "tests/station/WindowFixture.h"
 
@@ -205,6 +207,39 @@ TEST_F(PasswordTest, EveryPageStartsWithTheRightsWithdrawn) {
   TypeParol(1, "");
   ASSERT_FALSE(window->PrlOk);
   EXPECT_EQ(LooksOf(window->PageControl1), start);
+}
+
+// A password of a level above what some controls need leaves them as the
+// checks before it set them: withdrawn, as the rights start. A page first
+// shown after such a check looks as a page made at once and taken through
+// the same checks.
+TEST_F(PasswordTest, APageFirstShownAfterAPasswordLooksAsOneMadeAtOnce) {
+  const auto looksAfterPassword = [this](bool madeAtOnce) {
+    Restart();
+    HoldLine();
+    Engine().SetChangeParol(3, "owner3");
+    ShowWindow();
+    if (madeAtOnce) {
+      window->ConstBuilt();
+      window->ObmenBuilt();
+      window->DopBuilt();
+    }
+    TypeParol(3, "owner3");  // level 3: the station number and the line data stay as they are
+    EXPECT_TRUE(window->PrlOk);
+    ClickTab(window->PageControl1, window->TabSheet3);
+    ClickTab(window->PageControl1, window->TabSheet2);
+    ClickTab(window->RPPageControl2, window->ObmenSheet);
+    ClickTab(window->RPPageControl2, window->DopSheet);
+    std::vector<std::tuple<std::string, bool, bool, QRgb, QRgb>> looks;
+    for (const QWidget* page : std::initializer_list<const QWidget*>{window->Const, window->Obmen, window->Dop})
+      for (const auto& [w, kind, enabled, input, text, selection] : LooksOf(page))
+        looks.emplace_back(kind, enabled, input, text, selection);
+    EXPECT_TRUE(window->Const->NomerQenEdit->isReadOnly()) << madeAtOnce;
+    EXPECT_TRUE(window->Const->ZavNomerTprEdit->isReadOnly()) << madeAtOnce;
+    return looks;
+  };
+  const auto atOnce = looksAfterPassword(true);
+  EXPECT_EQ(looksAfterPassword(false), atOnce);
 }
 
 TEST_F(PasswordTest, TheWindowClosesOnceAPasswordIsAccepted) {
