@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QtGlobal>
 #include <string>
 #include <utility>
 
@@ -26,6 +27,13 @@ int main(int argc, char* argv[]) {
   // pages (a page fault each 4 kB) on the next call.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  // The charts' axes read their label format with one regular expression,
+  // a few times a refresh. Compiled to machine code, it would bring the
+  // expression compiler's code (some hundreds of kB) and a block of
+  // executable memory into the program for good; interpreted, it costs
+  // neither, and a handful of matches a refresh need no compiled code. A
+  // setting of the user's stands.
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT")) qputenv("QT_ENABLE_REGEXP_JIT", "0");
   // The link boards' ports, when the program file holds CAP_SYS_RAWIO;
   // without them a board link reports its board as not installed, and the
   // first one to open says why on standard error.

@@ -75,11 +75,11 @@ class TBenchLine {
 
 void Cycle() { prbr32::PollCycle(); }
 
-void Report(benchmark::State& state, TBenchLine& line, size_t bytes) {
-  const double cycles = static_cast<double>(state.iterations());
+void Report(benchmark::State& state, TBenchLine& line, const TLineTraffic& traffic) {
+  const double cycles = static_cast<double>(traffic.cycles);
   state.counters["channels"] = kChannels;
   state.counters["lines/cycle"] = static_cast<double>(line.lines) / cycles;
-  state.counters["bytes/cycle"] = static_cast<double>(bytes) / cycles;
+  state.counters["bytes/cycle"] = static_cast<double>(traffic.bytes) / cycles;
 }
 
 void BM_CounterCycleAtOnce(benchmark::State& state) {
@@ -91,7 +91,7 @@ BENCHMARK(BM_CounterCycleAtOnce)->Unit(benchmark::kMillisecond)->UseManualTime()
 void BM_CounterCycleAtLineRate(benchmark::State& state) {
   const auto baud = static_cast<int>(state.range(0));
   TBenchLine line;
-  Report(state, line, RunAtLineRate(state, line.emu, baud, Cycle));
+  Report(state, line, RunAtLineRate(state, line.emu, baud, Cycle, nullptr, [&] { line.lines = 0; }));
   state.SetLabel(std::to_string(baud) + " baud");
 }
 BENCHMARK(BM_CounterCycleAtLineRate)->Arg(4800)->Arg(19200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

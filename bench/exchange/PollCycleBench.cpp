@@ -76,11 +76,11 @@ class TBenchLine {
 
 void Cycle() { prbr32::PollCycle(); }
 
-void Report(benchmark::State& state, TBenchLine& line, size_t bytes) {
-  const double cycles = static_cast<double>(state.iterations());
+void Report(benchmark::State& state, TBenchLine& line, const TLineTraffic& traffic) {
+  const double cycles = static_cast<double>(traffic.cycles);
   state.counters["modules"] = static_cast<double>(std::size(kModels) * kModulesPerModel);
   state.counters["lines/cycle"] = static_cast<double>(line.lines) / cycles;
-  state.counters["bytes/cycle"] = static_cast<double>(bytes) / cycles;
+  state.counters["bytes/cycle"] = static_cast<double>(traffic.bytes) / cycles;
 }
 
 void BM_PollCycleAtOnce(benchmark::State& state) {
@@ -109,7 +109,7 @@ void BM_PollCycleNoExchange(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
       },
       1);
-  Report(state, line, 0);
+  Report(state, line, {0, state.iterations()});
 }
 BENCHMARK(BM_PollCycleNoExchange)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
@@ -118,20 +118,28 @@ BENCHMARK(BM_PollCycleNoExchange)->Unit(benchmark::kMicrosecond)->UseManualTime(
 void BM_PollCycle(benchmark::State& state) {
   const int modules = static_cast<int>(state.range(0)), baud = static_cast<int>(state.range(1));
   TBenchLine line(modules, baud);
-  Report(state, line, RunAtLineRate(state, line.emu, baud, Cycle, &line.modules));
+  const TLineTraffic traffic = RunAtLineRate(state, line.emu, baud, Cycle, &line.modules, [&] { line.lines = 0; });
+  Report(state, line, traffic);
   state.counters["modules"] = modules;
   state.SetLabel(std::to_string(modules) + " modules, " + std::to_string(baud) + " baud, " +
-                 std::to_string(state.iterations()) + " cycles");
+                 std::to_string(traffic.cycles) + " cycles");
 }
 
 // A cycle of 224 modules at 4800 baud takes seconds: it runs once, the
-// others a few times.
+// others a few times; the shorter cycles of the faster lines in more rounds,
+// whose ratios scatter more.
+int PollCycleRounds(int modules, int baud) {
+  if (baud == 4800) return modules == 224 ? 1 : 3;
+  if (modules == 224) return 3;
+  return baud == 115200 ? 20 : 10;
+}
+
 const bool kPollCyclesRegistered = [] {
   for (const int baud : {4800, 19200, 115200})
     for (const int modules : {1, 8, 32, 224})
       benchmark::RegisterBenchmark("BM_PollCycle", BM_PollCycle)
           ->Args({modules, baud})
-          ->Iterations(baud == 4800 && modules == 224 ? 1 : baud == 115200 && modules < 224 ? 20 : 3)
+          ->Iterations(PollCycleRounds(modules, baud))
           ->Unit(benchmark::kMillisecond)
           ->UseManualTime();
   return true;

@@ -314,7 +314,8 @@ QWidget* TPlainWindow::CopyChart(QChartView& source, QWidget& page) {
       Bind([xy] { return QVariant::fromValue(xy->points()); },
            [line](const QVariant& v) { line->replace(v.value<QList<QPointF>>()); }, 0, static_cast<int>(xy->count()));
     } else if (auto* area = qobject_cast<QAreaSeries*>(series)) {
-      auto* upper = new QLineSeries;
+      // The area does not own its line; the chart does.
+      auto* upper = new QLineSeries(chart);
       const QLineSeries* fromUpper = area->upperSeries();
       upper->replace(fromUpper->points());
       chart->addSeries(new QAreaSeries(upper));

@@ -10,8 +10,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,18 +95,24 @@ std::string RequestsOf(const testsupport::ModuleEmulator& emu, F cycle) {
   return emu.Received().substr(before);
 }
 
+// The line's traffic of the timed cycles: the bytes both ways, and how many
+// cycles ran.
+struct TLineTraffic {
+  std::size_t bytes = 0;
+  int64_t cycles = 0;
+};
+
 // The benchmark's loop for `cycle` answered at once, beside the bare round
 // trips of the frames of a first cycle, which is not timed (`counting` runs
-// after it). For benchmarks registered with UseManualTime(). Returns the
-// bytes of the timed cycles.
+// after it). For benchmarks registered with UseManualTime().
 template <class F, class Counting>
-std::size_t RunAtOnce(benchmark::State& state, testsupport::ModuleEmulator& emu, const TAttachedModules& modules,
-                      F cycle, Counting counting) {
+TLineTraffic RunAtOnce(benchmark::State& state, testsupport::ModuleEmulator& emu, const TAttachedModules& modules,
+                       F cycle, Counting counting) {
   TBareLine bare(modules, RequestsOf(emu, cycle));
   counting();
   const std::size_t before = LineBytes(emu);
   RunAgainstFloor(state, cycle, [&] { bare.Run(); }, 1);
-  return LineBytes(emu) - before;
+  return {LineBytes(emu) - before, state.iterations()};
 }
 
 // Seconds of one call of `work` on a line whose emulator holds its replies
@@ -115,39 +124,69 @@ double HeldSeconds(F work, Lateness lateness) {
   return elapsed - std::chrono::duration<double>(lateness() - late).count();
 }
 
+// Cycles a round takes so that it lasts a quarter of a second or more: a round
+// of one short cycle (a few milliseconds at 115200 baud) measures mostly
+// when the scheduler woke the link's and the emulator's threads up. Found
+// from the quickest of three untimed cycles, as the first ones run slower.
+template <class F, class Lateness>
+int64_t CyclesPerRound(F cycle, Lateness lateness) {
+  constexpr double kRoundSeconds = 0.25;
+  double once = HeldSeconds(cycle, lateness);
+  for (int k = 0; k < 2; ++k) once = std::min(once, HeldSeconds(cycle, lateness));
+  once = std::max(once, 1e-6);
+  return std::clamp<int64_t>(static_cast<int64_t>(std::ceil(kRoundSeconds / once)), 1, 256);
+}
+
 // The benchmark's loop for `cycle` on a line where the emulator holds every
 // reply for the wire time at `baud`: a cycle's time leaves out how late the
 // emulator was, its floor is the wire time of the bytes it exchanged. With
 // `bare` modules, a second floor ("bare pty"): the request frames of a first
 // cycle (not timed) replayed by a bare client to an emulator of its own with
-// those modules, held the same way, first in every other round. For
-// benchmarks registered with UseManualTime(). Returns the bytes of the timed
-// cycles.
-template <class F>
-std::size_t RunAtLineRate(benchmark::State& state, testsupport::ModuleEmulator& emu, int baud, F cycle,
-                          const TAttachedModules* bare = nullptr) {
+// those modules, held the same way. A round runs as many cycles as
+// CyclesPerRound finds from untimed ones ("cycles/round"), each beside a
+// bare replay, the replay first before every other cycle, so that both meet
+// the machine alike from moment to moment. A round's figures are the median
+// cycle and the median replay: under load some calls in twenty, on either
+// side alike, wait a further wire time or more for a thread to wake, and
+// would decide a mean. `counting` runs after the untimed cycles. For
+// benchmarks registered with UseManualTime(): an iteration's time is the
+// median cycle of its round.
+template <class F, class Counting = TNothing>
+TLineTraffic RunAtLineRate(benchmark::State& state, testsupport::ModuleEmulator& emu, int baud, F cycle,
+                           const TAttachedModules* bare = nullptr, Counting counting = {}) {
   std::unique_ptr<TBareLine> bareLine;
   if (bare != nullptr) {
     bareLine = std::make_unique<TBareLine>(*bare, RequestsOf(emu, cycle));
     bareLine->SetLineRate(baud);
   }
   emu.SetLineRate(baud);
+  const auto emuLateness = [&] { return emu.Lateness(); };
+  const auto bareRun = [&] { return HeldSeconds([&] { bareLine->Run(); }, [&] { return bareLine->Lateness(); }); };
+  const int64_t calls = CyclesPerRound(cycle, emuLateness);
+  counting();
   TFloorRatios wire, pty("bare pty");
-  std::size_t bytes = 0;
+  TLineTraffic traffic;
   bool bareFirst = false;
+  std::vector<double> cycles(static_cast<std::size_t>(calls)), bareRuns;
   for (auto _ : state) {
-    const auto bareRound = [&] { return HeldSeconds([&] { bareLine->Run(); }, [&] { return bareLine->Lateness(); }); };
-    const double bareBefore = bareLine && bareFirst ? bareRound() : 0;
+    bareRuns.clear();
     const std::size_t before = LineBytes(emu);
-    const double seconds = HeldSeconds(cycle, [&] { return emu.Lateness(); });
-    const std::size_t cycleBytes = LineBytes(emu) - before;
-    bytes += cycleBytes;
+    for (double& seconds : cycles) {
+      if (bareLine && bareFirst) bareRuns.push_back(bareRun());
+      seconds = HeldSeconds(cycle, emuLateness);
+      if (bareLine && !bareFirst) bareRuns.push_back(bareRun());
+      bareFirst = !bareFirst;
+    }
+    const std::size_t roundBytes = LineBytes(emu) - before;
+    traffic.bytes += roundBytes;
+    traffic.cycles += calls;
+    const double seconds = TFloorRatios::Percentile(cycles, 50);
     state.SetIterationTime(seconds);
-    wire.Add(seconds, static_cast<double>(cycleBytes) * 10 / baud);
-    if (bareLine) pty.Add(seconds, bareFirst ? bareBefore : bareRound());
-    bareFirst = !bareFirst;
+    wire.Add(seconds, static_cast<double>(roundBytes) * 10 / baud / static_cast<double>(calls));
+    if (bareLine) pty.Add(seconds, TFloorRatios::Percentile(bareRuns, 50));
   }
   wire.Report(state);
   pty.Report(state);
-  return bytes;
+  state.counters["cycles/round"] = static_cast<double>(calls);
+  return traffic;
 }
