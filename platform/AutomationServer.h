@@ -24,18 +24,23 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <cstddef>
 #include <map>
+#include <memory>
 
 #include "platform/AutomationClass.h"
 #include "platform/AutomationTarget.h"
 
 class QDBusServiceWatcher;
+struct DBusMessage;
 
 namespace platform {
 
 class AutomationFactoryObject;
 class AutomationObject;
+class BusRelay;
 class FairCallQueue;
+struct OversizedCommand;
 
 class AutomationServer : public QObject {
   Q_OBJECT
@@ -84,8 +89,21 @@ class AutomationServer : public QObject {
   void ForgetIfIdle(const QString& client);
   void ClientLeft(const QString& client);
   void Discard(AutomationObject* object);
+  QDBusConnection Connect();
+  // On the relay's thread: whether a large message is a command that the
+  // relay is to swallow unread; and one swallowed, answered later on the
+  // server's thread.
+  bool DeclinesUnread(DBusMessage* probe, std::size_t bytes) const;
+  void Swallowed(DBusMessage* probe, std::size_t units);
+  // Records the refusal of a command too long to serve, given its first
+  // characters and its length; the reason its caller is given.
+  QString RefuseOversized(const QString& head, qsizetype length) const;
+  // Answers a command that the bus reader took off the connection.
+  void AnswerOversized(const OversizedCommand& command);
 
   const AutomationClass& cls_;
+  // Before the connection, which it carries.
+  std::unique_ptr<BusRelay> relay_;
   QDBusConnection bus_;
   QDBusServiceWatcher* watcher_;
   FairCallQueue* calls_;
