@@ -42,7 +42,7 @@ AutomationServer::AutomationServer(const AutomationClass& cls, QObject* parent)
     : QObject(parent),
       cls_(cls),
       relay_(std::make_unique<BusRelay>(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString(),
-                                        BusRelay::Owner{[this](DBusMessage* probe, std::size_t bytes) {
+                                        BusFrames::Owner{[this](DBusMessage* probe, std::size_t bytes) {
                                                           return DeclinesUnread(probe, bytes);
                                                         },
                                                         [this](DBusMessage* probe, std::size_t units) {
