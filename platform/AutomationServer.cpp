@@ -7,7 +7,6 @@
 #include <QDBusServiceWatcher>
 #include <algorithm>
 #include <climits>
-#include <optional>
 #include <string>
 #include <vector>
 

@@ -15,7 +15,10 @@
 // Calls are served on the thread of the server (the GUI thread), one at a
 // time, the text commands in turn by client (FairCallQueue), so that no
 // client holds up another by more than one call. Signals are sent without waiting, so a sink that cannot be reached
-// never holds up the caller.
+// never holds up the caller. The connection runs through a relay (BusRelay.h)
+// that takes a text command of many MiB in at the pace the bus sends it and
+// swallows it unread, so that it is refused from its start and its length
+// and holds up no other client beyond what the bus itself takes for it.
 //
 // The owner keeps the target and the hook alive while they are set here:
 // set both to nullptr before destroying the window, or destroy the server
@@ -98,7 +101,7 @@ class AutomationServer : public QObject {
   // Records the refusal of a command too long to serve, given its first
   // characters and its length; the reason its caller is given.
   QString RefuseOversized(const QString& head, qsizetype length) const;
-  // Answers a command that the bus reader took off the connection.
+  // Answers a command that the relay swallowed.
   void AnswerOversized(const OversizedCommand& command);
 
   const AutomationClass& cls_;

@@ -9,6 +9,7 @@
 #include <dbus/dbus.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -18,10 +19,10 @@
 namespace platform {
 namespace {
 
-
+// Writes to a socket; a peer that has gone fails the write (no SIGPIPE).
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
