@@ -76,16 +76,8 @@ QDBusMessage AutomationObject::Answer(const QDBusMessage& call, const QString& c
   AutomationTarget* target = server_.target_;
   if (target == nullptr)
     return call.createErrorReply(QDBusError::Failed, QStringLiteral("The program has no window to serve the call"));
-  if (cmd.size() > kMaxCommandChars) {
-    // Named by its first word, as far as that is text.
-    QString word = cmd.left(40).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-    for (QChar& c : word)
-      if (c.unicode() < 0x20) c = QLatin1Char('?');
-    const std::string reason = "Команда отклонена: длиннее " + std::to_string(kMaxCommandChars) + " знаков (" +
-                               std::to_string(cmd.size()) + "): " + FromCp1251(ToCp1251(word.toStdString()));
-    target->CommandRefused(reason);
-    return call.createErrorReply(QDBusError::LimitsExceeded, QString::fromStdString(reason));
-  }
+  if (cmd.size() > kMaxCommandChars)
+    return call.createErrorReply(QDBusError::LimitsExceeded, server_.RefuseOversized(cmd.left(40), cmd.size()));
   try {
     // The commands are Windows-1251 texts: what that code page lacks
     // arrives as "?".

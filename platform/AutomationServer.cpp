@@ -7,10 +7,14 @@
 #include <QDBusServiceWatcher>
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "platform/AutomationObjects.h"
+#include "platform/BusRelay.h"
+#include "platform/Codec.h"
 #include "platform/FairCallQueue.h"
+#include "platform/OversizedCommand.h"
 #include "platform/SessionBus.h"
 
 namespace platform {
@@ -21,10 +25,29 @@ constexpr QDBusConnection::RegisterOptions kObjectFaces =
 
 }  // namespace
 
+// The server's connection, through the relay when it runs.
+QDBusConnection AutomationServer::Connect() {
+  if (relay_->Ok()) {
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(relay_->Address()),
+                                                        QStringLiteral("automation-server ") +
+                                                            QString::fromStdString(relay_->Address()));
+    if (bus.isConnected()) return bus;
+    QDBusConnection::disconnectFromBus(bus.name());
+  }
+  return SessionBusNow(QStringLiteral("automation-server"));
+}
+
 AutomationServer::AutomationServer(const AutomationClass& cls, QObject* parent)
     : QObject(parent),
       cls_(cls),
-      bus_(SessionBusNow(QStringLiteral("automation-server"))),
+      relay_(std::make_unique<BusRelay>(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString(),
+                                        BusFrames::Owner{[this](DBusMessage* probe, std::size_t bytes) {
+                                                          return DeclinesUnread(probe, bytes);
+                                                        },
+                                                        [this](DBusMessage* probe, std::size_t units) {
+                                                          Swallowed(probe, units);
+                                                        }})),
+      bus_(Connect()),
       watcher_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration, this)),
       calls_(new FairCallQueue(kMaxWaitingCallsPerClient, this)) {
   connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &AutomationServer::ClientLeft);
@@ -33,11 +56,27 @@ AutomationServer::AutomationServer(const AutomationClass& cls, QObject* parent)
 AutomationServer::~AutomationServer() {
   if (hook_ != nullptr && !objects_.empty()) hook_->Clear();
   for (const auto& [number, object] : objects_) bus_.unregisterObject(object->Path());
-  if (!published_) return;
-  bus_.unregisterObject(QString::fromStdString(cls_.ClassPath()));
-  // A blocking call, so the replies already queued (the last Release among
-  // them) reach the bus before the program ends.
-  bus_.interface()->unregisterService(QString::fromStdString(cls_.BusName()));
+  if (published_) {
+    bus_.unregisterObject(QString::fromStdString(cls_.ClassPath()));
+    // A blocking call, so the replies already queued (the last Release among
+    // them) reach the bus before the program ends.
+    bus_.interface()->unregisterService(QString::fromStdString(cls_.BusName()));
+  }
+  // The connection through the relay ends with it.
+  if (relay_->Ok() && bus_.name().endsWith(QString::fromStdString(relay_->Address())))
+    QDBusConnection::disconnectFromBus(bus_.name());
+}
+
+bool AutomationServer::DeclinesUnread(DBusMessage* probe, std::size_t bytes) const {
+  // Four bytes at most to a character: beyond these the text is too long,
+  // whatever its characters.
+  return bytes > 4 * static_cast<std::size_t>(kMaxCommandChars) && IsTextCommandCall(probe, cls_);
+}
+
+void AutomationServer::Swallowed(DBusMessage* probe, std::size_t units) {
+  QMetaObject::invokeMethod(
+      this, [this, command = OversizedCommandOf(probe, static_cast<qsizetype>(units))] { AnswerOversized(command); },
+      Qt::QueuedConnection);
 }
 
 bool AutomationServer::Publish() {
@@ -72,6 +111,33 @@ bool AutomationServer::Publish() {
   }
   published_ = true;
   return true;
+}
+
+QString AutomationServer::RefuseOversized(const QString& head, qsizetype length) const {
+  // Named by its first word, as far as that is text.
+  QString word = head.left(40).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+  for (QChar& c : word)
+    if (c.unicode() < 0x20) c = QLatin1Char('?');
+  const std::string reason = "Команда отклонена: длиннее " + std::to_string(kMaxCommandChars) + " знаков (" +
+                             std::to_string(length) + "): " + FromCp1251(ToCp1251(word.toStdString()));
+  target_->CommandRefused(reason);
+  return QString::fromStdString(reason);
+}
+
+void AutomationServer::AnswerOversized(const OversizedCommand& command) {
+  auto* connection = static_cast<DBusConnection*>(bus_.internalPointer());
+  if (connection == nullptr) return;
+  const bool known = std::any_of(objects_.begin(), objects_.end(),
+                                 [&](const auto& entry) { return entry.second->Path() == command.path; });
+  if (!known)
+    command.Refuse(connection, QDBusError::errorString(QDBusError::UnknownObject),
+                   QStringLiteral("No such object path '%1'").arg(command.path));
+  else if (target_ == nullptr)
+    command.Refuse(connection, QDBusError::errorString(QDBusError::Failed),
+                   QStringLiteral("The program has no window to serve the call"));
+  else
+    command.Refuse(connection, QDBusError::errorString(QDBusError::LimitsExceeded),
+                   RefuseOversized(command.head, command.length));
 }
 
 QString AutomationServer::CreateObject(const QString& client) {

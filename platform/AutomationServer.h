@@ -15,7 +15,10 @@
 // Calls are served on the thread of the server (the GUI thread), one at a
 // time, the text commands in turn by client (FairCallQueue), so that no
 // client holds up another by more than one call. Signals are sent without waiting, so a sink that cannot be reached
-// never holds up the caller.
+// never holds up the caller. The connection runs through a relay (BusRelay.h)
+// that takes a text command of many MiB in at the pace the bus sends it and
+// swallows it unread, so that it is refused from its start and its length
+// and holds up no other client beyond what the bus itself takes for it.
 //
 // The owner keeps the target and the hook alive while they are set here:
 // set both to nullptr before destroying the window, or destroy the server
@@ -24,18 +27,23 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <cstddef>
 #include <map>
+#include <memory>
 
 #include "platform/AutomationClass.h"
 #include "platform/AutomationTarget.h"
 
 class QDBusServiceWatcher;
+struct DBusMessage;
 
 namespace platform {
 
 class AutomationFactoryObject;
 class AutomationObject;
+class BusRelay;
 class FairCallQueue;
+struct OversizedCommand;
 
 class AutomationServer : public QObject {
   Q_OBJECT
@@ -84,8 +92,21 @@ class AutomationServer : public QObject {
   void ForgetIfIdle(const QString& client);
   void ClientLeft(const QString& client);
   void Discard(AutomationObject* object);
+  QDBusConnection Connect();
+  // On the relay's thread: whether a large message is a command that the
+  // relay is to swallow unread; and one swallowed, answered later on the
+  // server's thread.
+  bool DeclinesUnread(DBusMessage* probe, std::size_t bytes) const;
+  void Swallowed(DBusMessage* probe, std::size_t units);
+  // Records the refusal of a command too long to serve, given its first
+  // characters and its length; the reason its caller is given.
+  QString RefuseOversized(const QString& head, qsizetype length) const;
+  // Answers a command that the relay swallowed.
+  void AnswerOversized(const OversizedCommand& command);
 
   const AutomationClass& cls_;
+  // Before the connection, which it carries.
+  std::unique_ptr<BusRelay> relay_;
   QDBusConnection bus_;
   QDBusServiceWatcher* watcher_;
   FairCallQueue* calls_;

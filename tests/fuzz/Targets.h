@@ -67,6 +67,10 @@ int BoardSocket(const uint8_t* data, std::size_t size);
 // The window's settings file "final.ini" through the window's creation,
 // display and destruction, twice.
 int FinalIni(const uint8_t* data, std::size_t size);
+// The bytes from the bus through the framing of the automation server's
+// relay (the first byte sets the size of the pieces they come in), swallowing
+// nothing and every large message whose body is one string.
+int BusBytes(const uint8_t* data, std::size_t size);
 // The answers and events of the programs beside the station (prover,
 // comparison program, mimic diagram) through the window, on a bus.
 int Siblings(const uint8_t* data, std::size_t size);
@@ -106,6 +110,7 @@ inline constexpr TTarget kTargets[] = {
     {"switches", Switches},   {"boardsocket", BoardSocket}, {"finalini", FinalIni},
     {"siblings", Siblings},   {"paths", PathCommands}, {"saves", Saves},
     {"latepages", LatePages},
+    {"busbytes", BusBytes},
 };
 
 }  // namespace fuzz

@@ -475,3 +475,39 @@ write("latepages", "exchange", late_pages(
     texts=[cp1251(ANSWERS), cp1251(OUTPUTS), cp1251(ANSWERS), b"SetOut 1", cp1251(ANSWERS)]))
 write("latepages", "rights-first", late_pages(
     [slot(3), TAB3, TAB2, MGN, SOOB, DOP, slot(-1), OBMEN, ZVUK, slot(0), TAB3, NAKOP]))
+
+# ---- busbytes: the first byte sets the size of the pieces (its value + 1),
+# then the bytes a connection receives from the bus: messages as the bus
+# sends them (little- or big-endian), one claiming a body far larger than
+# what follows of it.
+def dbus_message(order, kind, serial, fields, body, body_length=None):
+    end = "<" if order == b"l" else ">"
+
+    def pad(data, to):
+        return data + b"\0" * (-len(data) % to)
+
+    header_fields = b""
+    for code, signature, value in fields:
+        header_fields = pad(header_fields, 8) + bytes([code, 1]) + signature + b"\0"
+        if signature == b"g":
+            header_fields += bytes([len(value)]) + value + b"\0"
+        else:
+            header_fields = pad(header_fields, 4) + struct.pack(end + "I", len(value)) + value + b"\0"
+    length = len(body) if body_length is None else body_length
+    fixed = order + bytes([kind, 0, 1]) + struct.pack(end + "III", length, serial, len(header_fields))
+    return pad(fixed + header_fields, 8) + body
+
+
+def text_call(order, serial, member, text, claimed=None):
+    end = "<" if order == b"l" else ">"
+    string = text.encode()
+    body = struct.pack(end + "I", len(string) if claimed is None else claimed) + string + b"\0"
+    fields = [(1, b"o", b"/AutoQen/1"), (2, b"s", b"Qen.IAutoQen"), (3, b"s", member.encode()),
+              (6, b"s", b":1.1"), (7, b"s", b":1.2"), (8, b"g", b"s")]
+    return dbus_message(order, 1, serial, fields, body, None if claimed is None else claimed + 5)
+
+
+write("busbytes", "calls", bytes([7]) + text_call(b"l", 1, "GetStrData", "GetCntRepData 0") +
+      text_call(b"B", 2, "SetStrData", "SetStrAliasPrt 0 x"))
+write("busbytes", "large-call", bytes([255]) + text_call(b"l", 3, "SetStrData", "SetStrAliasPrt 0 " + "x" * 600,
+                                                         claimed=2 << 20) + b"x" * 4096)

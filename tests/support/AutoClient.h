@@ -28,6 +28,8 @@ class AutoClient {
   //   "name"              -> "name <the client's unique bus name>"
   //   "wait-gone [<name>]" -> "gone" once nobody owns the server's bus name (or <name>)
   //   "wait-owned"        -> "owned" once a program owns it (never starts one)
+  //   "serve-plain"       -> "serving" once it owns the class's bus name as a plain
+  //                          service that answers every call with an error
   //   "flood <n> <cmd>"   -> "sent" once n calls "get <cmd>" are on the bus, sent on
   //                          a connection of their own that never reads its replies
   // A failed call answers "error <D-Bus error name> <message>"; no answer in

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -114,6 +115,8 @@ class Client : public QObject {
       if (!Failed(reply)) Say(QStringLiteral("ok"));
     } else if (verb == "name") {
       Say("name " + bus_.baseService());
+    } else if (verb == "serve-plain") {
+      ServePlain();
     } else if (verb == "wait-gone") {
       WaitForOwner(rest.isEmpty() ? busName_ : rest, false, QStringLiteral("gone"));
     } else if (verb == "wait-owned") {
@@ -173,6 +176,45 @@ class Client : public QObject {
     }
     dbus_connection_flush(flood_);
     Say(QStringLiteral("sent"));
+  }
+
+  // Owns the class's bus name on a connection of its own, read and served
+  // by a thread of its own as a plain service would: every call is answered
+  // with an error. What a message costs the bus and a plain reader, without
+  // the program. Says "serving" once the name is owned.
+  void ServePlain() {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* plain = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (plain != nullptr) {
+      dbus_connection_set_exit_on_disconnect(plain, false);
+      if (dbus_bus_request_name(plain, busName_.toUtf8().constData(), DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) !=
+          DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+        dbus_connection_close(plain);
+        dbus_connection_unref(plain);
+        plain = nullptr;
+      }
+    }
+    if (plain == nullptr) {
+      Say(QStringLiteral("error %1").arg(QString::fromUtf8(error.message)));
+      dbus_error_free(&error);
+      return;
+    }
+    dbus_connection_add_filter(plain, AnswerWithError, nullptr, nullptr);
+    // It serves until the client ends.
+    std::thread([plain] {
+      while (dbus_connection_read_write_dispatch(plain, -1)) {
+      }
+    }).detach();
+    Say(QStringLiteral("serving"));
+  }
+
+  static DBusHandlerResult AnswerWithError(DBusConnection* connection, DBusMessage* message, void*) {
+    if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    DBusMessage* reply = dbus_message_new_error(message, DBUS_ERROR_UNKNOWN_METHOD, "A plain service serves nothing");
+    dbus_connection_send(connection, reply, nullptr);
+    dbus_message_unref(reply);
+    return DBUS_HANDLER_RESULT_HANDLED;
   }
 
   const QString busName_, classPath_, factoryInterface_, objectInterface_;
