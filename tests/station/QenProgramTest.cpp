@@ -824,11 +824,15 @@ TEST_F(QenProgram, AnOversizedCommandIsRefusedAndHoldsUpNoOtherClient) {
   EXPECT_EQ(qen->Wait(), 0);
 }
 
+// The tests that weigh the program against what the machine takes for the
+// same work, run with no other test beside them.
+class QenProgramAlone : public QenProgram {};
+
 // While one client sends a command of 64 MiB, another client's calls wait
 // no more than 0.5 s longer than they wait while the same command goes to a
 // plain service on the same bus, which costs the bus alone; the program's
 // memory is back near its usual size once it has refused the command.
-TEST_F(QenProgram, AnOversizedCommandHoldsUpOtherClientsNoLongerThanTheBusDoes) {
+TEST_F(QenProgramAlone, AnOversizedCommandHoldsUpOtherClientsNoLongerThanTheBusDoes) {
   auto qen = StartReadyFreeingAtOnce();
   AutoClient timer(kAutoQen), sender(kAutoQen);
   ASSERT_TRUE(timer.Call("create").starts_with("object "));
