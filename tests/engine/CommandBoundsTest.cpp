@@ -115,6 +115,9 @@ TEST(CommandBounds, NoCommandWritesWhereTheStationKeepsAFile) {
       R"(SaveConst c:\Fel\Qen\Otchet\Arhiv\OTCH0314.rpt)",
       R"(SaveConst c:\Fel\Lam\CfgQen\tpSistem.cfg)",
       R"(SaveConst c:\Fel\Lam\CfgQen\Priem.bin)",
+      R"(SaveConst c:\Fel\Qen\SndList.txt)",
+      R"(SaveConst c:\Fel\Qen\Slich\Arhiv\Slich1501.tbl)",
+      R"(SaveConst c:\kalno\cfg\G1.cfg)",
       R"(SetStrPathFile 1 c:\Fel\Qen\MadeImpPrb.bin\)",
       R"(SetStrPathFile 6 c:\Fel\Qen\QenRun.flg\Trend\)",
   };
