@@ -30,11 +30,12 @@ constexpr const char* kStationLock = StationFile(TFileHome::Root, "*.lock");
 
 std::string SingleInstanceLockPath(std::string_view name) {
   const char* run = std::getenv("XDG_RUNTIME_DIR");
-  const std::string folder = HomeFolder(TFileHome::Session);
-  if (run != nullptr && *run == '/') return folder + "/" + FillName(kSessionLock, name);
-  // The folder every user shares: one lock per user, so that one user's copy
-  // neither stops another user's nor leaves it unguarded.
-  return folder + "/" + FillName(kSessionLock, std::string(name) + "-" + std::to_string(::getuid()));
+  std::string lock(name);
+  // Without the session's folder, in the folder every user shares: one lock
+  // per user, so that one user's copy neither stops another user's nor
+  // leaves it unguarded.
+  if (run == nullptr || *run != '/') lock += "-" + std::to_string(::getuid());
+  return HomeFolder(TFileHome::Session) + "/" + FillName(kSessionLock, lock);
 }
 
 std::string StationLockPath(std::string_view name) {
