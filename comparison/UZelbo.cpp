@@ -26,12 +26,16 @@
 #include "engine/WordHelpers.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/StationFiles.h"
 
 namespace {
 
 // The application's title, the caption of its window and message boxes.
 const QString kAppTitle = QStringLiteral("Модуль сличения");
-const char kArchiveFolder[] = "c:\\Fel\\Qen\\Slich\\Arhiv";
+// The result tables, "Slich<dd><mm>.tbl", and their folder.
+constexpr std::string_view kSlichTable =
+    platform::StationFile(platform::TFileHome::Named, "c:\\Fel\\Qen\\Slich\\Arhiv\\Slich####.tbl");
+const std::string kArchiveFolder(kSlichTable.substr(0, kSlichTable.rfind('\\')));
 const QStringList kTableFilters = {QStringLiteral("Файл данных сличения (*.tbl)"), QStringLiteral("Все файлы (*)")};
 
 int RoundInt(double value) { return static_cast<int>(platform::RoundHalfEven(value)); }
@@ -336,7 +340,8 @@ void TFZelbo::ZapomnButtonClick() {
   const std::string folder = platform::MapPath(kArchiveFolder);
   platform::ForceDirectories(folder);
   SaveDialog1->setDirectory(QString::fromStdString(folder));
-  SaveDialog1->selectFile(QString::fromStdString("Slich" + platform::FormatDateTime("ddmm", Clock()) + ".tbl"));
+  const std::string_view name = kSlichTable.substr(kSlichTable.rfind('\\') + 1);
+  SaveDialog1->selectFile(QString::fromStdString(platform::FillName(name, platform::FormatDateTime("ddmm", Clock()))));
   SaveDialog1->open();
 }
 

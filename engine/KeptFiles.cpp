@@ -1,26 +1,21 @@
 #include "engine/KeptFiles.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "engine/FileNames.h"
-#include "engine/ParolHash.h"
 #include "platform/Codec.h"
 #include "platform/Paths.h"
+#include "platform/StationFiles.h"
 
 namespace qen {
 namespace {
 
-// The station's files in its folder, by the names they are written under.
-constexpr const char* kStationFiles[] = {
-    kQenConstBin,    kQenOtchetBin,     kQenRepDataBin,  kQenTekRepDBin,   kMadeImpPrbBin,   kExtCnstBin,
-    kQenIzmenBin,    kQenAlarmBin,      kQenRunFlg,      kQenPathFileTxt,  kQenAliasPrtTxt,  kQenIzmenTxt,
-    kQenAlarmTxt,    kQenOtchetTxt,     kQenPrmNamesNme, kQenConstTxt,     kQenTekRepDataTxt, kQenRepDataTxt,
-    kMasterSettingFile, "c:\\Fel\\Qen\\QenRepData.sum"};
+using platform::TFileHome;
 
-// Where a Windows path lands, in upper case: places are compared without
-// regard to case, as the names of the station's files are found.
-std::string PlaceOf(std::string_view windowsPath) {
-  return platform::UpperCase(platform::WritePlace(platform::MapPath(windowsPath)));
+// Where a path lands, in upper case: places are compared without regard to
+// case, as the names of the station's files are found.
+std::string UpperPlace(const std::string& mappedPath) {
+  return platform::UpperCase(platform::WritePlace(mappedPath));
 }
 
 std::string FolderOf(const std::string& place) {
@@ -30,60 +25,51 @@ std::string FolderOf(const std::string& place) {
 
 std::string NameOf(const std::string& place) { return place.substr(place.rfind('/') + 1); }
 
-bool AllDigits(std::string_view s, std::size_t count) {
-  return s.size() == count && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+// A name the pattern stands for, or one of the names its copies are kept
+// aside under ("<name>.<stamp>", "<name>.<stamp>.new").
+bool NameOrAside(std::string_view pattern, std::string_view name) {
+  if (platform::NameFits(pattern, name)) return true;
+  for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1))
+    if (platform::NameFits(pattern, name.substr(0, dot))) return true;
+  return false;
 }
 
-// "<head><digits><tail>" with `count` digits (any number from 1 when 0).
-bool Numbered(std::string_view name, std::string_view head, std::string_view tail, std::size_t count) {
-  if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return false;
-  const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
-  return AllDigits(digits, count == 0 ? digits.size() : count);
-}
-
-// A name, or one of the names its copies are kept aside under ("<name>.<stamp>", "<name>.<stamp>.new").
-bool NameOrAside(std::string_view name, std::string_view kept) {
-  return name == kept || (name.size() > kept.size() && name.starts_with(kept) && name[kept.size()] == '.');
-}
-
-std::string UpperName(const char* windowsPath) {
-  const std::string_view path(windowsPath);
-  return platform::UpperCase(path.substr(path.rfind('\\') + 1));
-}
-
+// The places of the station's files: each file of the list by the folder
+// it lives in, both in upper case.
 class TKeptPlaces {
  public:
-  explicit TKeptPlaces(const platform::TStringList& folders) : station_(PlaceOf(kQenFolder)) {
-    finalIni_ = platform::UpperCase(platform::WritePlace(platform::QenRoot() + "/final.ini"));
-    for (int line = 0; line < std::min(folders.Count(), 5); ++line)
-      if (!folders[line].empty()) lines_[line] = PlaceOf(folders[line]);
+  explicit TKeptPlaces(const platform::TStringList& folders) {
+    for (const platform::TStationFile& file : platform::kStationFiles) {
+      std::string name = platform::UpperCase(std::string(file.name));
+      std::string folder;
+      if (file.home == TFileHome::Named) {
+        const std::size_t slash = name.rfind('\\');
+        folder = UpperPlace(platform::MapPath(name.substr(0, slash + 1)));
+        name.erase(0, slash + 1);
+      } else if (const int line = platform::FolderListLine(file.home); line < 0) {
+        folder = UpperPlace(platform::HomeFolder(file.home));
+      } else if (line < folders.Count() && !folders[line].empty()) {
+        folder = UpperPlace(platform::MapPath(folders[line]));
+      } else {
+        continue;  // no folder: the file is nowhere
+      }
+      places_.push_back({std::move(folder), std::move(name)});
+    }
   }
 
-  bool Kept(const std::string& place) const {
-    if (place == finalIni_) return true;
-    const std::string folder = FolderOf(place);
-    const std::string name = NameOf(place);
-    if (folder == station_) {
-      for (const char* file : kStationFiles)
-        if (NameOrAside(name, UpperName(file))) return true;
-      // The calibration tables "KoefTpr<line>.tbl".
-      const std::size_t end = name.find(".TBL");
-      if (end != std::string::npos && Numbered(name.substr(0, end + 4), "KOEFTPR", ".TBL", 0) &&
-          NameOrAside(name, name.substr(0, end + 4)))
-        return true;
-    }
-    // The module line's configuration and its counters' baselines.
-    if (folder == lines_[0] && (name.ends_with(".CFG") || name == "PRIEM.BIN")) return true;
-    return (folder == lines_[1] && Numbered(name, "MN", ".TRD", 4)) ||
-           (folder == lines_[2] && Numbered(name, "FILE", ".TXT", 4)) ||
-           (folder == lines_[3] && Numbered(name, "OTCH", ".RPT", 4)) ||
-           (folder == lines_[4] && name == UpperName(kQenAllDataTxt));
+  bool Kept(const std::string& upperPlace) const {
+    const std::string folder = FolderOf(upperPlace);
+    const std::string name = NameOf(upperPlace);
+    return std::any_of(places_.begin(), places_.end(),
+                       [&](const TPlace& p) { return p.folder == folder && NameOrAside(p.name, name); });
   }
 
  private:
-  std::string station_;
-  std::string finalIni_;
-  std::string lines_[5];  // empty: no folder, which no place is
+  struct TPlace {
+    std::string folder;
+    std::string name;  // a name or a pattern
+  };
+  std::vector<TPlace> places_;
 };
 
 }  // namespace
@@ -91,7 +77,7 @@ class TKeptPlaces {
 bool TakesKeptFilesPlace(std::string_view windowsPath, const platform::TStringList& folders, std::string_view own) {
   const TKeptPlaces kept(folders);
   const std::string place = platform::WritePlace(platform::MapPath(windowsPath));
-  const std::string ownPlace = own.empty() ? std::string() : PlaceOf(own);
+  const std::string ownPlace = own.empty() ? std::string() : UpperPlace(platform::MapPath(own));
   // The place itself and every folder that a write would make on the way;
   // folders that exist are no file of anyone's.
   for (std::string p = place;; p = FolderOf(p)) {

@@ -1,11 +1,13 @@
 #pragma once
-// The files the station keeps: its state, lists and texts in "c:\Fel\Qen\"
-// with the copies of them kept aside, the window's settings, the module
-// line's configuration, and the trend, database, archive and all-data files
-// in the folders of the folder list. A command that names a file or a folder
-// to write may name none of them: a write there would replace what the
-// station holds (report rings replaced by constants), a folder made there
-// would stand where the station's file belongs.
+// The files the station keeps, as the station's list of its own files
+// (platform/StationFiles.h) names them, with the copies of them kept aside:
+// the engine's state, lists and texts, the window's settings and sound
+// list, the single-instance locks, the module line's configuration, the
+// comparison program's tables, and the day's files in the folders of the
+// folder list. A command that names a file or a folder to write may name
+// none of them: a write there would replace what the station holds (report
+// rings replaced by constants, a lock by a file no copy holds), a folder
+// made there would stand where the station's file belongs.
 #include <string>
 #include <string_view>
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/Records.h"
+#include "platform/StationFiles.h"
 
 namespace qen {
 
@@ -31,7 +32,8 @@ void UpgradeSlot(TParolSlot& slot);
 
 // The station's master password: a setting made when the station is set up,
 // five decimal digits on the first line of this file.
-inline constexpr char kMasterSettingFile[] = "c:\\Fel\\Qen\\QenMaster.cfg";
+inline constexpr const char* kMasterSettingFile =
+    platform::StationFile(platform::TFileHome::Named, "c:\\Fel\\Qen\\QenMaster.cfg");
 
 // The master password setting as read: the password, or nothing and the
 // alarm line that says why. A file that group or others may read or write is

@@ -308,35 +308,17 @@ TQenCalcA::TRead TQenCalcA::ReadStoredFile(const std::string& FileName, std::str
   return TRead::Failed;
 }
 
-namespace {
-
-// Something, even a dangling link, is at the path.
-bool Occupied(const std::string& path) {
-  struct stat st{};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The path with the first of `stamp`, `stamp_1`, `stamp_2`, ... and `tail`
-// that names nothing yet.
-std::string FreeName(const std::string& path, const std::string& stamp, const std::string& tail) {
-  std::string suffix = stamp;
-  for (int n = 1; Occupied(path + suffix + tail); ++n) suffix = stamp + "_" + std::to_string(n);
-  return suffix + tail;
-}
-
-}  // namespace
-
 void TQenCalcA::KeepAside(const std::string& Reason, const std::string& FileName) {
   const std::string path = platform::MapPath(FileName);
-  const std::string stamp = platform::FormatDateTime(".yyyymmdd_hhnnss", Now());
-  const std::string aside = FreeName(path, stamp, "");
+  const std::string stamp = platform::FormatDateTime(platform::kAsideStamp, Now());
+  const std::string aside = platform::FreeSuffix(path, stamp);
   if (std::rename(path.c_str(), (path + aside).c_str()) == 0) {
     AddAlarmLine(Reason + ", сохранён как: " + FileName + aside);
     return;
   }
   // It cannot be moved (a file of another user in a shared folder, say): it
   // stays as it is, and what would be saved over it goes beside it.
-  const std::string beside = FreeName(path, stamp, ".new");
+  const std::string beside = platform::FreeSuffix(path, stamp, ".new");
   Files.Redirect(path, path + beside);
   AddAlarmLine(Reason + ", оставлен на месте: " + FileName + ", запись в: " + FileName + beside);
 }

@@ -73,7 +73,7 @@ void TQenCalcA::WriteTrendLine() {
   // The cycle's time, not the clock's: the lines of one cycle go into one
   // day's files however long their writing takes.
   const TDateTime day = ReportDay(D.Mgn.Time);
-  const std::string name = qen::FolderFile(D.TrendPath, "Mn" + platform::FormatMonthDay(day) + ".trd");
+  const std::string name = qen::FolderFile(D.TrendPath, platform::FillName(qen::kTrendFile, platform::FormatMonthDay(day)));
   if (StartsAfresh(D.RewriteTrend, D.TrendFile, name))
     WriteTextFile(name, platform::FormatDate(day) + "\r\n" + line, kTrendKind);
   else
@@ -95,7 +95,7 @@ void TQenCalcA::WriteDbLine(const TDbLineDue& Due) {
     line += ", " + platform::FormatFixed(slot.Line[0].Value[static_cast<std::size_t>(v)], 2, '.');
   line += ", 0\r\n";
 
-  const std::string name = qen::FolderFile(D.DbPath, "file" + platform::FormatMonthDay(ReportDay(Due.At)) + ".txt");
+  const std::string name = qen::FolderFile(D.DbPath, platform::FillName(qen::kDbLinesFile, platform::FormatMonthDay(ReportDay(Due.At))));
   if (StartsAfresh(D.RewriteDbLine, D.DbFile, name))
     WriteTextFile(name, line, kDbKind);
   else
@@ -111,6 +111,6 @@ void TQenCalcA::WriteArchive(bool HourClose, TSave When) {
     page = 1;
     date -= 1;
   }
-  WriteTextFile(qen::FolderFile(PathLine(3), "Otch" + platform::FormatMonthDay(date) + ".rpt"), StrArhPrtOtch(page),
+  WriteTextFile(qen::FolderFile(PathLine(3), platform::FillName(qen::kArchiveFile, platform::FormatMonthDay(date))), StrArhPrtOtch(page),
                 kArchiveKind, When);
 }

@@ -202,7 +202,7 @@ void TQenCalcA::SaveFlaggedFiles() {
 
 void TQenCalcA::WriteKoefTprTable(int Line) {
   const std::string n = std::to_string(Line + 1);
-  WriteTextFile(qen::kKoefTprTbl + n + ".tbl",
+  WriteTextFile(platform::FillName(qen::kKoefTprTbl, n),
                 StrKoefTprTable(Line) + Lines({"Реквизиты", std::to_string(GetCstSum(TCstSum::kStation)), n,
                                                std::to_string(GetCstTpr(Line, 0))}),
                 "файл коэфф. поверки");

@@ -20,12 +20,14 @@
 // LoadLineSettings runs when the line opens, before the worker exists.
 #include <cstdint>
 
+#include "platform/StationFiles.h"
+
 class TDriverUnit;
 
 namespace prbr32 {
 
 // The file of the lines whose "set" requests are carried out.
-constexpr char kLineSetFile[] = "tpLineSet.cfg";
+constexpr const char* kLineSetFile = platform::StationFile(platform::TFileHome::ModuleLine, "tpLineSet.cfg");
 
 // The status lines of the model's modules with Link 1..20; nothing for a
 // model without status lines.

@@ -9,12 +9,13 @@
 #include "platform/FileIo.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/StationFiles.h"
 
 using namespace sistem;
 
 namespace {
 
-constexpr const char* kPriemFile = "Priem.bin";
+constexpr const char* kPriemFile = platform::StationFile(platform::TFileHome::ModuleLine, "Priem.bin");
 
 // The answer word of a plain kind for channel 1 and channel 2; 0 none.
 struct TPlainWord {

@@ -10,11 +10,12 @@
 #include "platform/FileIo.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/StationFiles.h"
 
 namespace {
 
-constexpr const char* kRk2hFile = "tpRk2h.cfg";
-constexpr const char* kBoardFile = "tp9171.cfg";
+constexpr const char* kRk2hFile = platform::StationFile(platform::TFileHome::ModuleLine, "tpRk2h.cfg");
+constexpr const char* kBoardFile = platform::StationFile(platform::TFileHome::ModuleLine, "tp9171.cfg");
 constexpr int32_t kDefaultPort = 0x300;
 // The service channel's settings for the divider write.
 constexpr int32_t kServiceResonator = 10794000;

@@ -28,10 +28,11 @@
 #include <string_view>
 
 #include "exchange/FlashCells.h"
+#include "platform/StationFiles.h"
 
 namespace flash {
 
-constexpr char kSettingsFile[] = "tpFlash.cfg";
+constexpr const char* kSettingsFile = platform::StationFile(platform::TFileHome::ModuleLine, "tpFlash.cfg");
 
 // A module's designation text (Windows-1251 characters, as it identifies
 // itself) to its type, designation and version.

@@ -11,6 +11,7 @@
 #include "platform/FileIo.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/StationFiles.h"
 
 namespace sistem {
 
@@ -117,7 +118,7 @@ using namespace sistem;
 
 namespace {
 
-constexpr const char* kSistemFile = "tpSistem.cfg";
+constexpr const char* kSistemFile = platform::StationFile(platform::TFileHome::ModuleLine, "tpSistem.cfg");
 // Cold-junction temperature of a source until its module answers.
 constexpr int32_t kDefaultColdJunction = 20;
 

@@ -214,6 +214,13 @@ int AppendToFile(const std::string& path, std::string_view bytes) {
   return err;
 }
 
+std::string FreeSuffix(const std::string& path, const std::string& stamp, const std::string& tail) {
+  struct stat st{};
+  std::string suffix = stamp;
+  for (int n = 1; ::lstat((path + suffix + tail).c_str(), &st) == 0; ++n) suffix = stamp + "_" + std::to_string(n);
+  return suffix + tail;
+}
+
 bool PathPresent(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0;

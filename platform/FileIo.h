@@ -51,6 +51,13 @@ mode_t NewFileMode(mode_t newMode);
 // A symbolic link whose target does not exist is at the path.
 bool DanglingLink(const std::string& path);
 
+// Where a file that cannot be used as it is gets set aside: its path with
+// the first of `stamp`, `stamp_1`, `stamp_2`, ... and `tail` that names
+// nothing yet (not even a link that leads nowhere); the suffix is returned.
+// The stamp is the time in kAsideStamp's form.
+inline constexpr char kAsideStamp[] = ".yyyymmdd_hhnnss";
+std::string FreeSuffix(const std::string& path, const std::string& stamp, const std::string& tail = {});
+
 // The temporary files that writes of this program left in `folder` when the
 // process was killed or lost its power (".<name>.<pid>.<n>" of a process
 // that no longer runs, owned by this user) are removed.

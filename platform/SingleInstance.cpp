@@ -2,28 +2,45 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "platform/DateTime.h"
+#include "platform/FileIo.h"
 #include "platform/Paths.h"
+#include "platform/StationClock.h"
+#include "platform/StationFiles.h"
 
 namespace platform {
 
+namespace {
+
+constexpr const char* kSessionLock = StationFile(TFileHome::Session, "*.lock");
+constexpr const char* kStationLock = StationFile(TFileHome::Root, "*.lock");
+
+}  // namespace
+
 std::string SingleInstanceLockPath(std::string_view name) {
   const char* run = std::getenv("XDG_RUNTIME_DIR");
-  if (run != nullptr && *run == '/') return std::string(run) + "/" + std::string(name) + ".lock";
-  // The folder every user shares: one lock per user, so that one user's copy
-  // neither stops another user's nor leaves it unguarded.
-  return "/tmp/" + std::string(name) + "-" + std::to_string(::getuid()) + ".lock";
+  std::string lock(name);
+  // Without the session's folder, in the folder every user shares: one lock
+  // per user, so that one user's copy neither stops another user's nor
+  // leaves it unguarded.
+  if (run == nullptr || *run != '/') lock += "-" + std::to_string(::getuid());
+  return HomeFolder(TFileHome::Session) + "/" + FillName(kSessionLock, lock);
 }
 
-std::string StationLockPath(std::string_view name) { return QenRoot() + "/" + std::string(name) + ".lock"; }
+std::string StationLockPath(std::string_view name) {
+  return HomeFolder(TFileHome::Root) + "/" + FillName(kStationLock, name);
+}
 
 namespace {
 
@@ -44,9 +61,25 @@ void WriteHolder(int fd) {
   (void)written;
 }
 
+// A folder, a link or a special file where the lock file belongs would
+// leave the copies unguarded: it is renamed aside, as the engine sets aside
+// a stored file it cannot use, and said on standard error. Where it cannot
+// be moved (another user's link in the shared /tmp), it stays, and the lock
+// is unusable.
+void SetAsideWhatIsNoFile(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return;
+  const char* kind = S_ISDIR(st.st_mode) ? "a folder" : S_ISLNK(st.st_mode) ? "a link" : "no plain file";
+  const std::string aside = path + FreeSuffix(path, FormatDateTime(kAsideStamp, StationClock().Now()));
+  if (std::rename(path.c_str(), aside.c_str()) != 0) return;
+  std::fprintf(stderr, "%s: %s was %s, not a lock file; set aside as %s\n", program_invocation_name, path.c_str(),
+               kind, aside.c_str());
+}
+
 }  // namespace
 
 LockFile::LockFile(std::string path) : path_(std::move(path)) {
+  SetAsideWhatIsNoFile(path_);
   // Close-on-exec, so a child never keeps the lock; no following of a link
   // planted in a shared folder such as /tmp.
   const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

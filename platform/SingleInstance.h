@@ -21,7 +21,9 @@ std::string SingleInstanceLockPath(std::string_view name);
 std::string StationLockPath(std::string_view name);
 
 // An exclusive lock on one file. Its holder writes its process id in it, so
-// that a copy that finds it held can say which copy holds it.
+// that a copy that finds it held can say which copy holds it. A folder, a
+// link or a special file in the lock file's place is first renamed aside
+// under a dated name and said on standard error.
 class LockFile {
  public:
   explicit LockFile(std::string path);

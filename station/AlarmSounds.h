@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/StringList.h"
+#include "platform/StationFiles.h"
 #include "station/Wave.h"
 
 class QTimer;
@@ -29,7 +30,7 @@ namespace station {
 // Alarm kinds 1..13; kind 1 ("Внимание") sounds before any other.
 inline constexpr int kSoundKinds = 13;
 inline constexpr int kAttentionKind = 1;
-inline constexpr char kSndListTxt[] = "c:\\Fel\\Qen\\SndList.txt";
+inline constexpr const char* kSndListTxt = platform::StationFile(platform::TFileHome::Named, "c:\\Fel\\Qen\\SndList.txt");
 // The play cell of a sound that plays.
 inline constexpr char kPlayYes[] = "Да";
 inline constexpr char kPlayNo[] = "Нет";

@@ -8,6 +8,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/StationFiles.h"
 #include "station/AlarmSounds.h"
 #include "station/UQen.h"
 #include "station/pages/SoundPage.h"
@@ -16,7 +17,10 @@ namespace {
 
 const char kForm[] = "Form";
 
-std::string FinalIni() { return platform::QenRoot() + "/final.ini"; }
+std::string FinalIni() {
+  return platform::HomeFolder(platform::TFileHome::Root) + "/" +
+         platform::StationFile(platform::TFileHome::Root, "final.ini");
+}
 
 // "N_RB_Checked": 0 "Всё время", 1 "*Заданное число раз", 2 neither.
 int ModeNumber(station::TPlayMode Mode) {

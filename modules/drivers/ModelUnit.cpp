@@ -5,6 +5,7 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
+#include "platform/StationFiles.h"
 
 namespace {
 
@@ -84,6 +85,6 @@ bool WriteDataFile(const char* code, const char* header, const std::vector<std::
   std::string text = "\r\n";
   if (header != nullptr) text += std::string(header) + "\r\n";
   for (const std::string& line : lines) text += line + "\r\n";
-  const std::string name = std::string("tp") + code + ".dat";
+  const std::string name = platform::FillName(platform::StationFile(platform::TFileHome::Root, "tp*.dat"), code);
   return platform::WriteFileWhole(platform::MapPath(name), platform::ToCp1251(text)) == 0;
 }

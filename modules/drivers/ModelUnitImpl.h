@@ -146,7 +146,7 @@ std::string OnlineDataLine(typename Unit::Model& m) {
 
 template <class Unit>
 void TModelUnit<Unit>::CheckCfg() {
-  ::CheckCfg(std::string("tp") + Unit::kCode + ".cfg", Unit::kDefaultCfg);
+  ::CheckCfg(ModelCfgFile(Unit::kCode), Unit::kDefaultCfg);
 }
 
 template <class Unit>
@@ -154,7 +154,7 @@ int32_t TModelUnit<Unit>::LoadCfg() {
   FreeAll();
   CheckCfg();
   TCfgFile f;
-  if (!f.Open(std::string("tp") + Unit::kCode + ".cfg")) return 0;
+  if (!f.Open(ModelCfgFile(Unit::kCode))) return 0;
   unit_detail::CfgReader<Unit> reader(f);
   unit_detail::CfgLine<Unit> line;
   while (reader.Next(line)) {
@@ -183,7 +183,7 @@ template <class Unit>
 int32_t TModelUnit<Unit>::ReInit(int32_t number) {
   if constexpr ((Unit::kRoutines & kHasReInit) == 0) return -1;
   TCfgFile f;
-  if (!f.Open(std::string("tp") + Unit::kCode + ".cfg")) return -1;
+  if (!f.Open(ModelCfgFile(Unit::kCode))) return -1;
   unit_detail::CfgReader<Unit> reader(f);
   unit_detail::CfgLine<Unit> line;
   while (reader.Next(line)) {

@@ -9,8 +9,11 @@
 #include <optional>
 #include <string_view>
 
-constexpr const char* kSensorNumbersFile = "c:\\kalno\\cfg\\g1.cfg";
-constexpr const char* kSensorCorrectionsFile = "c:\\kalno\\cfg\\corr1.cfg";
+#include "platform/StationFiles.h"
+
+constexpr const char* kSensorNumbersFile = platform::StationFile(platform::TFileHome::Named, "c:\\kalno\\cfg\\g1.cfg");
+constexpr const char* kSensorCorrectionsFile =
+    platform::StationFile(platform::TFileHome::Named, "c:\\kalno\\cfg\\corr1.cfg");
 
 // Sensor numbers of group channels 1..32 (entry c; group (c-1) div 8 + 1,
 // channel (c-1) mod 8 + 1) of module `number`, from the text of g1.cfg:

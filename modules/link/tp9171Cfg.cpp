@@ -12,6 +12,7 @@
 #include "modules/link/tpCom.h"
 #include "modules/link/tpUtils.h"
 #include "platform/Paths.h"
+#include "platform/StationFiles.h"
 
 namespace tp9171 {
 
@@ -32,9 +33,9 @@ const char* const kModelCodes[] = {"Rp2c", "Rp2h", "Rp2u", "Rp2j", "Rp2a", "Rp3a
                                    "Rp8a", "Rp8j", "Rp8h", "Rk2h", "Rk2j", "Rk2a", "Rk2f", "Rs2a", "Rw4a",
                                    "Rw4j", "Rw9a", "Rz2c", "Rk2m", "Rw9h", "Rw9m", "Rw9n"};
 
-const char* const kBoardsFile = "tp9171.cfg";
-const char* const kComFile = "tpCom.cfg";
-const char* const kLinesFile = "tp8363.cfg";
+constexpr const char* kBoardsFile = platform::StationFile(platform::TFileHome::ModuleLine, "tp9171.cfg");
+constexpr const char* kComFile = platform::StationFile(platform::TFileHome::ModuleLine, "tpCom.cfg");
+constexpr const char* kLinesFile = platform::StationFile(platform::TFileHome::ModuleLine, "tp8363.cfg");
 
 const std::vector<std::string> kBoardsDefault = {
     ";Настройка плат ЛАМ-9171",
@@ -68,7 +69,7 @@ Ttp9171& NewLink(int32_t position) {
 void MarkUse(bool boards) {
   for (const char* code : kModelCodes) {
     TCfgFile f;
-    if (!f.Open(std::string("tp") + code + ".cfg")) continue;
+    if (!f.Open(ModelCfgFile(code))) continue;
     for (int i = 0; i < kMaxModuleLines && ReadCfgWord(f) == code; ++i) {
       const int32_t number = f.ReadInt();
       const int32_t com = f.ReadInt();

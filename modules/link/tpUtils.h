@@ -8,12 +8,21 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/StationFiles.h"
 #include <vector>
 
 // The configuration folder with a trailing backslash, as the module-line
 // component sets it (default ".\"). Every configuration file name is
 // CfgPath + file name, mapped to this machine by platform::MapPath.
 extern std::string CfgPath;
+
+// The configuration file of a module model ("tpRk2h.cfg"), in CfgPath.
+inline std::string ModelCfgFile(std::string_view code) {
+  return platform::FillName(platform::StationFile(platform::TFileHome::ModuleLine, "tp*.cfg"), code);
+}
 
 // Set by each link loader when it completes; cleared by ShowCfgError.
 extern std::atomic<bool> LinksLoaded;

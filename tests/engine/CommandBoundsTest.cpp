@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "engine/FileNames.h"
+#include "engine/KeptFiles.h"
 #include "engine/WordHelpers.h"
 #include "engine/TextLimits.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
+#include "platform/StationFiles.h"
 #include "tests/engine/BinFileBytes.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/TestEnv.h"
 
 using enginetest::EngineFixture;
 namespace fs = std::filesystem;
@@ -115,6 +118,9 @@ TEST(CommandBounds, NoCommandWritesWhereTheStationKeepsAFile) {
       R"(SaveConst c:\Fel\Qen\Otchet\Arhiv\OTCH0314.rpt)",
       R"(SaveConst c:\Fel\Lam\CfgQen\tpSistem.cfg)",
       R"(SaveConst c:\Fel\Lam\CfgQen\Priem.bin)",
+      R"(SaveConst c:\Fel\Qen\SndList.txt)",
+      R"(SaveConst c:\Fel\Qen\Slich\Arhiv\Slich1501.tbl)",
+      R"(SaveConst c:\kalno\cfg\G1.cfg)",
       R"(SetStrPathFile 1 c:\Fel\Qen\MadeImpPrb.bin\)",
       R"(SetStrPathFile 6 c:\Fel\Qen\QenRun.flg\Trend\)",
   };
@@ -139,6 +145,26 @@ TEST(CommandBounds, NoCommandWritesWhereTheStationKeepsAFile) {
   EXPECT_EQ(e.SetStrData(R"(SaveConst c:\Fel\Qen\QenConst.bak)"), "1");
   EXPECT_EQ(e.SetStrData(R"(SaveConst c:\Fel\Qen\Otchet\Arhiv\Otch0314.bin)"), "1");
   EXPECT_EQ(e.SetStrData(R"(SetStrPathFile 1 c:\Fel\Qen\Mn\)"), R"(c:\Fel\Qen\Mn\)");
+}
+
+// Every file of the station's list, in the folder it lives in, is one that
+// no command writes over: a file added to the list, or a folder it may live
+// in, is guarded from the start.
+TEST(CommandBounds, EveryFileOfTheStationsListIsGuarded) {
+  testsupport::TestEnv env;
+  platform::TStringList folders;
+  for (const char* folder : {R"(c:\Fel\Lam\CfgQen\)", R"(c:\Fel\Qen\Trend\Arhiv\)", R"(c:\Fel\Qen\Db)",
+                             R"(c:\Fel\Qen\Otchet\Arhiv\)", R"(.\All\)"})
+    folders.Add(folder);
+  for (const platform::TStationFile& file : platform::kStationFiles) {
+    const std::string name = platform::FillName(file.name, "1501");
+    const int line = platform::FolderListLine(file.home);
+    const std::string path = file.home == platform::TFileHome::Named ? name
+                             : line < 0 ? platform::HomeFolder(file.home) + "/" + name
+                                        : qen::FolderFile(folders[line], name);
+    EXPECT_TRUE(qen::TakesKeptFilesPlace(path, folders)) << path;
+    EXPECT_TRUE(qen::TakesKeptFilesPlace(path + ".20260115_100000", folders)) << path << ", kept aside";
+  }
 }
 
 // "LoadPathFile" takes a file below the root whose lines all name folders

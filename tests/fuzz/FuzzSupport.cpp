@@ -206,26 +206,36 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+namespace {
+
+// One entry as a tree holds it.
+std::string EntryOf(const fs::directory_entry& entry) {
+  std::error_code ec;
+  if (entry.is_symlink(ec)) return kLinkEntry + fs::read_symlink(entry.path(), ec).string();
+  if (entry.is_regular_file(ec)) return kFileEntry + ReadAll(entry.path().string());
+  return std::string(1, kOtherEntry);
+}
+
+}  // namespace
+
 TTree Tree(const std::string& folder) {
   TTree tree;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const std::string path = it->path().string();
-    if (it->is_symlink(ec))
-      tree[path] = kLinkEntry + fs::read_symlink(it->path(), ec).string();
-    else if (it->is_regular_file(ec))
-      tree[path] = kFileEntry + ReadAll(path);
-    else
-      tree[path] = std::string(1, kOtherEntry);
-  }
+       it.increment(ec))
+    tree[it->path().string()] = EntryOf(*it);
   return tree;
 }
 
 TTree OutsideRoot() {
+  // Every entry beside the root too, files and links as well as folders.
   TTree outside;
-  for (const auto& entry : fs::directory_iterator(Sandbox()))
-    if (entry.path().filename() != "root") outside.merge(Tree(entry.path().string()));
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(Sandbox())) {
+    if (entry.path().filename() == "root") continue;
+    outside[entry.path().string()] = EntryOf(entry);
+    if (entry.is_directory(ec) && !entry.is_symlink(ec)) outside.merge(Tree(entry.path().string()));
+  }
   return outside;
 }
 

@@ -1,11 +1,15 @@
 // Where the station's files land: the commands that name a path, run with
 // the station's root as the working folder as the program runs, over stored
-// files some of which are links that lead nowhere; and the saves of the
-// engine under a file-size limit, with its files faulted between the
-// once-a-second saves. Both check where files land, not only that nothing
-// crashes: nothing is written outside the root, no file the station keeps
-// is replaced by a command, no link that leads nowhere gets a file made
-// where it points, and what was acknowledged is on disk once the faults end.
+// files some of which are links that lead nowhere, and over a folder list
+// file the input writes; and the saves of the engine under a file-size
+// limit, with its files faulted between the once-a-second saves. Both check
+// where files land, not only that nothing crashes: nothing is written
+// outside the root (the tree around it is compared whole, and a write
+// there is refused by the command itself, not left to the sandbox to
+// refuse), no folder of the folder list or of the module line lies outside
+// it, no file the station keeps is replaced by a command, no link that
+// leads nowhere gets a file made where it points, and what was acknowledged
+// is on disk once the faults end.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +23,7 @@
 
 #include "engine/FileNames.h"
 #include "engine/QenCalcA.h"
+#include "engine/WordHelpers.h"
 #include "exchange/FelLam.h"
 #include "platform/FileIo.h"
 #include "platform/Numbers.h"
@@ -41,7 +46,9 @@ const char* const kStateFiles[] = {qen::kQenConstBin,    qen::kQenOtchetBin,   q
 // One engine and one module-line front end for every input, as the
 // program has them.
 struct TStationRig {
-  TStationRig() : Engine(nullptr, [this] { return Now; }), Pristine(Engine.D) {}
+  TStationRig() : Engine(nullptr, [this] { return Now; }), Pristine(Engine.D) {
+    Engine.OnCommandRefused = [this](QObject*, const std::string&) { ++Refusals; };
+  }
 
   // The engine as constructed, its files saved once, the working folder the
   // root (as the program's is).
@@ -58,6 +65,7 @@ struct TStationRig {
   TQenCalcA Engine;
   const TQenState Pristine;
   std::unique_ptr<TFelLam> Lam;
+  int Refusals = 0;  // the commands the engine refused and said so
 };
 
 TStationRig& Rig() {
@@ -84,10 +92,29 @@ std::vector<std::pair<std::string, std::string>> PlantDanglingLinks(uint8_t whic
   return planted;
 }
 
-// The command words that name a path, picked by a part's first byte; the
-// rest of the part is the path (and for the folder lists, the line before
-// it).
+// The command words that name a path, picked by a part's first byte (its
+// remainder by 5); the rest of the part is the path (and for the folder
+// lists, the line before it). The fifth pick is no command: the rest of the
+// part becomes the text of kListFile in the working folder, for
+// "LoadPathFile" to read.
 const char* const kPathCommands[] = {"SaveConst ", "LoadPathFile ", "SetStrPathFile ", "SetPathCfg "};
+constexpr std::size_t kListPick = std::size(kPathCommands);
+constexpr char kListFile[] = "list.txt";
+
+// Whether a path lands below the root: its place on this machine, with the
+// links on the way followed, is the root's or below it.
+bool LandsBelowRoot(const std::string& windowsPath) {
+  const std::string root = platform::WritePlace(platform::QenRoot());
+  const std::string place = platform::WritePlace(platform::MapPath(windowsPath));
+  return place == root || place.starts_with(root + "/");
+}
+
+// Every folder of the folder list lies below the root.
+bool FoldersBelowRoot(const platform::TStringList& folders) {
+  for (const std::string& folder : folders.Lines())
+    if (!folder.empty() && !LandsBelowRoot(folder)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -107,18 +134,33 @@ int PathCommands(const uint8_t* data, std::size_t size) {
   const auto outside = OutsideRoot();
   for (const std::string& part : Parts(data + 1, size - 1, 16)) {
     if (part.empty()) continue;
-    const std::string command = kPathCommands[static_cast<uint8_t>(part[0]) % std::size(kPathCommands)] + part.substr(1);
+    const std::size_t pick = static_cast<uint8_t>(part[0]) % (kListPick + 1);
+    if (pick == kListPick) {
+      platform::WriteFileWhole(kListFile, part.substr(1));
+      continue;
+    }
+    const std::string command = kPathCommands[pick] + part.substr(1);
+    const int refusals = rig.Refusals;
+    std::string reply;
     try {
       if (command.starts_with("SetPathCfg ")) {
         rig.Lam->ExecSet(command);
         // What the module line writes into its folder, it writes there now.
         rig.Lam->SaveCfg();
+        Check(rig.Lam->PathCfg().empty() || LandsBelowRoot(rig.Lam->PathCfg()),
+              "the module line's folder lies outside the station's root");
       } else {
-        e.SetStrData(command);
+        reply = e.SetStrData(command);
       }
     } catch (const std::exception&) {
       // "LoadPathFile" of a file that cannot be read: the call's failure.
     }
+    // A file outside the root is refused by the command, and said so; a
+    // write that only the sandbox stopped would land there on a station.
+    const std::string file = ExtractFields(command, 2, 1);
+    if (command.starts_with("SaveConst ") && !file.empty() && !LandsBelowRoot(file))
+      Check(reply == "0" && rig.Refusals > refusals, "a write outside the station's root was not refused");
+    Check(FoldersBelowRoot(e.D.ListPathFile), "a folder of the folder list lies outside the station's root");
   }
   DrainEvents();
   rig.Lam.reset();

@@ -408,23 +408,35 @@ write("siblings", "odd-answers", b"\x00".join([b"1e300", b"CopyAbc:", b"PointTpr
                                                bytes([0x00, 0x08, 0x02, 0x0a, 0x1a, 0x32, 0x03, 0x05, 0x03, 0x0c])]))
 
 # ---- paths: the first byte's bits put links that lead nowhere in place of
-# state files (StoredFilesTargets.cpp); then NUL-separated commands, each
-# with a first byte picking the word (its remainder by 4: 0 SaveConst, 1 LoadPathFile, 2
-# SetStrPathFile, 3 SetPathCfg) and the path after it.
+# state files (StoredFilesTargets.cpp); then NUL-separated parts, each with a
+# first byte picking what it is (its remainder by 5: 0 SaveConst, 1
+# LoadPathFile, 2 SetStrPathFile, 3 SetPathCfg with the path after it; 4 the
+# text of the folder list file "list.txt" in the working folder).
+LIST = 4
+
+
 def path_commands(links, commands):
-    return bytes([links]) + b"\x00".join(bytes([word + 4]) + cp1251(text) for word, text in commands)
+    return bytes([links]) + b"\x00".join(bytes([word + 5]) + cp1251(text) for word, text in commands)
 
 
 write("paths", "stored-files", path_commands(0, [
     (0, "c:\\Fel\\Qen\\QenRepData.bin"), (0, "C:\\FEL\\QEN\\qenpathfile.TXT"), (0, "c:\\Fel\\Qen\\QenConst.bin"),
     (0, "c:\\Fel\\Qen\\Copy.bin"), (0, "c:\\Fel\\Qen\\QenAlarm.bin\\x.bin"), (2, "1 c:\\Fel\\Qen\\QenOtchet.bin\\"),
     (3, "c:\\Fel\\Qen\\QenIzmen.bin\\"), (3, "c:\\Fel\\Qen\\")]))
+write("paths", "locks-and-sounds", path_commands(0, [
+    (0, "CltQen.lock"), (0, ".\\CltQen.lock"), (0, "zelbo.LOCK"), (0, "c:\\Fel\\Qen\\SndList.txt"),
+    (0, "final.ini"), (0, "c:\\Fel\\Qen\\Slich\\Arhiv\\Slich1501.tbl"), (0, "tpRk2h.dat"), (2, "0 CltQen.lock\\")]))
 write("paths", "outside", path_commands(0, [
     (0, "/tmp/k.bin"), (0, "..\\k.bin"), (0, "c:\\..\\..\\k.bin"), (1, "..\\..\\list.txt"),
     (2, "4 \\\\server\\share\\"), (3, "/etc/"), (3, ".\\..\\cfg\\")]))
 write("paths", "dangling-links", path_commands(0x25, [
     (0, "c:\\Fel\\Qen\\QenRepData.bin"), (0, "c:\\Fel\\Qen\\QenConst.bin"), (0, "c:\\Fel\\Qen\\ExtCnst.bin"),
     (2, "3 c:\\Fel\\Qen\\QenConst.bin\\Arhiv\\"), (3, "c:\\Fel\\Qen\\ExtCnst.bin\\")]))
+write("paths", "list-file", path_commands(0, [
+    (LIST, crlf(["c:\\Fel\\Lam\\CfgQen\\", "c:\\Fel\\Qen\\Trend\\Arhiv\\", "", "c:\\Fel\\Qen\\Otchet\\Arhiv\\", ""])),
+    (1, "list.txt"), (LIST, crlf(["c:\\Fel\\Lam\\CfgQen\\", "..\\..\\x\\"])), (1, "list.txt"),
+    (LIST, crlf(["c:\\Fel\\Qen\\QenOtchet.bin\\", ".\\"])), (1, "LIST.TXT"),
+    (LIST, crlf([".\\Тренды\\", "c:\\Fel\\Qen\\Slich\\Arhiv\\Slich0101.tbl\\"])), (1, ".\\list.txt")]))
 
 # ---- saves: steps of two bytes, what (0 a file-size limit of 2000 x the
 # second byte, 1 the limit lifted, 2 a stored file faulted, 3 a change of the

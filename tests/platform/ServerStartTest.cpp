@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/AutomationClass.h"
 #include "platform/Registration.h"
@@ -69,16 +73,67 @@ TEST(SingleInstance, SecondGuardSeesTheFirstUntilItEnds) {
   EXPECT_EQ(SingleInstanceLockPath("CltQen"), "/tmp/CltQen-" + std::to_string(::getuid()) + ".lock");
 }
 
+// The entries of a folder whose names begin with `name`.
+std::vector<std::string> EntriesStartingWith(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(name)) found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A folder or a link in a lock file's place is set aside under a dated name,
+// as a damaged stored file is, and the lock taken: a second copy is still
+// refused. Nothing is made where a link points.
+TEST(SingleInstance, WhatStandsInALockFilesPlaceIsSetAsideAndTheLockTaken) {
+  const struct {
+    const char* what;
+    void (*plant)(const TestEnv& env, const std::string& lock);
+  } cases[] = {
+      {"a folder", [](const TestEnv&, const std::string& lock) { std::filesystem::create_directories(lock + "/x"); }},
+      {"a link that leads nowhere",
+       [](const TestEnv& env, const std::string& lock) { std::filesystem::create_symlink(env.path("elsewhere"), lock); }},
+      {"a link to a file",
+       [](const TestEnv& env, const std::string& lock) {
+         env.write("victim", "another program's file");
+         std::filesystem::create_symlink(env.path("victim"), lock);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const bool station : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (station ? " in the station folder" : " in the session's folder"));
+      TestEnv env;
+      std::filesystem::create_directories(env.root());
+      const std::string folder = station ? env.root() : env.path("run");
+      c.plant(env, folder + "/Zelbo.lock");
+      {
+        SingleInstance guard("Zelbo");
+        EXPECT_FALSE(guard.AnotherRuns());
+        EXPECT_TRUE(guard.Unusable().empty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder + "/Zelbo.lock")));
+        const std::vector<std::string> entries = EntriesStartingWith(folder, "Zelbo.lock");
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[1].size(), std::string("Zelbo.lock.yyyymmdd_hhnnss").size()) << entries[1];
+        SingleInstance second("Zelbo");
+        EXPECT_TRUE(second.AnotherRuns());
+      }
+      EXPECT_FALSE(std::filesystem::exists(env.path("elsewhere")));
+      if (std::filesystem::exists(env.path("victim"))) {
+        EXPECT_EQ(env.read("victim"), "another program's file");
+      }
+    }
+  }
+}
+
 TEST(SingleInstance, UnusableLockFileLetsTheProgramRun) {
   TestEnv env;
-  // A link in place of the lock file is never followed.
-  std::filesystem::create_symlink(env.path("elsewhere"), env.path("run/Zelbo.lock"));
+  // A session's folder that is gone: its lock cannot be made.
+  ::setenv("XDG_RUNTIME_DIR", env.path("gone").c_str(), 1);
   SingleInstance guard("Zelbo");
   EXPECT_FALSE(guard.AnotherRuns());
   ASSERT_EQ(guard.Unusable().size(), 1u);
-  EXPECT_EQ(guard.Unusable()[0]->Path(), env.path("run/Zelbo.lock"));
-  EXPECT_NE(guard.Unusable()[0]->Error(), 0);
-  EXPECT_FALSE(std::filesystem::exists(env.path("elsewhere")));
+  EXPECT_EQ(guard.Unusable()[0]->Path(), env.path("gone/Zelbo.lock"));
+  EXPECT_EQ(guard.Unusable()[0]->Error(), ENOENT);
 }
 
 TEST(Registration, ExecLineCarriesAnyUsablePath) {

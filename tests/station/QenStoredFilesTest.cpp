@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/AutomationClass.h"
@@ -24,6 +25,7 @@
 
 using namespace testsupport;
 using platform::kAutoQen;
+using platform::kAutoZelbo;
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,6 +40,23 @@ class QenStoredFiles : public ::testing::Test {
   // A copy gives up its lock as it ends; the next one must not find it held.
   static bool AwaitLastCopyEnded() {
     return Await([] { return !platform::SingleInstance(kAutoQen.lockName).AnotherRuns(); });
+  }
+
+  // A copy started from another session's folder, with its standard error
+  // read as its output: only the station folder's lock can stop it.
+  std::unique_ptr<ChildProcess> StartFromAnotherSession(const char* program) const {
+    fs::create_directories(env.path("other-session"));
+    fs::permissions(env.path("other-session"), fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", env.path("other-session").c_str(), 1);
+    auto copy = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 2>&1", program});
+    ::setenv("XDG_RUNTIME_DIR", env.path("run").c_str(), 1);
+    return copy;
+  }
+  // The line a copy that meets the station folder's lock ends with.
+  std::string RefusedBy(const char* program, const char* lock, const ChildProcess& holder) const {
+    return std::string(program) + ": a copy already runs (process " + std::to_string(holder.Pid()) + " holds " +
+           env.root() + "/" + lock + "); this one ends";
   }
 
   std::string DataFile(const std::string& name) const { return env.root() + "/c/Fel/Qen/" + name; }
@@ -141,4 +160,76 @@ TEST_F(QenStoredFiles, SaveConstNamingTheReportRingsIsRefusedAndAKillLosesNothin
     EXPECT_FALSE(entry.path().filename().string().starts_with("QenRepData.bin.")) << "kept aside: " << entry.path();
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
+}
+
+// "SaveConst" naming a single-instance lock of the station folder (by the
+// working folder, where the programs run) or the sound list the outside
+// player reads is refused: the locks stay the files their copies hold, so a
+// copy started from another session still meets them, and no player reads
+// the constants as its list.
+TEST_F(QenStoredFiles, SaveConstOverALockOrTheSoundListIsRefusedAndOneCopyRunsPerFolder) {
+  auto qen = StartReady();
+  auto zelbo = StartServing(ZELBO_PROGRAM_PATH, kAutoZelbo);
+  AutoClient client(kAutoQen);
+  ASSERT_TRUE(client.Call("create").starts_with("object "));
+  const std::string qenLock = env.root() + "/CltQen.lock", zelboLock = env.root() + "/Zelbo.lock";
+  const std::string qenHolder = Read(qenLock), zelboHolder = Read(zelboLock);
+  ASSERT_EQ(qenHolder, std::to_string(qen->Pid()) + "\n");
+  const char* const refused[] = {
+      "CltQen.lock", R"(.\CltQen.lock)", "cltqen.LOCK", "Zelbo.lock", R"(.\Zelbo.lock)",
+      R"(c:\Fel\Qen\SndList.txt)", R"(C:\FEL\qen\sndlist.TXT)",
+  };
+  for (const char* path : refused) EXPECT_EQ(client.Call(std::string("set SaveConst ") + path), "reply 0") << path;
+  // Compared whole but not printed: in a lock's place, the constants would fill the log.
+  EXPECT_TRUE(Read(qenLock) == qenHolder) << "the lock of Qen was written over";
+  EXPECT_TRUE(Read(zelboLock) == zelboHolder) << "the lock of Zelbo was written over";
+  EXPECT_FALSE(fs::exists(DataFile("SndList.txt")));
+
+  for (const auto& [program, lock, holder] :
+       {std::tuple{QEN_PROGRAM_PATH, "CltQen.lock", qen.get()}, std::tuple{ZELBO_PROGRAM_PATH, "Zelbo.lock", zelbo.get()}}) {
+    auto second = StartFromAnotherSession(program);
+    EXPECT_EQ(second->ReadLine(), RefusedBy(program, lock, *holder));
+    EXPECT_EQ(second->Wait(), 0);
+  }
+  // A file of the user's beside them is written as before.
+  EXPECT_EQ(client.Call(R"(set SaveConst .\CltQen.bin)"), "reply 1");
+  zelbo->Kill(SIGTERM);
+  EXPECT_EQ(zelbo->Wait(), 0);
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+}
+
+// A folder or a link that leads nowhere where the station folder's lock
+// belongs is set aside under a dated name, as a damaged stored file is, and
+// the lock taken: a copy started from another session is refused.
+TEST_F(QenStoredFiles, ALockThatIsAFolderOrADanglingLinkIsSetAsideAndTheLockTaken) {
+  const std::string lock = env.root() + "/CltQen.lock";
+  const struct {
+    const char* what;
+    void (*plant)(const std::string& lock, const std::string& nowhere);
+  } cases[] = {
+      {"a folder", [](const std::string& lock, const std::string&) { fs::create_directories(lock + "/x"); }},
+      {"a link that leads nowhere",
+       [](const std::string& lock, const std::string& nowhere) { fs::create_symlink(nowhere, lock); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(AwaitLastCopyEnded());
+    fs::remove_all(env.root());
+    fs::create_directories(env.root());
+    c.plant(lock, env.path("nowhere"));
+    auto qen = StartReady();
+    EXPECT_EQ(Read(lock), std::to_string(qen->Pid()) + "\n");
+    std::vector<std::string> aside;
+    for (const auto& entry : fs::directory_iterator(env.root()))
+      if (entry.path().filename().string().starts_with("CltQen.lock.")) aside.push_back(entry.path().string());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].size(), (lock + ".yyyymmdd_hhnnss").size()) << aside[0];
+    auto second = StartFromAnotherSession(QEN_PROGRAM_PATH);
+    EXPECT_EQ(second->ReadLine(), RefusedBy(QEN_PROGRAM_PATH, "CltQen.lock", *qen));
+    EXPECT_EQ(second->Wait(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(env.path("nowhere"))));
+    qen->Kill(SIGTERM);
+    EXPECT_EQ(qen->Wait(), 0);
+  }
 }
