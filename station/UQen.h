@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AutomationTarget.h"
+#include "automation/AutomationTarget.h"
 #include "platform/StringList.h"
 #include "station/LamTraffic.h"
 #include "station/Rights.h"

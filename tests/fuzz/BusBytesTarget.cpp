@@ -1,9 +1,9 @@
 // The bytes the automation server's connection receives from the bus,
-// through the framing of its relay (platform/BusFrames.h).
+// through the framing of its relay (automation/BusFrames.h).
 #include <algorithm>
 #include <string>
 
-#include "platform/BusFrames.h"
+#include "automation/BusFrames.h"
 #include "tests/fuzz/Targets.h"
 
 namespace fuzz {

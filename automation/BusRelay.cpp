@@ -1,4 +1,4 @@
-#include "platform/BusRelay.h"
+#include "automation/BusRelay.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

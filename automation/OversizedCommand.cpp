@@ -1,4 +1,4 @@
-#include "platform/OversizedCommand.h"
+#include "automation/OversizedCommand.h"
 
 #include <dbus/dbus.h>
 

@@ -1,4 +1,4 @@
-#include "platform/AutomationServer.h"
+#include "automation/AutomationServer.h"
 
 #include <dbus/dbus.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/AutomationObjects.h"
-#include "platform/BusRelay.h"
+#include "automation/AutomationObjects.h"
+#include "automation/BusRelay.h"
 #include "platform/Codec.h"
-#include "platform/FairCallQueue.h"
-#include "platform/OversizedCommand.h"
-#include "platform/SessionBus.h"
+#include "automation/FairCallQueue.h"
+#include "automation/OversizedCommand.h"
+#include "automation/SessionBus.h"
 
 namespace platform {
 namespace {

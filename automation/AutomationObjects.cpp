@@ -1,4 +1,4 @@
-#include "platform/AutomationObjects.h"
+#include "automation/AutomationObjects.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -8,9 +8,9 @@
 #include <exception>
 #include <utility>
 
-#include "platform/AutomationServer.h"
+#include "automation/AutomationServer.h"
 #include "platform/Codec.h"
-#include "platform/FairCallQueue.h"
+#include "automation/FairCallQueue.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/BusFrames.h"
+#include "automation/BusFrames.h"
 
 #include <dbus/dbus.h>
 

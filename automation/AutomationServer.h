@@ -32,7 +32,7 @@
 #include <memory>
 
 #include "platform/AutomationClass.h"
-#include "platform/AutomationTarget.h"
+#include "automation/AutomationTarget.h"
 
 class QDBusServiceWatcher;
 struct DBusMessage;

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/BusFrames.h"
+#include "automation/BusFrames.h"
 
 namespace platform {
 

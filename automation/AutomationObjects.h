@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AutomationTarget.h"
+#include "automation/AutomationTarget.h"
 
 namespace platform {
 
