@@ -3,133 +3,119 @@
 #include <dbus/dbus.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <climits>
 #include <utility>
 
 namespace platform {
-
-BusFrames::BusFrames(Owner owner, Pass pass) : owner_(std::move(owner)), pass_(std::move(pass)) {}
-
-BusFrames::~BusFrames() {
-  if (passing_.probe != nullptr) dbus_message_unref(passing_.probe);
-}
-
-bool BusFrames::Take(const char* data, std::size_t size) {
-  waiting_.append(data, size);
-  if (unframed_) {
-    const bool passed = pass_(waiting_.data(), waiting_.size());
-    waiting_.clear();
-    return passed;
-  }
-  for (;;) {
-    if (streaming_) {
-      if (!Stream()) return false;
-      if (streaming_) return true;
-      continue;
-    }
-    if (waiting_.size() < 16) return true;
-    const int needed = dbus_message_demarshal_bytes_needed(waiting_.data(), static_cast<int>(waiting_.size()));
-    if (needed <= 0) {
-      // Not a message that can be framed: from here on the bytes pass as
-      // they come, and the bus library judges them.
-      unframed_ = true;
-      const bool passed = pass_(waiting_.data(), waiting_.size());
-      waiting_.clear();
-      return passed;
-    }
-    const auto whole = static_cast<std::size_t>(needed);
-    if (whole > kLargeMessage) {
-      if (!StartLarge(whole)) return true;
-      continue;
-    }
-    if (waiting_.size() < whole) return true;
-    if (!pass_(waiting_.data(), whole)) return false;
-    waiting_.erase(0, whole);
-  }
-}
-
 namespace {
 
-std::uint32_t Uint32At(const std::string& bytes, std::size_t at, bool little) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[at + (little ? 3 - i : i)]);
-    value = (value << 8) | byte;
-  }
-  return value;
-}
-
-void PutUint32(std::string& bytes, std::size_t at, std::uint32_t value, bool little) {
-  for (int i = 0; i < 4; ++i) {
-    const auto byte = static_cast<char>((value >> (8 * i)) & 0xFF);
-    bytes[at + (little ? i : 3 - i)] = byte;
-  }
-}
+constexpr std::size_t kFixedHeader = 16;
 
 // UTF-16 units of valid UTF-8 text (the bus has checked it): one per
 // character, two for those beyond the 16-bit plane.
-std::size_t Utf16Units(const char* text, std::size_t size) {
+std::size_t Utf16Units(std::string_view text) {
   std::size_t units = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
     units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
   }
   return units;
 }
 
+bool Continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 }  // namespace
 
-bool BusFrames::StartLarge(std::size_t size) {
-  // The fixed header (byte order, body length at 4, header fields' length
-  // at 12), the fields, padding to 8, then the body: a string is its length
-  // and its bytes.
-  const bool little = waiting_[0] == 'l';
-  const std::size_t bodyStart = (16 + Uint32At(waiting_, 12, little) + 7) / 8 * 8;
-  const std::size_t probeEnd = bodyStart + 4 + kProbeBytes;
-  if (probeEnd > size) {
-    passing_ = Passing{size, 0, nullptr, 0, 0, 0};
-  } else {
-    if (waiting_.size() < probeEnd) return false;
-    const std::size_t stringBytes = Uint32At(waiting_, bodyStart, little);
-    std::size_t kept = std::min(stringBytes, kProbeBytes);
-    // Cut at a character's start.
-    while (kept > 0 && kept < stringBytes && (static_cast<unsigned char>(waiting_[bodyStart + 4 + kept]) & 0xC0) == 0x80)
-      --kept;
-    std::string probe = waiting_.substr(0, bodyStart + 4 + kept);
-    probe.push_back('\0');
-    PutUint32(probe, 4, static_cast<std::uint32_t>(4 + kept + 1), little);
-    PutUint32(probe, bodyStart, static_cast<std::uint32_t>(kept), little);
-    DBusMessage* message = dbus_message_demarshal(probe.data(), static_cast<int>(probe.size()), nullptr);
-    if (message != nullptr && !owner_.declines(message, stringBytes)) {
-      dbus_message_unref(message);
-      message = nullptr;
-    }
-    passing_ = Passing{size, 0, message, bodyStart + 4, bodyStart + 4 + stringBytes, 0};
+BusFrames::BusFrames(Owner owner, Pass pass) : owner_(std::move(owner)), pass_(std::move(pass)) {}
+
+BusFrames::Result BusFrames::Take(const char* data, std::size_t size) {
+  if (over_) return Result::PassFailed;
+  std::string_view bytes(data, size);
+  const bool kept = !waiting_.empty();
+  if (kept) {
+    waiting_.append(data, size);
+    bytes = waiting_;
   }
-  streaming_ = true;
+  Result result = Result::Taken;
+  // [run, at): whole messages not yet passed on.
+  std::size_t at = 0, run = 0;
+  const auto passRun = [&] {
+    if (at > run && !pass_(bytes.data() + run, at - run)) result = Result::PassFailed;
+    run = at;
+    return result == Result::Taken;
+  };
+  while (at < bytes.size() && result == Result::Taken) {
+    const std::string_view rest = bytes.substr(at);
+    if (swallowing_) {
+      at += Swallow(rest);
+      run = at;
+      continue;
+    }
+    if (rest.size() < kFixedHeader) break;
+    const int needed =
+        dbus_message_demarshal_bytes_needed(rest.data(), static_cast<int>(std::min<std::size_t>(rest.size(), INT_MAX)));
+    if (needed <= 0) {
+      if (passRun()) result = Result::Unframed;
+      break;
+    }
+    const auto whole = static_cast<std::size_t>(needed);
+    if (whole > kLargeMessage) {
+      if (!passRun() || !StartLarge(rest, whole)) break;
+      continue;
+    }
+    if (rest.size() < whole) break;
+    at += whole;
+  }
+  passRun();
+  if (result != Result::Taken) {
+    over_ = true;
+    waiting_.clear();
+  } else if (kept) {
+    waiting_.erase(0, at);
+  } else {
+    waiting_.assign(bytes.substr(at));
+  }
+  return result;
+}
+
+bool BusFrames::StartLarge(std::string_view bytes, std::size_t size) {
+  swallowed_ = Swallowed{};
+  swallowed_.bytes = size;
+  stringStart_ = stringEnd_ = 0;
+  const std::size_t bodyStart = BusHeader::BodyStart(bytes);
+  if (bodyStart <= kLongestHeader) {
+    // The header, the string's length, its first bytes and the byte after
+    // them, which tells whether they end inside a character.
+    const std::size_t described = std::min(size, bodyStart + 4 + kHeadBytes + 1);
+    if (bytes.size() < described) return false;
+    swallowed_.header = ReadBusHeader(bytes.substr(0, bodyStart));
+    if (swallowed_.header && swallowed_.header->signature == "s" && bodyStart + 4 <= described) {
+      const std::size_t stringBytes = BusHeader::Uint32At(bytes, bodyStart, swallowed_.header->little);
+      stringStart_ = bodyStart + 4;
+      stringEnd_ = std::min(size, stringStart_ + stringBytes);
+      std::size_t cut = std::min({stringBytes, kHeadBytes, described - stringStart_});
+      while (cut > 0 && cut < stringBytes && stringStart_ + cut < described && Continues(bytes[stringStart_ + cut]))
+        --cut;
+      swallowed_.head.assign(bytes.substr(stringStart_, cut));
+    }
+  }
+  swallowing_ = true;
+  left_ = size;
+  offset_ = 0;
   return true;
 }
 
-bool BusFrames::Stream() {
-  Passing& p = passing_;
-  const std::size_t take = std::min(p.left, waiting_.size());
-  if (p.probe != nullptr) {
-    const std::size_t from = std::max(p.offset, p.stringStart), to = std::min(p.offset + take, p.stringEnd);
-    if (from < to) p.units += Utf16Units(waiting_.data() + (from - p.offset), to - from);
-  } else if (!pass_(waiting_.data(), take)) {
-    return false;
+std::size_t BusFrames::Swallow(std::string_view bytes) {
+  const std::size_t take = std::min(left_, bytes.size());
+  const std::size_t from = std::max(offset_, stringStart_), to = std::min(offset_ + take, stringEnd_);
+  if (from < to) swallowed_.utf16Units += Utf16Units(bytes.substr(from - offset_, to - from));
+  offset_ += take;
+  left_ -= take;
+  if (left_ == 0) {
+    swallowing_ = false;
+    owner_(swallowed_);
   }
-  waiting_.erase(0, take);
-  p.offset += take;
-  p.left -= take;
-  if (p.left > 0) return true;
-  streaming_ = false;
-  if (p.probe != nullptr) {
-    owner_.swallowed(p.probe, p.units);
-    dbus_message_unref(p.probe);
-    p.probe = nullptr;
-  }
-  return true;
+  return take;
 }
 
 }  // namespace platform

@@ -2,43 +2,36 @@
 
 #include <dbus/dbus.h>
 
-#include <cstring>
-#include <string_view>
-
-
 namespace platform {
 namespace {
 
 constexpr qsizetype kHeadChars = 40;
 
-bool Is(const char* value, std::string_view expected) { return value != nullptr && value == expected; }
+bool IsTextCommandCall(const BusHeader& header, const AutomationClass& cls) {
+  if (header.type != DBUS_MESSAGE_TYPE_METHOD_CALL || header.signature != "s") return false;
+  if (header.member != "GetStrData" && header.member != "SetStrData") return false;
+  if (!header.interface.empty() && header.interface != cls.ObjectInterface()) return false;
+  return header.path.starts_with(cls.ClassPath() + '/');
+}
 
 }  // namespace
 
-bool IsTextCommandCall(DBusMessage* message, const AutomationClass& cls) {
-  if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) return false;
-  if (!Is(dbus_message_get_signature(message), "s")) return false;
-  const char* member = dbus_message_get_member(message);
-  if (!Is(member, "GetStrData") && !Is(member, "SetStrData")) return false;
-  const char* face = dbus_message_get_interface(message);
-  if (face != nullptr && !Is(face, cls.ObjectInterface())) return false;
-  const char* path = dbus_message_get_path(message);
-  const std::string objects = cls.ClassPath() + '/';
-  return path != nullptr && std::strncmp(path, objects.c_str(), objects.size()) == 0;
-}
-
-OversizedCommand OversizedCommandOf(DBusMessage* message, qsizetype length) {
+OversizedCommand OversizedCommandOf(const BusFrames::Swallowed& message, const AutomationClass& cls) {
   OversizedCommand command;
-  command.caller = QString::fromUtf8(dbus_message_get_sender(message));
-  command.path = QString::fromUtf8(dbus_message_get_path(message));
-  command.serial = dbus_message_get_serial(message);
-  command.wantsReply = !dbus_message_get_no_reply(message);
-  const char* text = "";
-  DBusMessageIter args;
-  if (dbus_message_iter_init(message, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING)
-    dbus_message_iter_get_basic(&args, &text);
-  command.head = QString::fromUtf8(text).left(kHeadChars);
-  command.length = length;
+  command.bytes = message.bytes;
+  if (!message.header) return command;
+  const BusHeader& header = *message.header;
+  command.isCall = header.type == DBUS_MESSAGE_TYPE_METHOD_CALL;
+  command.caller = QString::fromStdString(header.sender);
+  command.path = QString::fromStdString(header.path);
+  command.member = QString::fromStdString(header.member);
+  command.serial = header.serial;
+  command.wantsReply = command.isCall && !header.noReply && !header.sender.empty();
+  command.textCommand = IsTextCommandCall(header, cls);
+  if (command.textCommand) {
+    command.head = QString::fromUtf8(message.head).left(kHeadChars);
+    command.length = static_cast<qsizetype>(message.utf16Units);
+  }
   return command;
 }
 

@@ -1,34 +1,37 @@
 #pragma once
-// A text command of the automation interface too long to be served, known
-// from the start of its bus message and its length: the program refuses it
-// from these alone, its text never read in.
+// A message to the program larger than any call it serves, swallowed by its
+// relay (BusFrames): known from its header and the first bytes of its
+// string, never read in whole. A call of any shape is refused by its size;
+// a text command is also named by its first word and its length.
 #include <QString>
-#include <optional>
+#include <cstddef>
 
+#include "automation/BusFrames.h"
 #include "platform/AutomationClass.h"
 
 struct DBusConnection;
-struct DBusMessage;
 
 namespace platform {
 
 struct OversizedCommand {
-  QString caller;  // the unique bus name of its sender
-  QString path;    // the object called
+  bool isCall = false;     // a method call (signals and replies are only dropped)
+  QString caller;          // the unique bus name of its sender
+  QString path;            // the object called
+  QString member;          // the method called
   unsigned serial = 0;
   bool wantsReply = true;
-  QString head;            // the first characters, enough to name the command
-  qsizetype length = 0;    // in characters as the program counts them (UTF-16)
+  std::size_t bytes = 0;   // the whole message
+  // A GetStrData or SetStrData call of the class's objects with its one
+  // string: its first characters, enough to name the command, and its
+  // length in characters as the program counts them (UTF-16).
+  bool textCommand = false;
+  QString head;
+  qsizetype length = 0;
 
   // Sends the caller the error; nothing when the caller wants no reply.
   void Refuse(DBusConnection* connection, const QString& errorName, const QString& text) const;
 };
 
-// Whether the message is a GetStrData or SetStrData call of the class's
-// objects (its text may be cut short).
-bool IsTextCommandCall(DBusMessage* message, const AutomationClass& cls);
-
-// The command of such a call, whose whole text is `length` characters long.
-OversizedCommand OversizedCommandOf(DBusMessage* message, qsizetype length);
+OversizedCommand OversizedCommandOf(const BusFrames::Swallowed& message, const AutomationClass& cls);
 
 }  // namespace platform

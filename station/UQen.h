@@ -109,7 +109,7 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   std::string GetStrData(const std::string& Cmd) override;
   std::string SetStrData(const std::string& Cmd) override;
   // In the alarm list.
-  void CommandRefused(const std::string& Reason) override;
+  void AutomationNotice(const std::string& Line) override;
   // The automation object created last hears every engine refresh code here.
   platform::AutoRefreshHook OnAutoRefresh;
 

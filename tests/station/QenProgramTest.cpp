@@ -31,6 +31,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CounterModule.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LargeCallsCheck.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Programs.h"
@@ -75,18 +76,8 @@ class QenProgram : public ::testing::Test {
     return StartServing(QEN_PROGRAM_PATH, kAutoQen, std::move(switches));
   }
 
-  // A copy whose resident size counts what it keeps: a sanitized program
-  // otherwise keeps every freed block aside for a while.
   static std::unique_ptr<ChildProcess> StartReadyFreeingAtOnce() {
-    const char* const options = std::getenv("ASAN_OPTIONS");
-    const std::string kept = options != nullptr ? options : "";
-    ::setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
-    auto qen = StartReady();
-    if (options != nullptr)
-      ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-      ::unsetenv("ASAN_OPTIONS");
-    return qen;
+    return StartServingFreeingAtOnce(QEN_PROGRAM_PATH, kAutoQen);
   }
 
   static std::vector<std::string> Switch(const char* start) {
@@ -677,17 +668,6 @@ namespace {
 // CPU time, in seconds, that the whole process has used so far.
 double ProcessCpuSeconds(pid_t pid) { return CpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
 
-// A memory size of a process in MiB, by its key in /proc: "VmRSS:" what it
-// holds now, "VmHWM:" the most it held. 0 when it is gone.
-double MemoryMiB(pid_t pid, std::string_view key) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(key)) return std::stod(line.substr(key.size())) / 1024;
-  return 0;
-}
-
-double ResidentMiB(pid_t pid) { return MemoryMiB(pid, "VmRSS:"); }
-
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
@@ -828,53 +808,12 @@ TEST_F(QenProgram, AnOversizedCommandIsRefusedAndHoldsUpNoOtherClient) {
 // same work, run with no other test beside them.
 class QenProgramAlone : public QenProgram {};
 
-// While one client sends a command of 64 MiB, another client's calls wait
-// no more than 0.5 s longer than they wait while the same command goes to a
-// plain service on the same bus, which costs the bus alone; the program's
-// memory is back near its usual size once it has refused the command.
-TEST_F(QenProgramAlone, AnOversizedCommandHoldsUpOtherClientsNoLongerThanTheBusDoes) {
+// A call of 64 MiB of any shape holds up the other clients no longer than
+// the bus itself does, and leaves the program's memory as it was.
+TEST_F(QenProgramAlone, ALargeCallOfAnyShapeHoldsUpOtherClientsNoLongerThanTheBusDoes) {
   auto qen = StartReadyFreeingAtOnce();
-  AutoClient timer(kAutoQen), sender(kAutoQen);
-  ASSERT_TRUE(timer.Call("create").starts_with("object "));
-  ASSERT_TRUE(sender.Call("create").starts_with("object "));
-  static constexpr platform::AutomationClass kPlain{"Plain", "Service", "", 0};
-  AutoClient plain(kPlain), plainSender(kPlain);
-  ASSERT_EQ(plain.Call("serve-plain"), "serving");
-  ASSERT_EQ(plainSender.Call("use /Service/1"), "ok");
-  EXPECT_EQ(timer.Call("get GetCntRepData 0"), "reply 73");
-  const double usual = ResidentMiB(qen->Pid());
-
-  // The longest call of the timer while `to` sends the command, and the
-  // command's answer.
-  const auto longestCallWhileSending = [&](AutoClient& to) {
-    to.Process().WriteLine("set-padded " + std::to_string(64u << 20) + " SetStrAliasPrt 0 ");
-    std::chrono::steady_clock::duration longest{};
-    std::optional<std::string> answer;
-    // The command takes some seconds to pass, many on a loaded machine.
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-         !(answer = to.Process().ReadLine(std::chrono::milliseconds(0))) && std::chrono::steady_clock::now() < until;) {
-      const auto asked = std::chrono::steady_clock::now();
-      EXPECT_EQ(timer.Call("get GetCntRepData 0"), "reply 73");
-      longest = std::max(longest, std::chrono::steady_clock::now() - asked);
-    }
-    return std::make_pair(std::chrono::duration_cast<std::chrono::milliseconds>(longest), answer.value_or("none"));
-  };
-  const auto [plainDelay, plainAnswer] = longestCallWhileSending(plainSender);
-  EXPECT_TRUE(plainAnswer.starts_with("error org.freedesktop.DBus.Error.UnknownMethod")) << plainAnswer;
-  const auto [qenDelay, qenAnswer] = longestCallWhileSending(sender);
-  EXPECT_EQ(qenAnswer,
-            "error org.freedesktop.DBus.Error.LimitsExceeded Команда отклонена: длиннее 65536 знаков (67108881): "
-            "SetStrAliasPrt");
-  EXPECT_EQ(timer.Call("get GetCntRepData 0"), "reply 73");
-  const double after = ResidentMiB(qen->Pid());
-  std::printf("a call while 64 MiB pass: %lld ms to a plain service, %lld ms to the program; "
-              "memory %.0f MiB, %.0f MiB at most, %.0f MiB after\n",
-              static_cast<long long>(plainDelay.count()), static_cast<long long>(qenDelay.count()), usual,
-              MemoryMiB(qen->Pid(), "VmHWM:"), after);
-  RecordProperty("plain_delay_ms", static_cast<int>(plainDelay.count()));
-  RecordProperty("qen_delay_ms", static_cast<int>(qenDelay.count()));
-  EXPECT_LT(qenDelay, plainDelay + std::chrono::milliseconds(500));
-  EXPECT_LT(after, usual + 8);
+  ExpectLargeCallsHoldUpNoLongerThanTheBus(qen->Pid(), kAutoQen, "get GetCntRepData 0", "reply 73", "SetStrAliasPrt 0 ",
+                                           "Команда отклонена: длиннее 65536 знаков (67108881): SetStrAliasPrt");
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
 }

@@ -23,6 +23,9 @@ class AutoClient {
   //   "use <path>"        -> "ok" (later commands go to that object)
   //   "get <cmd>", "set <cmd>" -> "reply <text>" (line ends written and shown as \r, \n)
   //   "set-padded <n> <cmd>" -> as "set", the command followed by n letters "x" (waits up to 3 min)
+  //   "send-large <n> create|unknown|bytes" -> the answer to a call of n letters "x" to
+  //                          the class object, to a method the object lacks, or as the
+  //                          bytes of a text command (waits up to 3 min)
   //   "advise"            -> "cookie <n>"
   //   "unadvise <n>", "release" -> "ok"
   //   "name"              -> "name <the client's unique bus name>"

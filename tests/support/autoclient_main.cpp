@@ -104,6 +104,8 @@ class Client : public QObject {
       const QDBusMessage reply = CallObject(
           QStringLiteral("SetStrData"), {Written(rest.section(' ', 1)) + QString(count, QLatin1Char('x'))}, 180000);
       if (!Failed(reply)) Say("reply " + Shown(reply.arguments().value(0).toString()));
+    } else if (verb == "send-large") {
+      SendLarge(rest.section(' ', 0, 0).toLongLong(), rest.section(' ', 1, 1));
     } else if (verb == "flood") {
       Flood(rest.section(' ', 0, 0).toInt(), Written(rest.section(' ', 1)));
     } else if (verb == "advise") {
@@ -124,6 +126,24 @@ class Client : public QObject {
     } else {
       Say("error unknown-command " + verb);
     }
+  }
+
+  // A call of about `count` bytes of another shape than a text command: to
+  // the class object ("create"), to a method the object lacks ("unknown"),
+  // or a text command whose argument is bytes ("bytes").
+  void SendLarge(qsizetype count, const QString& shape) {
+    QDBusMessage call;
+    if (shape == "create")
+      call = QDBusMessage::createMethodCall(busName_, classPath_, factoryInterface_, QStringLiteral("CreateObject"));
+    else
+      call = QDBusMessage::createMethodCall(busName_, object_, objectInterface_,
+                                            shape == "unknown" ? QStringLiteral("NoSuchMethod") : QStringLiteral("SetStrData"));
+    if (shape == "bytes")
+      call << QByteArray(count, 'x');
+    else
+      call << QString(count, QLatin1Char('x'));
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, 180000);
+    if (!Failed(reply)) Say(QStringLiteral("reply"));
   }
 
   // Says `answer` once the bus name `name` is owned (or free). The watcher's match
