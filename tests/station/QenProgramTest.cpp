@@ -804,6 +804,75 @@ TEST_F(QenProgram, AnOversizedCommandIsRefusedAndHoldsUpNoOtherClient) {
   EXPECT_EQ(qen->Wait(), 0);
 }
 
+// A client that sends refused commands without end takes one line of the
+// alarm list: the lines before them stay listed, and saved.
+TEST_F(QenProgram, RefusedCommandsPushNoOtherLineOutOfTheAlarmList) {
+  auto qen = StartReady();
+  AutoClient client(kAutoQen), flood(kAutoQen);
+  const std::string object = client.Call("create");
+  ASSERT_TRUE(object.starts_with("object "));
+  // An all-data file in a folder that is a file: an alarm line of the station's own.
+  env.write("root/c/Fel/Qen/Blocker", "a user's file");
+  EXPECT_EQ(client.Call(R"(set SetStrPathFile 4 c:\Fel\Qen\Blocker\)"), R"(reply c:\Fel\Qen\Blocker\)");
+  EXPECT_EQ(client.Call("set SaveStrAllData"), "reply 1");
+  const std::string before = client.Call("get GetListAlarm");
+  ASSERT_NE(before.find("записи в файл среза всех данных"), std::string::npos) << before;
+
+  EXPECT_EQ(flood.Call("use " + object.substr(7)), "ok");
+  EXPECT_EQ(flood.Call("flood 300 GetAllData " + std::string(70000, 'x')), "sent");
+  // A call sent after them on the same connection is answered once all 300 are refused.
+  EXPECT_EQ(flood.Call("fence"), "fenced");
+  const std::string refusal = "Команда отклонена: длиннее 65536 знаков (70011): GetAllData";
+  const std::string after = client.Call("get GetListAlarm");
+  // Every line listed before is listed still (line ends shown as "\r\n").
+  std::string_view lines(before);
+  lines.remove_prefix(std::min(lines.size(), lines.find("\\r\\n") + 4));
+  for (std::size_t end; (end = lines.find("\\r\\n")) != std::string_view::npos; lines.remove_prefix(end + 4)) {
+    const std::string line(lines.substr(0, end));
+    if (!line.starts_with("EndAlarm")) {
+      EXPECT_NE(after.find(line), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(Occurrences(after, refusal), 1u) << after;
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  const auto saved = qen::ReadListStream(ReadFile(DataFile("QenAlarm.bin")));
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_NE(saved->find("записи в файл среза всех данных"), std::string::npos);
+}
+
+// A session bus that no longer answers holds up the program's end by a
+// second at most: it ends within 2 s of SIGTERM, its files saved.
+TEST_F(QenProgram, AHungBusHoldsUpTheEndNoMoreThanASecond) {
+  auto qen = StartReady();
+  AutoClient client(kAutoQen);
+  ASSERT_TRUE(client.Call("create").starts_with("object "));
+  ASSERT_EQ(::kill(bus.DaemonPid(), SIGSTOP), 0);
+  const auto start = std::chrono::steady_clock::now();
+  qen->Kill(SIGTERM);
+  const auto code = qen->Wait(std::chrono::seconds(30));
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::kill(bus.DaemonPid(), SIGCONT);
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(took, std::chrono::seconds(2))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_TRUE(std::filesystem::exists(DataFile("QenAlarm.bin")));
+}
+
+// The end of the session bus is said once, on standard error and in the
+// alarm list, which the end of the program saves.
+TEST_F(QenProgram, TheBusGoneIsSaidOnceInTheAlarmListAndOnStandardError) {
+  auto qen = StartWithErrors();
+  LinesBeforeTheStart(*qen);
+  ASSERT_EQ(::kill(bus.DaemonPid(), SIGKILL), 0);
+  EXPECT_TRUE(qen->AwaitLine("Qen: automation lost: the session bus closed the connection"));
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  const auto saved = qen::ReadListStream(ReadFile(DataFile("QenAlarm.bin")));
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(Occurrences(*saved, "Автоматизация недоступна: шина сеанса закрыта"), 1u) << *saved;
+}
+
 // The tests that weigh the program against what the machine takes for the
 // same work, run with no other test beside them.
 class QenProgramAlone : public QenProgram {};

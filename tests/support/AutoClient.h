@@ -35,6 +35,9 @@ class AutoClient {
   //                          service that answers every call with an error
   //   "flood <n> <cmd>"   -> "sent" once n calls "get <cmd>" are on the bus, sent on
   //                          a connection of their own that never reads its replies
+  //   "batch <call>|<call>|..." -> the answers, " | " between them, to calls "get <cmd>",
+  //                          "set <cmd>" and "release" sent at once
+  //   "fence"             -> "fenced" once a call on that connection, sent after them, is answered
   // A failed call answers "error <D-Bus error name> <message>"; no answer in
   // time gives "timeout".
   // A call that may take longer than a test's usual wait (a command of many
