@@ -47,12 +47,13 @@ AutomationServer::AutomationServer(const AutomationClass& cls, QObject* parent)
       refusalsDue_(new QTimer(this)),
       relay_(std::make_unique<BusRelay>(
           qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString(),
-          // Both told on the relay's thread, answered on the server's.
-          [this](const BusFrames::Swallowed& message) {
-            QMetaObject::invokeMethod(
-                this, [this, command = OversizedCommandOf(message, cls_)] { AnswerOversized(command); },
-                Qt::QueuedConnection);
-          },
+          // Asked and told on the relay's thread, answered on the server's.
+          BusFrames::Owner{[this](const BusHeader& header) { return IsTextCommandCall(header, cls_); },
+                           [this](const BusFrames::Swallowed& message) {
+                             QMetaObject::invokeMethod(
+                                 this, [this, command = OversizedCommandOf(message, cls_)] { AnswerOversized(command); },
+                                 Qt::QueuedConnection);
+                           }},
           [this](BusRelay::Loss why) { QMetaObject::invokeMethod(this, [this, why] { BusLost(why); }, Qt::QueuedConnection); })),
       bus_(Connect()),
       watcher_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration, this)),

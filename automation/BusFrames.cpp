@@ -3,7 +3,10 @@
 #include <dbus/dbus.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -12,11 +15,20 @@ namespace {
 constexpr std::size_t kFixedHeader = 16;
 
 // UTF-16 units of valid UTF-8 text (the bus has checked it): one per
-// character, two for those beyond the 16-bit plane.
+// character, two for those beyond the 16-bit plane. Eight bytes at a time,
+// as the text may be tens of MiB: a byte 10xxxxxx continues a character, a
+// byte 1111xxxx starts one of four bytes.
 std::size_t Utf16Units(std::string_view text) {
-  std::size_t units = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  constexpr std::uint64_t kTop = 0x8080808080808080ull;
+  std::size_t units = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, sizeof w);
+    const std::uint64_t continuing = w & ~(w << 1) & kTop, astral = w & (w << 1) & (w << 2) & (w << 3) & kTop;
+    units += 8 - static_cast<std::size_t>(std::popcount(continuing)) + static_cast<std::size_t>(std::popcount(astral));
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
     units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
   }
   return units;
@@ -91,12 +103,14 @@ bool BusFrames::StartLarge(std::string_view bytes, std::size_t size) {
     swallowed_.header = ReadBusHeader(bytes.substr(0, bodyStart));
     if (swallowed_.header && swallowed_.header->signature == "s" && bodyStart + 4 <= described) {
       const std::size_t stringBytes = BusHeader::Uint32At(bytes, bodyStart, swallowed_.header->little);
-      stringStart_ = bodyStart + 4;
-      stringEnd_ = std::min(size, stringStart_ + stringBytes);
-      std::size_t cut = std::min({stringBytes, kHeadBytes, described - stringStart_});
-      while (cut > 0 && cut < stringBytes && stringStart_ + cut < described && Continues(bytes[stringStart_ + cut]))
-        --cut;
-      swallowed_.head.assign(bytes.substr(stringStart_, cut));
+      const std::size_t start = bodyStart + 4;
+      std::size_t cut = std::min({stringBytes, kHeadBytes, described - start});
+      while (cut > 0 && cut < stringBytes && start + cut < described && Continues(bytes[start + cut])) --cut;
+      swallowed_.head.assign(bytes.substr(start, cut));
+      if (owner_.measures(*swallowed_.header)) {
+        stringStart_ = start;
+        stringEnd_ = std::min(size, start + stringBytes);
+      }
     }
   }
   swallowing_ = true;
@@ -113,7 +127,7 @@ std::size_t BusFrames::Swallow(std::string_view bytes) {
   left_ -= take;
   if (left_ == 0) {
     swallowing_ = false;
-    owner_(swallowed_);
+    owner_.swallowed(swallowed_);
   }
   return take;
 }

@@ -4,7 +4,7 @@
 // kLargeMessage bytes is none the program serves: it is swallowed as it
 // streams past, never held whole and never passed on, and the owner is told
 // of it once it has passed, with its header and, when its body is one
-// string, that string's first bytes and its length. Bytes that are no
+// string, that string's first bytes and, when the owner asks, its length. Bytes that are no
 // message end the framing.
 //
 // The cost is linear in the bytes taken: each message is looked at once, and
@@ -32,10 +32,15 @@ class BusFrames {
     std::optional<BusHeader> header;  // none when it could not be read
     std::size_t bytes = 0;            // the whole message
     std::string head;                 // the first bytes of its one string, cut at a character's start
-    std::size_t utf16Units = 0;       // that string's length in UTF-16 units
+    std::size_t utf16Units = 0;       // that string's length in UTF-16 units, when measured
   };
-  // Told on the thread that takes the bytes; it must not wait.
-  using Owner = std::function<void(const Swallowed& message)>;
+  // Asked and told on the thread that takes the bytes; it must not wait.
+  struct Owner {
+    // Whether the length of the message's string is to be measured (it
+    // takes a look at every byte).
+    std::function<bool(const BusHeader& header)> measures;
+    std::function<void(const Swallowed& message)> swallowed;
+  };
   // Passes bytes on; false when they cannot be.
   using Pass = std::function<bool(const char* data, std::size_t size)>;
   enum class Result { Taken, PassFailed, Unframed };

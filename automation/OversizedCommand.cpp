@@ -7,14 +7,14 @@ namespace {
 
 constexpr qsizetype kHeadChars = 40;
 
+}  // namespace
+
 bool IsTextCommandCall(const BusHeader& header, const AutomationClass& cls) {
   if (header.type != DBUS_MESSAGE_TYPE_METHOD_CALL || header.signature != "s") return false;
   if (header.member != "GetStrData" && header.member != "SetStrData") return false;
   if (!header.interface.empty() && header.interface != cls.ObjectInterface()) return false;
   return header.path.starts_with(cls.ClassPath() + '/');
 }
-
-}  // namespace
 
 OversizedCommand OversizedCommandOf(const BusFrames::Swallowed& message, const AutomationClass& cls) {
   OversizedCommand command;

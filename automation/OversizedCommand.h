@@ -32,6 +32,10 @@ struct OversizedCommand {
   void Refuse(DBusConnection* connection, const QString& errorName, const QString& text) const;
 };
 
+// Whether the message is a GetStrData or SetStrData call of the class's
+// objects with its one string.
+bool IsTextCommandCall(const BusHeader& header, const AutomationClass& cls);
+
 OversizedCommand OversizedCommandOf(const BusFrames::Swallowed& message, const AutomationClass& cls);
 
 }  // namespace platform

@@ -44,10 +44,11 @@ struct Framed {
 Framed Frame(const std::string& stream, std::vector<std::size_t> reads) {
   Framed framed;
   BusFrames frames(
-      [&](const BusFrames::Swallowed& m) {
-        framed.swallowed.push_back({m.header ? m.header->member : "?", m.header ? m.header->serial : 0, m.bytes,
-                                    m.head, m.utf16Units});
-      },
+      {[](const platform::BusHeader& header) { return header.type == 1; },
+       [&](const BusFrames::Swallowed& m) {
+         framed.swallowed.push_back({m.header ? m.header->member : "?", m.header ? m.header->serial : 0, m.bytes,
+                                     m.head, m.utf16Units});
+       }},
       [&](const char* data, std::size_t size) {
         framed.passed.append(data, size);
         ++framed.passes;
@@ -151,7 +152,8 @@ TEST(BusFrames, SwallowsEveryMessageLargerThanAnyCallAndDescribesIt) {
        {before.size() + stringStart + 257, 4096}, {largeSeen}},
       {"a read that ends at the body's start", before + large + after, {before.size() + stringStart - 4, 200}, {largeSeen}},
       {"bytes, not a string", before + array + after, {65536}, {{"SetStrData", 6, array.size(), "", 0}}},
-      {"a signal", before + bigSignal + after, {}, {{"RefreshData", 7, bigSignal.size(), std::string(256, 'z'), kLarge}}},
+      // Its string's length is not asked for.
+      {"a signal", before + bigSignal + after, {}, {{"RefreshData", 7, bigSignal.size(), std::string(256, 'z'), 0}}},
       {"big-endian, with a character of three bytes", before + bigEndian + after, {4096},
        {{"SetStrData", 8, bigEndian.size(), "Get€ 1" + std::string(256 - 8, 'x'), 3 * kLarge - frame - 2}}},
       {"characters beyond the 16-bit plane count two", before + astral + after, {},
@@ -181,7 +183,8 @@ TEST(BusFrames, TheHeaderIsReadWhateverItsFieldsAndPadding) {
       spec.serial = 0x01020304;
       const std::string message = BusMessageBytes(spec, StringBody(std::string(kLarge, 'x'), little));
       std::optional<platform::BusHeader> header;
-      BusFrames frames([&](const BusFrames::Swallowed& m) { header = m.header; },
+      BusFrames frames({[](const platform::BusHeader&) { return false; },
+                        [&](const BusFrames::Swallowed& m) { header = m.header; }},
                        [](const char*, std::size_t) { return true; });
       EXPECT_EQ(frames.Take(message.data(), message.size()), BusFrames::Result::Taken);
       ASSERT_TRUE(header.has_value());

@@ -130,7 +130,7 @@ Stream Describe(Input& in) {
       message = BusMessageBytes(spec, StringBody(text.bytes, spec.little));
     }
     if (message.size() > kLarge)
-      s.told.push_back({spec.member, serial, message.size(), text.head, text.units});
+      s.told.push_back({spec.member, serial, message.size(), text.head, spec.type == 1 ? text.units : 0});
     else
       s.passed += message;
     s.bytes += message;
@@ -146,11 +146,13 @@ struct Framed {
 
 Framed Frame(const std::string& stream, const std::vector<std::size_t>& reads) {
   Framed framed;
+  // The lengths of the calls' strings are measured, not the signals'.
   BusFrames frames(
-      [&](const BusFrames::Swallowed& m) {
-        framed.told.push_back({m.header ? m.header->member : "?", m.header ? m.header->serial : 0, m.bytes, m.head,
-                               m.utf16Units});
-      },
+      {[](const platform::BusHeader& header) { return header.type == 1; },
+       [&](const BusFrames::Swallowed& m) {
+         framed.told.push_back({m.header ? m.header->member : "?", m.header ? m.header->serial : 0, m.bytes, m.head,
+                                m.utf16Units});
+       }},
       [&](const char* data, std::size_t size) {
         framed.passed.append(data, size);
         return true;
