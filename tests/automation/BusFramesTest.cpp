@@ -9,61 +9,19 @@
 #include <vector>
 
 #include "tests/support/BusMessageBytes.h"
+#include "tests/support/FramedBytes.h"
 
 namespace {
 
 using platform::BusFrames;
 using testsupport::BusMessageBytes;
 using testsupport::BusMessageSpec;
+using testsupport::Frame;
+using testsupport::Framed;
 using testsupport::StringBody;
+using testsupport::Told;
 
 constexpr std::size_t kLarge = BusFrames::kLargeMessage;
-
-struct Seen {
-  std::string member;
-  std::uint32_t serial = 0;
-  std::size_t bytes = 0;
-  std::string head;
-  std::size_t units = 0;
-  bool operator==(const Seen&) const = default;
-};
-
-void PrintTo(const Seen& s, std::ostream* os) {
-  *os << s.member << " #" << s.serial << " " << s.bytes << " bytes, " << s.units << " units, head \"" << s.head
-      << "\"";
-}
-
-struct Framed {
-  std::string passed;
-  int passes = 0;
-  std::vector<Seen> swallowed;
-  BusFrames::Result last = BusFrames::Result::Taken;
-};
-
-// The stream fed in reads of the given sizes in turn (the last one repeated).
-Framed Frame(const std::string& stream, std::vector<std::size_t> reads) {
-  Framed framed;
-  BusFrames frames(
-      {[](const platform::BusHeader& header) { return header.type == 1; },
-       [&](const BusFrames::Swallowed& m) {
-         framed.swallowed.push_back({m.header ? m.header->member : "?", m.header ? m.header->serial : 0, m.bytes,
-                                     m.head, m.utf16Units});
-       }},
-      [&](const char* data, std::size_t size) {
-        framed.passed.append(data, size);
-        ++framed.passes;
-        return true;
-      });
-  if (reads.empty()) reads.push_back(stream.size());
-  std::size_t turn = 0;
-  for (std::size_t at = 0; at < stream.size() && framed.last == BusFrames::Result::Taken;) {
-    const std::size_t size = std::min(std::max<std::size_t>(reads[std::min(turn++, reads.size() - 1)], 1),
-                                      stream.size() - at);
-    framed.last = frames.Take(stream.data() + at, size);
-    at += size;
-  }
-  return framed;
-}
 
 std::string Call(const std::string& text, std::uint32_t serial = 1, bool little = true) {
   BusMessageSpec spec;
@@ -102,7 +60,7 @@ TEST(BusFrames, PassesMessagesAsTheyCameHoweverTheReadsCutThem) {
     const Framed framed = Frame(c.stream, c.reads);
     EXPECT_EQ(framed.last, BusFrames::Result::Taken);
     EXPECT_TRUE(framed.passed == c.passed) << framed.passed.size() << " bytes passed of " << c.passed.size();
-    EXPECT_TRUE(framed.swallowed.empty());
+    EXPECT_TRUE(framed.told.empty());
   }
 }
 
@@ -134,23 +92,23 @@ TEST(BusFrames, SwallowsEveryMessageLargerThanAnyCallAndDescribesIt) {
   const std::string astral = LargeCall(kLarge + 100, "😀😀", 10);
 
   // The two bytes of "я" count one.
-  const Seen largeSeen{"SetStrData", 5, large.size(), std::string(255, 'a'), kLarge + 1 - frame - 1};
+  const Told largeTold{"SetStrData", 5, large.size(), std::string(255, 'a'), kLarge + 1 - frame - 1};
   const struct {
     const char* name;
     std::string stream;
     std::vector<std::size_t> reads;
-    std::vector<Seen> swallowed;
+    std::vector<Told> swallowed;
   } cases[] = {
-      {"one byte over the bound", before + large + after, {}, {largeSeen}},
-      {"in reads of a MiB", before + large + after, {kLarge}, {largeSeen}},
+      {"one byte over the bound", before + large + after, {}, {largeTold}},
+      {"in reads of a MiB", before + large + after, {kLarge}, {largeTold}},
       // The byte after the head tells whether it ends inside a character.
       {"a read that ends at the head's last byte", before + large + after,
-       {before.size() + stringStart + 256, 4096}, {largeSeen}},
+       {before.size() + stringStart + 256, 4096}, {largeTold}},
       {"a read that ends one byte before it", before + large + after,
-       {before.size() + stringStart + 255, 4096}, {largeSeen}},
+       {before.size() + stringStart + 255, 4096}, {largeTold}},
       {"a read that ends one byte after it", before + large + after,
-       {before.size() + stringStart + 257, 4096}, {largeSeen}},
-      {"a read that ends at the body's start", before + large + after, {before.size() + stringStart - 4, 200}, {largeSeen}},
+       {before.size() + stringStart + 257, 4096}, {largeTold}},
+      {"a read that ends at the body's start", before + large + after, {before.size() + stringStart - 4, 200}, {largeTold}},
       {"bytes, not a string", before + array + after, {65536}, {{"SetStrData", 6, array.size(), "", 0}}},
       // Its string's length is not asked for.
       {"a signal", before + bigSignal + after, {}, {{"RefreshData", 7, bigSignal.size(), std::string(256, 'z'), 0}}},
@@ -158,14 +116,14 @@ TEST(BusFrames, SwallowsEveryMessageLargerThanAnyCallAndDescribesIt) {
        {{"SetStrData", 8, bigEndian.size(), "Get€ 1" + std::string(256 - 8, 'x'), 3 * kLarge - frame - 2}}},
       {"characters beyond the 16-bit plane count two", before + astral + after, {},
        {{"SetStrData", 10, astral.size(), "😀😀" + std::string(248, 'x'), kLarge + 100 - frame - 8 + 4}}},
-      {"two in a row", before + large + large + after, {777}, {largeSeen, largeSeen}},
+      {"two in a row", before + large + large + after, {777}, {largeTold, largeTold}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Framed framed = Frame(c.stream, c.reads);
     EXPECT_EQ(framed.last, BusFrames::Result::Taken);
     EXPECT_TRUE(framed.passed == before + after) << framed.passed.size() << " bytes passed";
-    EXPECT_EQ(framed.swallowed, c.swallowed);
+    EXPECT_EQ(framed.told, c.swallowed);
   }
 }
 

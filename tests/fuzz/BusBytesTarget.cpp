@@ -10,11 +10,13 @@
 // ones and tell of exactly the large ones, each once, none cut.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/BusFrames.h"
 #include "tests/fuzz/Targets.h"
 #include "tests/support/BusMessageBytes.h"
+#include "tests/support/FramedBytes.h"
 
 namespace fuzz {
 namespace {
@@ -22,19 +24,12 @@ namespace {
 using platform::BusFrames;
 using testsupport::BusMessageBytes;
 using testsupport::BusMessageSpec;
+using testsupport::Frame;
+using testsupport::Framed;
 using testsupport::StringBody;
+using testsupport::Told;
 
 constexpr std::size_t kLarge = BusFrames::kLargeMessage;
-
-// What the framing is to tell of a large message.
-struct Told {
-  std::string member;
-  std::uint32_t serial = 0;
-  std::size_t bytes = 0;
-  std::string head;
-  std::size_t units = 0;
-  bool operator==(const Told&) const = default;
-};
 
 struct Stream {
   std::string bytes;
@@ -136,34 +131,6 @@ Stream Describe(Input& in) {
     s.bytes += message;
   }
   return s;
-}
-
-struct Framed {
-  std::string passed;
-  std::vector<Told> told;
-  BusFrames::Result last = BusFrames::Result::Taken;
-};
-
-Framed Frame(const std::string& stream, const std::vector<std::size_t>& reads) {
-  Framed framed;
-  // The lengths of the calls' strings are measured, not the signals'.
-  BusFrames frames(
-      {[](const platform::BusHeader& header) { return header.type == 1; },
-       [&](const BusFrames::Swallowed& m) {
-         framed.told.push_back({m.header ? m.header->member : "?", m.header ? m.header->serial : 0, m.bytes, m.head,
-                                m.utf16Units});
-       }},
-      [&](const char* data, std::size_t size) {
-        framed.passed.append(data, size);
-        return true;
-      });
-  std::size_t turn = 0;
-  for (std::size_t at = 0; at < stream.size() && framed.last == BusFrames::Result::Taken;) {
-    const std::size_t size = std::min(reads.empty() ? stream.size() : reads[turn++ % reads.size()], stream.size() - at);
-    framed.last = frames.Take(stream.data() + at, size);
-    at += size;
-  }
-  return framed;
 }
 
 }  // namespace
