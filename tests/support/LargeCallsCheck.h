@@ -14,8 +14,8 @@ namespace testsupport {
 // While one client sends a call of 64 MiB of any shape, another client's
 // calls `call` (answered `reply`) wait no more than 0.5 s longer than they
 // wait while the same call goes to a plain service, which costs the bus
-// alone; the program's memory is back near its usual size once it has
-// refused them. A text command is `text` and letters, refused with `refusal`.
+// alone; the program never holds such a call whole, and its memory is back
+// near its usual size once it has refused them. A text command is `text` and letters, refused with `refusal`.
 inline void ExpectLargeCallsHoldUpNoLongerThanTheBus(pid_t program, const platform::AutomationClass& cls,
                                                      const std::string& call, const std::string& reply,
                                                      const std::string& text, const std::string& refusal) {
@@ -46,6 +46,7 @@ inline void ExpectLargeCallsHoldUpNoLongerThanTheBus(pid_t program, const platfo
   const double after = ResidentMiB(program);
   std::printf("memory %.0f MiB before, %.0f MiB after\n", usual, after);
   EXPECT_LT(after, usual + 8);
+  EXPECT_LT(MemoryMiB(program, "VmHWM:"), usual + 32);
 }
 
 }  // namespace testsupport
