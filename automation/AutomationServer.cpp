@@ -54,7 +54,9 @@ AutomationServer::AutomationServer(const AutomationClass& cls, QObject* parent)
                                  this, [this, command = OversizedCommandOf(message, cls_)] { AnswerOversized(command); },
                                  Qt::QueuedConnection);
                            }},
-          [this](BusRelay::Loss why) { QMetaObject::invokeMethod(this, [this, why] { BusLost(why); }, Qt::QueuedConnection); })),
+          [this](BusRelay::Loss why) {
+            QMetaObject::invokeMethod(this, [this, why] { BusLost(why); }, Qt::QueuedConnection);
+          })),
       bus_(Connect()),
       watcher_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration, this)),
       calls_(new FairCallQueue(kMaxWaitingCallsPerClient, this)) {
@@ -166,7 +168,8 @@ void AutomationServer::RecordDueRefusals() {
   const auto now = RefusalRecord::Clock::now();
   for (const std::string& line : refusals_.Due(now)) Notice(line);
   if (const auto next = refusals_.NextDue())
-    refusalsDue_->start(std::chrono::ceil<std::chrono::milliseconds>(std::max(*next - now, RefusalRecord::Clock::duration{})));
+    refusalsDue_->start(
+        std::chrono::ceil<std::chrono::milliseconds>(std::max(*next - now, RefusalRecord::Clock::duration{})));
 }
 
 void AutomationServer::Notice(const std::string& line) {

@@ -18,11 +18,12 @@ void BM_FramesOfOneRead(benchmark::State& state) {
   std::string read;
   while (read.size() + message.size() <= platform::BusFrames::kLargeMessage) read += message;
   std::size_t passed = 0;
-  platform::BusFrames frames({[](const platform::BusHeader&) { return false; }, [](const platform::BusFrames::Swallowed&) {}},
-                             [&](const char*, std::size_t size) {
-                               passed += size;
-                               return true;
-                             });
+  platform::BusFrames frames(
+      {[](const platform::BusHeader&) { return false; }, [](const platform::BusFrames::Swallowed&) {}},
+      [&](const char*, std::size_t size) {
+        passed += size;
+        return true;
+      });
   for (auto _ : state) {
     benchmark::DoNotOptimize(frames.Take(read.data(), read.size()));
   }

@@ -42,9 +42,8 @@ void BM_RelayRoundTrip(benchmark::State& state) {
   const std::string address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString();
   {
     // A relay as the server has it, whose owner measures nothing.
-    platform::BusRelay relay(address,
-                             {[](const platform::BusHeader&) { return false; }, [](const platform::BusFrames::Swallowed&) {}},
-                             {});
+    platform::BusRelay relay(
+        address, {[](const platform::BusHeader&) { return false; }, [](const platform::BusFrames::Swallowed&) {}}, {});
     QDBusConnection direct = QDBusConnection::connectToBus(QString::fromStdString(address), QStringLiteral("direct"));
     QDBusConnection relayed =
         QDBusConnection::connectToBus(QString::fromStdString(relay.Address()), QStringLiteral("relayed"));
