@@ -6,7 +6,7 @@
 // connected, its text commands still answered). The object created last
 // takes over the window's hook for RefreshData, which the release of any
 // object clears.
-#include "platform/WindowServer.h"
+#include "automation/WindowServer.h"
 
 class TFZelbo;
 

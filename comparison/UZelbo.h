@@ -16,7 +16,7 @@
 #include "comparison/FlowChart.h"
 #include "comparison/SlichMeasure.h"
 #include "comparison/SlichTable.h"
-#include "platform/AutomationTarget.h"
+#include "automation/AutomationTarget.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
 

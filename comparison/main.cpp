@@ -6,7 +6,7 @@
 #include "comparison/UTlbZelbo.h"
 #include "comparison/UZelbo.h"
 #include "platform/AutomationClass.h"
-#include "platform/WindowServer.h"
+#include "automation/WindowServer.h"
 
 int main(int argc, char* argv[]) {
   return platform::RunWindowServer<QApplication, TAutoZelbo>(platform::kAutoZelbo, argc, argv);

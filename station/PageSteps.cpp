@@ -13,7 +13,7 @@
 #include "controls/Reflow.h"
 #include "controls/Scale.h"
 #include "engine/QenCalcA.h"
-#include "platform/AutomationClient.h"
+#include "automation/AutomationClient.h"
 #include "station/Panels.h"
 #include "station/ParolCheck.h"
 #include "station/UQen.h"

@@ -17,7 +17,7 @@
 
 #include "engine/QenCalcA.h"
 #include "engine/WordHelpers.h"
-#include "platform/AutomationClient.h"
+#include "automation/AutomationClient.h"
 #include "platform/Numbers.h"
 #include "station/Siblings.h"
 #include "station/UQen.h"

@@ -5,7 +5,7 @@
 // window's engine, and the object created last takes over the window's hook
 // for RefreshData, which the release of any object clears. What a client held
 // is released when it leaves the bus.
-#include "platform/WindowServer.h"
+#include "automation/WindowServer.h"
 
 class TFQen;
 

@@ -225,7 +225,7 @@ std::string TFQen::GetStrData(const std::string& Cmd) { return QenCalc1->GetStrD
 
 std::string TFQen::SetStrData(const std::string& Cmd) { return QenCalc1->SetStrData(Cmd); }
 
-void TFQen::CommandRefused(const std::string& Reason) { QenCalc1->NotifyAlarmLine(Reason); }
+void TFQen::AutomationNotice(const std::string& Line) { QenCalc1->NotifyAlarmLine(Line); }
 
 // ---- Module line ----------------------------------------------------------------------------------
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AutomationTarget.h"
+#include "automation/AutomationTarget.h"
 #include "platform/StringList.h"
 #include "station/LamTraffic.h"
 #include "station/Rights.h"
@@ -109,7 +109,7 @@ class TFQen : public QWidget, public platform::AutomationTarget {
   std::string GetStrData(const std::string& Cmd) override;
   std::string SetStrData(const std::string& Cmd) override;
   // In the alarm list.
-  void CommandRefused(const std::string& Reason) override;
+  void AutomationNotice(const std::string& Line) override;
   // The automation object created last hears every engine refresh code here.
   platform::AutoRefreshHook OnAutoRefresh;
 

@@ -15,7 +15,7 @@
 #include "platform/AutomationClass.h"
 #include "platform/Paths.h"
 #include "platform/PortIo.h"
-#include "platform/WindowServer.h"
+#include "automation/WindowServer.h"
 #include "station/TlbQen.h"
 #include "station/UQen.h"
 

@@ -16,6 +16,7 @@
 #include "platform/SingleInstance.h"
 #include "tests/support/AutoClient.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LargeCallsCheck.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestEnv.h"
 
@@ -114,6 +115,21 @@ TEST_F(ZelboProgram, RegisteredProgramIsStartedByTheBusAndEndsWithItsLastObject)
 
   EXPECT_EQ(Start({"-UNREGSERVER"})->Wait(), 0);
   EXPECT_FALSE(std::filesystem::exists(ServiceFile()));
+}
+
+// The tests that weigh the program against what the machine takes for the
+// same work, run with no other test beside them.
+class ZelboProgramAlone : public ZelboProgram {};
+
+// A call of 64 MiB of any shape holds up the other clients no longer than
+// the bus itself does, and leaves the program's memory as it was.
+TEST_F(ZelboProgramAlone, ALargeCallOfAnyShapeHoldsUpOtherClientsNoLongerThanTheBusDoes) {
+  auto zelbo = StartServingFreeingAtOnce(ZELBO_PROGRAM_PATH, kAutoZelbo);
+  ExpectLargeCallsHoldUpNoLongerThanTheBus(zelbo->Pid(), kAutoZelbo, "get GetNumSlichTpr", "reply 2",
+                                           "SetCstForSlich ",
+                                           "Команда отклонена: длиннее 65536 знаков (67108879): SetCstForSlich");
+  zelbo->Kill(SIGTERM);
+  EXPECT_EQ(zelbo->Wait(), 0);
 }
 
 }  // namespace

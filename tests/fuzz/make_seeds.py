@@ -488,10 +488,14 @@ write("latepages", "exchange", late_pages(
 write("latepages", "rights-first", late_pages(
     [slot(3), TAB3, TAB2, MGN, SOOB, DOP, slot(-1), OBMEN, ZVUK, slot(0), TAB3, NAKOP]))
 
-# ---- busbytes: the first byte sets the size of the pieces (its value + 1),
+# ---- busbytes: an odd first byte sets the size of the pieces (its value + 1),
 # then the bytes a connection receives from the bus: messages as the bus
 # sends them (little- or big-endian), one claiming a body far larger than
-# what follows of it.
+# what follows of it. An even first byte, then records that describe the
+# messages (BusBytesTarget.cpp): 0 a small one, 1 one of a string around a
+# MiB, 2 one of bytes around a MiB, each with its shape byte, its text and
+# for 1 and 2 its size over the bound less 64 (two bytes); 3 a read size
+# (two bytes, less one); 4 bytes that are no message.
 def dbus_message(order, kind, serial, fields, body, body_length=None):
     end = "<" if order == b"l" else ">"
 
@@ -521,5 +525,17 @@ def text_call(order, serial, member, text, claimed=None):
 
 write("busbytes", "calls", bytes([7]) + text_call(b"l", 1, "GetStrData", "GetCntRepData 0") +
       text_call(b"B", 2, "SetStrData", "SetStrAliasPrt 0 x"))
+def text_record(chars):
+    return bytes([len(chars)]) + bytes(chars)
+
+
+# A text of 255 bytes and then "я" (alphabet byte 1), so that
+# the head ends inside a character; the first read ends at the head's last
+# byte.
+write("busbytes", "described", bytes([0]) + bytes([3]) + struct.pack("<H", 371) +
+      bytes([0, 1]) + text_record([4] * 3) +
+      bytes([1, 1]) + text_record([3] + [4] * 251 + [1]) + struct.pack("<H", 65) +
+      bytes([2, 2]) + text_record([]) + struct.pack("<H", 4000) +
+      bytes([1, 0x30]) + text_record([3, 2, 1, 0] * 60) + struct.pack("<H", 64) + bytes([4]))
 write("busbytes", "large-call", bytes([255]) + text_call(b"l", 3, "SetStrData", "SetStrAliasPrt 0 " + "x" * 600,
                                                          claimed=2 << 20) + b"x" * 4096)

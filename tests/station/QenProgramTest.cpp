@@ -31,6 +31,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CounterModule.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LargeCallsCheck.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Programs.h"
@@ -75,18 +76,8 @@ class QenProgram : public ::testing::Test {
     return StartServing(QEN_PROGRAM_PATH, kAutoQen, std::move(switches));
   }
 
-  // A copy whose resident size counts what it keeps: a sanitized program
-  // otherwise keeps every freed block aside for a while.
   static std::unique_ptr<ChildProcess> StartReadyFreeingAtOnce() {
-    const char* const options = std::getenv("ASAN_OPTIONS");
-    const std::string kept = options != nullptr ? options : "";
-    ::setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
-    auto qen = StartReady();
-    if (options != nullptr)
-      ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-      ::unsetenv("ASAN_OPTIONS");
-    return qen;
+    return StartServingFreeingAtOnce(QEN_PROGRAM_PATH, kAutoQen);
   }
 
   static std::vector<std::string> Switch(const char* start) {
@@ -677,17 +668,6 @@ namespace {
 // CPU time, in seconds, that the whole process has used so far.
 double ProcessCpuSeconds(pid_t pid) { return CpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
 
-// A memory size of a process in MiB, by its key in /proc: "VmRSS:" what it
-// holds now, "VmHWM:" the most it held. 0 when it is gone.
-double MemoryMiB(pid_t pid, std::string_view key) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(key)) return std::stod(line.substr(key.size())) / 1024;
-  return 0;
-}
-
-double ResidentMiB(pid_t pid) { return MemoryMiB(pid, "VmRSS:"); }
-
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
@@ -824,57 +804,85 @@ TEST_F(QenProgram, AnOversizedCommandIsRefusedAndHoldsUpNoOtherClient) {
   EXPECT_EQ(qen->Wait(), 0);
 }
 
+// A client that sends refused commands without end takes one line of the
+// alarm list: the lines before them stay listed, and saved.
+TEST_F(QenProgram, RefusedCommandsPushNoOtherLineOutOfTheAlarmList) {
+  auto qen = StartReady();
+  AutoClient client(kAutoQen), flood(kAutoQen);
+  const std::string object = client.Call("create");
+  ASSERT_TRUE(object.starts_with("object "));
+  // An all-data file in a folder that is a file: an alarm line of the station's own.
+  env.write("root/c/Fel/Qen/Blocker", "a user's file");
+  EXPECT_EQ(client.Call(R"(set SetStrPathFile 4 c:\Fel\Qen\Blocker\)"), R"(reply c:\Fel\Qen\Blocker\)");
+  EXPECT_EQ(client.Call("set SaveStrAllData"), "reply 1");
+  const std::string before = client.Call("get GetListAlarm");
+  ASSERT_NE(before.find("записи в файл среза всех данных"), std::string::npos) << before;
+
+  EXPECT_EQ(flood.Call("use " + object.substr(7)), "ok");
+  EXPECT_EQ(flood.Call("flood 300 GetAllData " + std::string(70000, 'x')), "sent");
+  // A call sent after them on the same connection is answered once all 300 are refused.
+  EXPECT_EQ(flood.Call("fence"), "fenced");
+  const std::string refusal = "Команда отклонена: длиннее 65536 знаков (70011): GetAllData";
+  const std::string after = client.Call("get GetListAlarm");
+  // Every line listed before is listed still (line ends shown as "\r\n").
+  std::string_view lines(before);
+  lines.remove_prefix(std::min(lines.size(), lines.find("\\r\\n") + 4));
+  for (std::size_t end; (end = lines.find("\\r\\n")) != std::string_view::npos; lines.remove_prefix(end + 4)) {
+    const std::string line(lines.substr(0, end));
+    if (!line.starts_with("EndAlarm")) {
+      EXPECT_NE(after.find(line), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(Occurrences(after, refusal), 1u) << after;
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  const auto saved = qen::ReadListStream(ReadFile(DataFile("QenAlarm.bin")));
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_NE(saved->find("записи в файл среза всех данных"), std::string::npos);
+}
+
+// A session bus that no longer answers holds up the program's end by a
+// second at most: it ends within 2 s of SIGTERM, its files saved.
+TEST_F(QenProgram, AHungBusHoldsUpTheEndNoMoreThanASecond) {
+  auto qen = StartReady();
+  AutoClient client(kAutoQen);
+  ASSERT_TRUE(client.Call("create").starts_with("object "));
+  ASSERT_EQ(::kill(bus.DaemonPid(), SIGSTOP), 0);
+  const auto start = std::chrono::steady_clock::now();
+  qen->Kill(SIGTERM);
+  const auto code = qen->Wait(std::chrono::seconds(30));
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::kill(bus.DaemonPid(), SIGCONT);
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(took, std::chrono::seconds(2))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_TRUE(std::filesystem::exists(DataFile("QenAlarm.bin")));
+}
+
+// The end of the session bus is said once, on standard error and in the
+// alarm list, which the end of the program saves.
+TEST_F(QenProgram, TheBusGoneIsSaidOnceInTheAlarmListAndOnStandardError) {
+  auto qen = StartWithErrors();
+  LinesBeforeTheStart(*qen);
+  ASSERT_EQ(::kill(bus.DaemonPid(), SIGKILL), 0);
+  EXPECT_TRUE(qen->AwaitLine("Qen: automation lost: the session bus closed the connection"));
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+  const auto saved = qen::ReadListStream(ReadFile(DataFile("QenAlarm.bin")));
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(Occurrences(*saved, "Автоматизация недоступна: шина сеанса закрыта"), 1u) << *saved;
+}
+
 // The tests that weigh the program against what the machine takes for the
 // same work, run with no other test beside them.
 class QenProgramAlone : public QenProgram {};
 
-// While one client sends a command of 64 MiB, another client's calls wait
-// no more than 0.5 s longer than they wait while the same command goes to a
-// plain service on the same bus, which costs the bus alone; the program's
-// memory is back near its usual size once it has refused the command.
-TEST_F(QenProgramAlone, AnOversizedCommandHoldsUpOtherClientsNoLongerThanTheBusDoes) {
+// A call of 64 MiB of any shape holds up the other clients no longer than
+// the bus itself does, and leaves the program's memory as it was.
+TEST_F(QenProgramAlone, ALargeCallOfAnyShapeHoldsUpOtherClientsNoLongerThanTheBusDoes) {
   auto qen = StartReadyFreeingAtOnce();
-  AutoClient timer(kAutoQen), sender(kAutoQen);
-  ASSERT_TRUE(timer.Call("create").starts_with("object "));
-  ASSERT_TRUE(sender.Call("create").starts_with("object "));
-  static constexpr platform::AutomationClass kPlain{"Plain", "Service", "", 0};
-  AutoClient plain(kPlain), plainSender(kPlain);
-  ASSERT_EQ(plain.Call("serve-plain"), "serving");
-  ASSERT_EQ(plainSender.Call("use /Service/1"), "ok");
-  EXPECT_EQ(timer.Call("get GetCntRepData 0"), "reply 73");
-  const double usual = ResidentMiB(qen->Pid());
-
-  // The longest call of the timer while `to` sends the command, and the
-  // command's answer.
-  const auto longestCallWhileSending = [&](AutoClient& to) {
-    to.Process().WriteLine("set-padded " + std::to_string(64u << 20) + " SetStrAliasPrt 0 ");
-    std::chrono::steady_clock::duration longest{};
-    std::optional<std::string> answer;
-    // The command takes some seconds to pass, many on a loaded machine.
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-         !(answer = to.Process().ReadLine(std::chrono::milliseconds(0))) && std::chrono::steady_clock::now() < until;) {
-      const auto asked = std::chrono::steady_clock::now();
-      EXPECT_EQ(timer.Call("get GetCntRepData 0"), "reply 73");
-      longest = std::max(longest, std::chrono::steady_clock::now() - asked);
-    }
-    return std::make_pair(std::chrono::duration_cast<std::chrono::milliseconds>(longest), answer.value_or("none"));
-  };
-  const auto [plainDelay, plainAnswer] = longestCallWhileSending(plainSender);
-  EXPECT_TRUE(plainAnswer.starts_with("error org.freedesktop.DBus.Error.UnknownMethod")) << plainAnswer;
-  const auto [qenDelay, qenAnswer] = longestCallWhileSending(sender);
-  EXPECT_EQ(qenAnswer,
-            "error org.freedesktop.DBus.Error.LimitsExceeded Команда отклонена: длиннее 65536 знаков (67108881): "
-            "SetStrAliasPrt");
-  EXPECT_EQ(timer.Call("get GetCntRepData 0"), "reply 73");
-  const double after = ResidentMiB(qen->Pid());
-  std::printf("a call while 64 MiB pass: %lld ms to a plain service, %lld ms to the program; "
-              "memory %.0f MiB, %.0f MiB at most, %.0f MiB after\n",
-              static_cast<long long>(plainDelay.count()), static_cast<long long>(qenDelay.count()), usual,
-              MemoryMiB(qen->Pid(), "VmHWM:"), after);
-  RecordProperty("plain_delay_ms", static_cast<int>(plainDelay.count()));
-  RecordProperty("qen_delay_ms", static_cast<int>(qenDelay.count()));
-  EXPECT_LT(qenDelay, plainDelay + std::chrono::milliseconds(500));
-  EXPECT_LT(after, usual + 8);
+  ExpectLargeCallsHoldUpNoLongerThanTheBus(qen->Pid(), kAutoQen, "get GetCntRepData 0", "reply 73", "SetStrAliasPrt 0 ",
+                                           "Команда отклонена: длиннее 65536 знаков (67108881): SetStrAliasPrt");
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
 }

@@ -29,7 +29,7 @@
 #include "engine/QenCalcA.h"
 #include "exchange/FelLam.h"
 #include "platform/AutomationClass.h"
-#include "platform/AutomationClient.h"
+#include "automation/AutomationClient.h"
 #include "platform/Numbers.h"
 #include "station/UQen.h"
 #include "controls/NewGrids.h"

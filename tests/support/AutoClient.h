@@ -23,6 +23,9 @@ class AutoClient {
   //   "use <path>"        -> "ok" (later commands go to that object)
   //   "get <cmd>", "set <cmd>" -> "reply <text>" (line ends written and shown as \r, \n)
   //   "set-padded <n> <cmd>" -> as "set", the command followed by n letters "x" (waits up to 3 min)
+  //   "send-large <n> create|unknown|bytes" -> the answer to a call of n letters "x" to
+  //                          the class object, to a method the object lacks, or as the
+  //                          bytes of a text command (waits up to 3 min)
   //   "advise"            -> "cookie <n>"
   //   "unadvise <n>", "release" -> "ok"
   //   "name"              -> "name <the client's unique bus name>"
@@ -32,6 +35,9 @@ class AutoClient {
   //                          service that answers every call with an error
   //   "flood <n> <cmd>"   -> "sent" once n calls "get <cmd>" are on the bus, sent on
   //                          a connection of their own that never reads its replies
+  //   "batch <call>|<call>|..." -> the answers, " | " between them, to calls "get <cmd>",
+  //                          "set <cmd>" and "release" sent at once
+  //   "fence"             -> "fenced" once a call on that connection, sent after them, is answered
   // A failed call answers "error <D-Bus error name> <message>"; no answer in
   // time gives "timeout".
   // A call that may take longer than a test's usual wait (a command of many

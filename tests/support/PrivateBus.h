@@ -17,6 +17,8 @@ class PrivateBus {
   explicit PrivateBus(const std::string& folder);
 
   const std::string& Address() const { return address_; }
+  // The bus daemon, for a test that stops or ends it.
+  pid_t DaemonPid() const { return daemon_->Pid(); }
 
  private:
   std::string address_;

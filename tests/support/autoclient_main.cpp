@@ -12,12 +12,14 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -104,8 +106,14 @@ class Client : public QObject {
       const QDBusMessage reply = CallObject(
           QStringLiteral("SetStrData"), {Written(rest.section(' ', 1)) + QString(count, QLatin1Char('x'))}, 180000);
       if (!Failed(reply)) Say("reply " + Shown(reply.arguments().value(0).toString()));
+    } else if (verb == "send-large") {
+      SendLarge(rest.section(' ', 0, 0).toLongLong(), rest.section(' ', 1, 1));
     } else if (verb == "flood") {
       Flood(rest.section(' ', 0, 0).toInt(), Written(rest.section(' ', 1)));
+    } else if (verb == "batch") {
+      Batch(rest.split('|'));
+    } else if (verb == "fence") {
+      Fence();
     } else if (verb == "advise") {
       const QDBusMessage reply = CallObject(QStringLiteral("Advise"));
       if (!Failed(reply)) Say(QStringLiteral("cookie %1").arg(reply.arguments().value(0).toUInt()));
@@ -124,6 +132,24 @@ class Client : public QObject {
     } else {
       Say("error unknown-command " + verb);
     }
+  }
+
+  // A call of about `count` bytes of another shape than a text command: to
+  // the class object ("create"), to a method the object lacks ("unknown"),
+  // or a text command whose argument is bytes ("bytes").
+  void SendLarge(qsizetype count, const QString& shape) {
+    QDBusMessage call;
+    if (shape == "create")
+      call = QDBusMessage::createMethodCall(busName_, classPath_, factoryInterface_, QStringLiteral("CreateObject"));
+    else
+      call = QDBusMessage::createMethodCall(busName_, object_, objectInterface_,
+                                            shape == "unknown" ? QStringLiteral("NoSuchMethod") : QStringLiteral("SetStrData"));
+    if (shape == "bytes")
+      call << QByteArray(count, 'x');
+    else
+      call << QString(count, QLatin1Char('x'));
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, 180000);
+    if (!Failed(reply)) Say(QStringLiteral("reply"));
   }
 
   // Says `answer` once the bus name `name` is owned (or free). The watcher's match
@@ -176,6 +202,51 @@ class Client : public QObject {
     }
     dbus_connection_flush(flood_);
     Say(QStringLiteral("sent"));
+  }
+
+  // The calls ("get <cmd>", "set <cmd>", "release") sent at once, without
+  // waiting for a reply between them; their answers in the order sent, on
+  // one line, separated by " | ".
+  void Batch(const QStringList& commands) {
+    std::vector<QDBusPendingCall> calls;
+    for (const QString& command : commands) {
+      const QString verb = command.section(' ', 0, 0);
+      QDBusMessage call = QDBusMessage::createMethodCall(
+          busName_, object_, objectInterface_,
+          verb == "release" ? QStringLiteral("Release") : verb == "get" ? QStringLiteral("GetStrData") : QStringLiteral("SetStrData"));
+      if (verb != "release") call << Written(command.section(' ', 1));
+      calls.push_back(bus_.asyncCall(call));
+    }
+    QStringList answers;
+    for (QDBusPendingCall& call : calls) {
+      call.waitForFinished();
+      const QDBusMessage reply = call.reply();
+      answers << (reply.type() == QDBusMessage::ErrorMessage ? "error " + reply.errorName()
+                                                             : "reply " + Shown(reply.arguments().value(0).toString()));
+    }
+    Say(answers.join(QStringLiteral(" | ")));
+  }
+
+  // One call "GetStrData()" on the flood's connection, answered after every
+  // call flooded before it has been taken in: says "fenced" on its reply.
+  void Fence() {
+    if (flood_ == nullptr) return Say(QStringLiteral("error no flood"));
+    const QByteArray service = busName_.toUtf8(), path = object_.toUtf8(), face = objectInterface_.toUtf8();
+    DBusMessage* call = dbus_message_new_method_call(service.constData(), path.constData(), face.constData(),
+                                                     "GetStrData");
+    const char* empty = "";
+    dbus_message_append_args(call, DBUS_TYPE_STRING, &empty, DBUS_TYPE_INVALID);
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(flood_, call, 60000, &error);
+    dbus_message_unref(call);
+    if (reply == nullptr) {
+      Say(QStringLiteral("error %1").arg(QString::fromUtf8(error.message)));
+      dbus_error_free(&error);
+      return;
+    }
+    dbus_message_unref(reply);
+    Say(QStringLiteral("fenced"));
   }
 
   // Owns the class's bus name on a connection of its own, read and served

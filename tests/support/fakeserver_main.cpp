@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/AutomationServer.h"
+#include "automation/AutomationServer.h"
 #include "platform/Numbers.h"
 #include "platform/ServerProgram.h"
 #include "platform/Shutdown.h"

@@ -21,10 +21,10 @@ struct AutomationTarget {
   virtual ~AutomationTarget() = default;
   virtual std::string GetStrData(const std::string& cmd) = 0;
   virtual std::string SetStrData(const std::string& cmd) = 0;
-  // A command the server refused before it reached the program (longer than
-  // kMaxCommandChars), with the reason its caller was given: the program
-  // keeps its own record of it.
-  virtual void CommandRefused(const std::string& reason) { (void)reason; }
+  // A line for the program's own record of what its automation server met:
+  // a call refused before it reached the program (a command longer than
+  // kMaxCommandChars, a message larger than any call), the session bus gone.
+  virtual void AutomationNotice(const std::string& line) { (void)line; }
 };
 
 // The window's one hook for automation events (its OnAutoRefresh). The

@@ -1,4 +1,4 @@
-#include "platform/BusRelay.h"
+#include "automation/BusRelay.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -18,18 +18,6 @@
 
 namespace platform {
 namespace {
-
-// Writes to a socket; a peer that has gone fails the write (no SIGPIPE).
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // A connected socket to the first unix-socket entry of a bus address.
 int ConnectTo(const std::string& address) {
@@ -83,9 +71,10 @@ void Close(int& fd) {
 
 }  // namespace
 
-BusRelay::BusRelay(const std::string& busAddress, BusFrames::Owner owner)
+BusRelay::BusRelay(const std::string& busAddress, BusFrames::Owner owner, Lost lost)
     : block_(std::make_unique<char[]>(kReadBlock)),
-      frames_(std::move(owner), [this](const char* data, std::size_t size) { return WriteAll(toolkit_, data, size); }) {
+      frames_(std::move(owner), [this](const char* data, std::size_t size) { return WriteAll(toolkit_, data, size); }),
+      lost_(std::move(lost)) {
   bus_ = ConnectTo(busAddress);
   listener_ = Listen(address_);
   stop_ = ::eventfd(0, EFD_CLOEXEC);
@@ -104,6 +93,24 @@ BusRelay::~BusRelay() {
   Close(toolkit_);
   Close(bus_);
   Close(stop_);
+}
+
+bool BusRelay::WriteAll(int fd, const char* data, std::size_t size) const {
+  while (size > 0) {
+    // A peer that has gone fails the write (no SIGPIPE).
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    pollfd waits[2] = {{fd, POLLOUT, 0}, {stop_, POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0 && errno != EINTR) return false;
+    if (waits[1].revents != 0) return false;
+  }
+  return true;
 }
 
 void BusRelay::Run() {
@@ -150,7 +157,7 @@ bool BusRelay::FromToolkit() {
   const ssize_t n = ::read(toolkit_, block, sizeof block);
   if (n < 0 && errno == EINTR) return true;
   if (n <= 0) return false;
-  if (begun_) return WriteAll(bus_, block, static_cast<std::size_t>(n));
+  if (begun_) return ToBus(block, static_cast<std::size_t>(n));
   // The set-up: the toolkit waits for the bus's answer to each line before
   // the next, so the relay may answer one itself in turn.
   setupLine_.append(block, static_cast<std::size_t>(n));
@@ -161,22 +168,45 @@ bool BusRelay::FromToolkit() {
       if (!WriteAll(toolkit_, "ERROR\r\n", 7)) return false;
       continue;
     }
-    if (!WriteAll(bus_, line.data(), line.size())) return false;
+    if (!ToBus(line.data(), line.size())) return false;
     begun_ = line == "BEGIN\r\n";
   }
   if (!begun_) return true;
-  const bool passed = WriteAll(bus_, setupLine_.data(), setupLine_.size());
+  const bool passed = ToBus(setupLine_.data(), setupLine_.size());
   setupLine_.clear();
   return passed;
+}
+
+bool BusRelay::ToBus(const char* data, std::size_t size) {
+  if (WriteAll(bus_, data, size)) return true;
+  if (!Stopping()) Lose(Loss::Closed);
+  return false;
 }
 
 bool BusRelay::FromBus() {
   const ssize_t n = ::read(bus_, block_.get(), kReadBlock);
   if (n < 0 && errno == EINTR) return true;
-  if (n <= 0) return false;
+  if (n <= 0) {
+    Lose(Loss::Closed);
+    return false;
+  }
   // Before the toolkit's "BEGIN" the bus sends only its answers to the set-up lines.
   if (!begun_) return WriteAll(toolkit_, block_.get(), static_cast<std::size_t>(n));
-  return frames_.Take(block_.get(), static_cast<std::size_t>(n));
+  switch (frames_.Take(block_.get(), static_cast<std::size_t>(n))) {
+    case BusFrames::Result::Taken: return true;
+    case BusFrames::Result::Unframed: Lose(Loss::Unframed); return false;
+    case BusFrames::Result::PassFailed: return false;
+  }
+  return false;
+}
+
+bool BusRelay::Stopping() const {
+  pollfd wait{stop_, POLLIN, 0};
+  return ::poll(&wait, 1, 0) > 0;
+}
+
+void BusRelay::Lose(Loss why) {
+  if (lost_) lost_(why);
 }
 
 }  // namespace platform

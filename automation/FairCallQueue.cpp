@@ -1,4 +1,4 @@
-#include "platform/FairCallQueue.h"
+#include "automation/FairCallQueue.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "platform/SessionBus.h"
+#include "automation/SessionBus.h"
 
 namespace platform {
 

@@ -14,11 +14,17 @@
 //
 // Calls are served on the thread of the server (the GUI thread), one at a
 // time, the text commands in turn by client (FairCallQueue), so that no
-// client holds up another by more than one call. Signals are sent without waiting, so a sink that cannot be reached
-// never holds up the caller. The connection runs through a relay (BusRelay.h)
-// that takes a text command of many MiB in at the pace the bus sends it and
-// swallows it unread, so that it is refused from its start and its length
-// and holds up no other client beyond what the bus itself takes for it.
+// client holds up another by more than one call; a client's calls are served
+// in the order it sent them. Signals are sent without waiting, so a sink that
+// cannot be reached never holds up the caller.
+//
+// The connection runs through a relay (BusRelay.h) that takes a message
+// larger than any call served (more than a MiB) in at the pace the bus sends
+// it and swallows it unread, whatever it calls, so that it is refused from
+// its header and its size and holds up no other client beyond what the bus
+// itself takes for it. The refusals go to the program's record, a client's
+// many of a kind as one line a minute (RefusalRecord). When the bus goes,
+// the server says so once, on standard error and in the program's record.
 //
 // The owner keeps the target and the hook alive while they are set here:
 // set both to nullptr before destroying the window, or destroy the server
@@ -27,21 +33,21 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <cstddef>
 #include <map>
 #include <memory>
 
+#include "automation/AutomationTarget.h"
+#include "automation/BusRelay.h"
+#include "automation/RefusalRecord.h"
 #include "platform/AutomationClass.h"
-#include "platform/AutomationTarget.h"
 
 class QDBusServiceWatcher;
-struct DBusMessage;
+class QTimer;
 
 namespace platform {
 
 class AutomationFactoryObject;
 class AutomationObject;
-class BusRelay;
 class FairCallQueue;
 struct OversizedCommand;
 
@@ -93,18 +99,23 @@ class AutomationServer : public QObject {
   void ClientLeft(const QString& client);
   void Discard(AutomationObject* object);
   QDBusConnection Connect();
-  // On the relay's thread: whether a large message is a command that the
-  // relay is to swallow unread; and one swallowed, answered later on the
-  // server's thread.
-  bool DeclinesUnread(DBusMessage* probe, std::size_t bytes) const;
-  void Swallowed(DBusMessage* probe, std::size_t units);
-  // Records the refusal of a command too long to serve, given its first
-  // characters and its length; the reason its caller is given.
-  QString RefuseOversized(const QString& head, qsizetype length) const;
-  // Answers a command that the relay swallowed.
+  // Records the refusal of the client's command too long to serve, given its
+  // first characters and its length; the reason its caller is given.
+  QString RefuseOversized(const QString& client, const QString& head, qsizetype length);
+  // Answers a message that the relay swallowed.
   void AnswerOversized(const OversizedCommand& command);
+  // The kinds of refusal a client's lines are counted by.
+  enum RefusalKind { kLongCommand, kLargeMessage };
+  // A line of the program's record about a refusal, or the count lines that
+  // fall due.
+  void RecordRefusal(const QString& client, RefusalKind kind, const std::string& line);
+  void RecordDueRefusals();
+  void Notice(const std::string& line);
+  void BusLost(BusRelay::Loss why);
 
   const AutomationClass& cls_;
+  RefusalRecord refusals_;
+  QTimer* refusalsDue_;
   // Before the connection, which it carries.
   std::unique_ptr<BusRelay> relay_;
   QDBusConnection bus_;

@@ -81,6 +81,17 @@ TEST_F(Automation, ReleasingAnyObjectClearsTheHookUntilTheNextCreation) {
   }
 }
 
+// A client's calls are served in the order it sent them: a release sent
+// right behind its commands lets them all run first, the last one's event
+// (which the release would silence) among them.
+TEST_F(Automation, AClientsCallsAreServedInTheOrderItSentThem) {
+  auto server = StartReady();
+  auto client = Advised();
+  EXPECT_EQ(client->Call("batch set A1|set A2|get A3|set A4|set Fire 5|release"),
+            "reply Set:A1 | reply Set:A2 | reply Get:A3 | reply Set:A4 | reply 1 | reply ");
+  EXPECT_EQ(client->NextEvent(), 5);
+}
+
 TEST_F(Automation, ClientThatDiesReleasesWhatItHeld) {
   auto server = StartReady({"/AUTOMATION"});
   auto survivor = Advised();

@@ -6,10 +6,11 @@
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/AutomationTarget.h"
+#include "automation/AutomationTarget.h"
 
 namespace platform {
 
@@ -63,11 +64,19 @@ class AutomationObject : public QObject, protected QDBusContext {
   };
 
   using Command = std::string (AutomationTarget::*)(const std::string&);
+  // The reply to a call, made when its turn comes.
+  using Answer = std::function<QDBusMessage(AutomationObject& object, const QDBusMessage& call)>;
+  // Queues the call being served for its turn among the clients' calls,
+  // behind the calls its client sent before; the reply follows later.
+  void Queue(Answer answer);
   // Takes a text command in: refused at once when it is too long, else
-  // queued for its turn among the clients' calls; the reply follows later.
+  // queued.
   void Take(const QString& cmd, Command command);
-  // The reply to the call: the program's answer, or the error its caller is given.
-  QDBusMessage Answer(const QDBusMessage& call, const QString& cmd, Command command) const;
+  // The reply to a text command: the program's answer, or the error its caller is given.
+  QDBusMessage TextAnswer(const QDBusMessage& call, const QString& cmd, Command command) const;
+  QDBusMessage AdviseAnswer(const QDBusMessage& call);
+  QDBusMessage UnadviseAnswer(const QDBusMessage& call, uint cookie);
+  QDBusMessage ReleaseAnswer(const QDBusMessage& call);
 
   AutomationServer& server_;
   const quint32 number_;

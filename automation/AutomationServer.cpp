@@ -1,27 +1,31 @@
-#include "platform/AutomationServer.h"
+#include "automation/AutomationServer.h"
 
 #include <dbus/dbus.h>
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "platform/AutomationObjects.h"
-#include "platform/BusRelay.h"
+#include "automation/AutomationObjects.h"
+#include "automation/FairCallQueue.h"
+#include "automation/OversizedCommand.h"
+#include "automation/SessionBus.h"
 #include "platform/Codec.h"
-#include "platform/FairCallQueue.h"
-#include "platform/OversizedCommand.h"
-#include "platform/SessionBus.h"
 
 namespace platform {
 namespace {
 
 constexpr QDBusConnection::RegisterOptions kObjectFaces =
     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals;
+// The longest the end of the program waits for the bus.
+constexpr int kLastWordMs = 1000;
 
 }  // namespace
 
@@ -40,17 +44,25 @@ QDBusConnection AutomationServer::Connect() {
 AutomationServer::AutomationServer(const AutomationClass& cls, QObject* parent)
     : QObject(parent),
       cls_(cls),
-      relay_(std::make_unique<BusRelay>(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString(),
-                                        BusFrames::Owner{[this](DBusMessage* probe, std::size_t bytes) {
-                                                          return DeclinesUnread(probe, bytes);
-                                                        },
-                                                        [this](DBusMessage* probe, std::size_t units) {
-                                                          Swallowed(probe, units);
-                                                        }})),
+      refusalsDue_(new QTimer(this)),
+      relay_(std::make_unique<BusRelay>(
+          qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString(),
+          // Asked and told on the relay's thread, answered on the server's.
+          BusFrames::Owner{[this](const BusHeader& header) { return IsTextCommandCall(header, cls_); },
+                           [this](const BusFrames::Swallowed& message) {
+                             QMetaObject::invokeMethod(
+                                 this, [this, command = OversizedCommandOf(message, cls_)] { AnswerOversized(command); },
+                                 Qt::QueuedConnection);
+                           }},
+          [this](BusRelay::Loss why) {
+            QMetaObject::invokeMethod(this, [this, why] { BusLost(why); }, Qt::QueuedConnection);
+          })),
       bus_(Connect()),
       watcher_(new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration, this)),
       calls_(new FairCallQueue(kMaxWaitingCallsPerClient, this)) {
   connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &AutomationServer::ClientLeft);
+  refusalsDue_->setSingleShot(true);
+  connect(refusalsDue_, &QTimer::timeout, this, &AutomationServer::RecordDueRefusals);
 }
 
 AutomationServer::~AutomationServer() {
@@ -59,24 +71,14 @@ AutomationServer::~AutomationServer() {
   if (published_) {
     bus_.unregisterObject(QString::fromStdString(cls_.ClassPath()));
     // A blocking call, so the replies already queued (the last Release among
-    // them) reach the bus before the program ends.
+    // them) reach the bus before the program ends; a bus that does not
+    // answer holds up the end no longer than a second.
+    bus_.interface()->setTimeout(kLastWordMs);
     bus_.interface()->unregisterService(QString::fromStdString(cls_.BusName()));
   }
   // The connection through the relay ends with it.
   if (relay_->Ok() && bus_.name().endsWith(QString::fromStdString(relay_->Address())))
     QDBusConnection::disconnectFromBus(bus_.name());
-}
-
-bool AutomationServer::DeclinesUnread(DBusMessage* probe, std::size_t bytes) const {
-  // Four bytes at most to a character: beyond these the text is too long,
-  // whatever its characters.
-  return bytes > 4 * static_cast<std::size_t>(kMaxCommandChars) && IsTextCommandCall(probe, cls_);
-}
-
-void AutomationServer::Swallowed(DBusMessage* probe, std::size_t units) {
-  QMetaObject::invokeMethod(
-      this, [this, command = OversizedCommandOf(probe, static_cast<qsizetype>(units))] { AnswerOversized(command); },
-      Qt::QueuedConnection);
 }
 
 bool AutomationServer::Publish() {
@@ -113,20 +115,37 @@ bool AutomationServer::Publish() {
   return true;
 }
 
-QString AutomationServer::RefuseOversized(const QString& head, qsizetype length) const {
-  // Named by its first word, as far as that is text.
-  QString word = head.left(40).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+namespace {
+
+// A word of a client's, as far as it is text, for the program's record.
+std::string Shown(const QString& text) {
+  QString word = text.left(40).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
   for (QChar& c : word)
     if (c.unicode() < 0x20) c = QLatin1Char('?');
+  return FromCp1251(ToCp1251(word.toStdString()));
+}
+
+}  // namespace
+
+QString AutomationServer::RefuseOversized(const QString& client, const QString& head, qsizetype length) {
+  // Named by its first word.
   const std::string reason = "Команда отклонена: длиннее " + std::to_string(kMaxCommandChars) + " знаков (" +
-                             std::to_string(length) + "): " + FromCp1251(ToCp1251(word.toStdString()));
-  target_->CommandRefused(reason);
+                             std::to_string(length) + "): " + Shown(head);
+  RecordRefusal(client, kLongCommand, reason);
   return QString::fromStdString(reason);
 }
 
 void AutomationServer::AnswerOversized(const OversizedCommand& command) {
   auto* connection = static_cast<DBusConnection*>(bus_.internalPointer());
-  if (connection == nullptr) return;
+  // Signals and replies that large are only dropped.
+  if (connection == nullptr || !command.isCall) return;
+  if (!command.textCommand) {
+    const std::string reason = "Вызов отклонён: больше " + std::to_string(BusFrames::kLargeMessage) + " байт (" +
+                               std::to_string(command.bytes) + "): " + Shown(command.member);
+    RecordRefusal(command.caller, kLargeMessage, reason);
+    command.Refuse(connection, QDBusError::errorString(QDBusError::LimitsExceeded), QString::fromStdString(reason));
+    return;
+  }
   const bool known = std::any_of(objects_.begin(), objects_.end(),
                                  [&](const auto& entry) { return entry.second->Path() == command.path; });
   if (!known)
@@ -137,7 +156,34 @@ void AutomationServer::AnswerOversized(const OversizedCommand& command) {
                    QStringLiteral("The program has no window to serve the call"));
   else
     command.Refuse(connection, QDBusError::errorString(QDBusError::LimitsExceeded),
-                   RefuseOversized(command.head, command.length));
+                   RefuseOversized(command.caller, command.head, command.length));
+}
+
+void AutomationServer::RecordRefusal(const QString& client, RefusalKind kind, const std::string& line) {
+  if (const auto now = refusals_.Note(client.toStdString(), kind, line, RefusalRecord::Clock::now())) Notice(*now);
+  if (!refusalsDue_->isActive()) RecordDueRefusals();
+}
+
+void AutomationServer::RecordDueRefusals() {
+  const auto now = RefusalRecord::Clock::now();
+  for (const std::string& line : refusals_.Due(now)) Notice(line);
+  if (const auto next = refusals_.NextDue())
+    refusalsDue_->start(
+        std::chrono::ceil<std::chrono::milliseconds>(std::max(*next - now, RefusalRecord::Clock::duration{})));
+}
+
+void AutomationServer::Notice(const std::string& line) {
+  if (target_ != nullptr) target_->AutomationNotice(line);
+}
+
+void AutomationServer::BusLost(BusRelay::Loss why) {
+  const std::string line = why == BusRelay::Loss::Closed ? "Автоматизация недоступна: шина сеанса закрыта"
+                                                         : "Автоматизация недоступна: шина сеанса прислала не сообщение";
+  std::fprintf(stderr, "%s: automation lost: %s\n", std::string(cls_.library).c_str(),
+               why == BusRelay::Loss::Closed ? "the session bus closed the connection"
+                                             : "the session bus sent bytes that are no message");
+  std::fflush(stderr);
+  Notice(line);
 }
 
 QString AutomationServer::CreateObject(const QString& client) {

@@ -1,4 +1,4 @@
-#include "platform/AutomationClient.h"
+#include "automation/AutomationClient.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/Codec.h"
-#include "platform/SessionBus.h"
+#include "automation/SessionBus.h"
 
 namespace platform {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/AutomationClass.h"
-#include "platform/AutomationServer.h"
+#include "automation/AutomationServer.h"
 #include "platform/ServerProgram.h"
 #include "platform/Shutdown.h"
 #include "platform/Translations.h"

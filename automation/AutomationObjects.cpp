@@ -1,4 +1,4 @@
-#include "platform/AutomationObjects.h"
+#include "automation/AutomationObjects.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -8,9 +8,9 @@
 #include <exception>
 #include <utility>
 
-#include "platform/AutomationServer.h"
+#include "automation/AutomationServer.h"
 #include "platform/Codec.h"
-#include "platform/FairCallQueue.h"
+#include "automation/FairCallQueue.h"
 
 namespace platform {
 
@@ -53,31 +53,41 @@ void AutomationObject::FireRefreshData(int code) {
   }
 }
 
-void AutomationObject::Take(const QString& cmd, Command command) {
+void AutomationObject::Queue(Answer answer) {
   setDelayedReply(true);
   const QDBusMessage call = message();
   QDBusConnection bus = server_.bus_;
-  if (cmd.size() > kMaxCommandChars) {
-    bus.send(Answer(call, cmd, command));
-    return;
-  }
-  const bool queued = server_.calls_->Queue(call.service(), [object = QPointer(this), bus, call, cmd, command]() mutable {
-    bus.send(object ? object->Answer(call, cmd, command)
-                    : call.createErrorReply(QDBusError::UnknownObject,
-                                            QStringLiteral("The automation object has been released")));
-  });
+  const bool queued =
+      server_.calls_->Queue(call.service(), [object = QPointer(this), bus, call, answer = std::move(answer)]() mutable {
+        bus.send(object ? answer(*object, call)
+                        : call.createErrorReply(QDBusError::UnknownObject,
+                                                QStringLiteral("The automation object has been released")));
+      });
   if (!queued)
-    bus.send(call.createErrorReply(
-        QDBusError::LimitsExceeded,
-        QStringLiteral("The client has the most calls waiting one client may: %1").arg(AutomationServer::kMaxWaitingCallsPerClient)));
+    bus.send(call.createErrorReply(QDBusError::LimitsExceeded,
+                                   QStringLiteral("The client has the most calls waiting one client may: %1")
+                                       .arg(AutomationServer::kMaxWaitingCallsPerClient)));
 }
 
-QDBusMessage AutomationObject::Answer(const QDBusMessage& call, const QString& cmd, Command command) const {
+void AutomationObject::Take(const QString& cmd, Command command) {
+  if (cmd.size() > kMaxCommandChars) {
+    // Refused at once: it does no work that a call queued before it could change.
+    setDelayedReply(true);
+    server_.bus_.send(TextAnswer(message(), cmd, command));
+    return;
+  }
+  Queue([cmd, command](AutomationObject& object, const QDBusMessage& call) {
+    return object.TextAnswer(call, cmd, command);
+  });
+}
+
+QDBusMessage AutomationObject::TextAnswer(const QDBusMessage& call, const QString& cmd, Command command) const {
   AutomationTarget* target = server_.target_;
   if (target == nullptr)
     return call.createErrorReply(QDBusError::Failed, QStringLiteral("The program has no window to serve the call"));
   if (cmd.size() > kMaxCommandChars)
-    return call.createErrorReply(QDBusError::LimitsExceeded, server_.RefuseOversized(cmd.left(40), cmd.size()));
+    return call.createErrorReply(QDBusError::LimitsExceeded,
+                                 server_.RefuseOversized(call.service(), cmd.left(40), cmd.size()));
   try {
     // The commands are Windows-1251 texts: what that code page lacks
     // arrives as "?".
@@ -100,37 +110,48 @@ void AutomationObject::GetStrData(const QString& Cmd, QString&) { Take(Cmd, &Aut
 
 void AutomationObject::SetStrData(const QString& Cmd, QString&) { Take(Cmd, &AutomationTarget::SetStrData); }
 
-void AutomationObject::Advise(uint& cookie) {
-  const int limit = server_.cls_.sinkLimit;
-  if (limit > 0 && sinks_.size() >= static_cast<std::size_t>(limit)) {
-    sendErrorReply(QDBusError::LimitsExceeded,
-                   QStringLiteral("The object's event point has reached its limit of connections"));
-    return;
-  }
-  const QString client = message().service();
-  cookie = server_.nextCookie_++;
-  sinks_.push_back({cookie, client});
-  server_.Watch(client);
+// The sinks and the release wait their turn behind the client's commands,
+// so that a client's calls take effect in the order it sent them.
+void AutomationObject::Advise(uint&) {
+  Queue([](AutomationObject& object, const QDBusMessage& call) { return object.AdviseAnswer(call); });
 }
 
 void AutomationObject::Unadvise(uint cookie) {
-  const QString client = message().service();
-  const auto it =
-      std::find_if(sinks_.begin(), sinks_.end(), [&](const Sink& s) { return s.cookie == cookie && s.client == client; });
-  if (it == sinks_.end()) {
-    sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("The caller has no sink with this cookie"));
-    return;
-  }
-  sinks_.erase(it);
-  server_.ForgetIfIdle(client);
+  Queue([cookie](AutomationObject& object, const QDBusMessage& call) { return object.UnadviseAnswer(call, cookie); });
 }
 
 void AutomationObject::Release() {
-  if (message().service() != holder_) {
-    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("The object is held by another client"));
-    return;
-  }
+  Queue([](AutomationObject& object, const QDBusMessage& call) { return object.ReleaseAnswer(call); });
+}
+
+QDBusMessage AutomationObject::AdviseAnswer(const QDBusMessage& call) {
+  const int limit = server_.cls_.sinkLimit;
+  if (limit > 0 && sinks_.size() >= static_cast<std::size_t>(limit))
+    return call.createErrorReply(QDBusError::LimitsExceeded,
+                                 QStringLiteral("The object's event point has reached its limit of connections"));
+  const QString client = call.service();
+  const uint cookie = server_.nextCookie_++;
+  sinks_.push_back({cookie, client});
+  server_.Watch(client);
+  return call.createReply(QVariant::fromValue(cookie));
+}
+
+QDBusMessage AutomationObject::UnadviseAnswer(const QDBusMessage& call, uint cookie) {
+  const QString client = call.service();
+  const auto it =
+      std::find_if(sinks_.begin(), sinks_.end(), [&](const Sink& s) { return s.cookie == cookie && s.client == client; });
+  if (it == sinks_.end())
+    return call.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("The caller has no sink with this cookie"));
+  sinks_.erase(it);
+  server_.ForgetIfIdle(client);
+  return call.createReply();
+}
+
+QDBusMessage AutomationObject::ReleaseAnswer(const QDBusMessage& call) {
+  if (call.service() != holder_)
+    return call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("The object is held by another client"));
   server_.ReleaseObject(this);
+  return call.createReply();
 }
 
 }  // namespace platform
