@@ -137,15 +137,21 @@ TEST(CounterValues, ResetPatterns) {
 }
 
 // An edge time that stands still three cycles in a row marks the channel:
-// its next long interval is cut to MaxGap.
+// its next long interval holds the time the meter stood. The pulses all came
+// since the last read, so the interval is the time since it, and F the
+// pulses over it; where that time is not known (the clock was set back) the
+// gap bounds it.
 TEST(CounterValues, StuckEdgeTime) {
   const struct {
     const char* what;
     std::vector<uint32_t> edges;
+    double seconds;  // from the last read to the one with the new edge
     double interval;
   } cases[] = {
-      {"three unchanged in a row", {1000, 1000, 1000, 1000}, 2},
-      {"two, a change, two", {1000, 1000, 1000, 2000, 2000, 2000}, 10},
+      {"three unchanged in a row", {1000, 1000, 1000, 1000}, 1, 1},
+      {"three unchanged, then a late read", {1000, 1000, 1000, 1000}, 5, 5},
+      {"three unchanged, the clock set back", {1000, 1000, 1000, 1000}, -3600, 2},
+      {"two, a change, two", {1000, 1000, 1000, 2000, 2000, 2000}, 1, 10},
   };
   for (const auto& k : cases) {
     TCounter c(0);
@@ -155,8 +161,11 @@ TEST(CounterValues, StuckEdgeTime) {
       c.Next(a);
     }
     a.edge1 += 200000;  // 10 s
-    c.Next(a);
-    EXPECT_DOUBLE_EQ(c.Ch1().CycleInterval, k.interval) << k.what;
+    a.count1 += 100;
+    c.Next(a, k.seconds);
+    // The station's clock is a date: its seconds are good to a microsecond.
+    EXPECT_NEAR(c.Ch1().CycleInterval, k.interval, 1e-6) << k.what;
+    EXPECT_NEAR(c.Ch1().CycleFreq, 100 / k.interval, 1e-4) << k.what;
     EXPECT_FALSE(c.Ch1().EdgeStuck) << k.what;
   }
 }
