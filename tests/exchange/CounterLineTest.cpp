@@ -408,6 +408,30 @@ TEST_F(CounterLine, AFlowAcrossALongHoldUpIsReportedOverTheTimeBetweenTheReads) 
   EXPECT_TRUE(after) << "no cycle came after the hold-up";
 }
 
+// A counter module answers one request twice, 5 ms apart (a converter that
+// repeats a frame): the line reads each reply as its own request's again
+// from the next cycle on, and every pulse reaches the engine once.
+TEST_F(CounterLine, AReplyGivenTwiceLosesNoPulse) {
+  module->SetCounts(1, 1000, 1000, kPulsesPerRead, kTicksPerRead);
+  Mapping("1");
+  Start();
+  ASSERT_TRUE(AwaitPackets(WithN, 3));
+  emu.MisbehaveOnce(2, testsupport::ModuleEmulator::TReplyFault::Twice);
+  ASSERT_TRUE(wait.Until([&] { return !emu.Misbehaviours().empty(); }));
+  const size_t before = static_cast<size_t>(std::count_if(packets.begin(), packets.end(), WithN));
+  ASSERT_TRUE(AwaitPackets(WithN, before + 6)) << "the line stopped giving values";
+  Stop();
+  // The cycle of the fault may read "Err 5"; the next one brings its pulses.
+  double total = 0;
+  std::string seen;
+  for (const TPacket& p : packets) {
+    if (WithN(p) && p.at("FE1_N") != "Err 5") total += Number(p.at("FE1_N"));
+    seen += " " + (WithN(p) ? p.at("FE1_N") : "-");
+  }
+  EXPECT_EQ(total, static_cast<uint32_t>(Count(packets.back()) - Count(packets.front()))) << "N of each cycle:" << seen;
+  EXPECT_EQ(packets.back().at("FE1_N"), "50");
+}
+
 // The driver's first read of an Rk2a module after the line opens has no
 // earlier counts, so no frequency: its F gives no value that cycle (the
 // engine keeps the one before) rather than the mark, and the frequency in

@@ -19,7 +19,8 @@
 //
 // Text messages ($1F $1F text checksum $1A) sent by a link are collected;
 // Send() puts any bytes on the line, SetReplyFilter() rewrites replies to
-// make them corrupt, late or absent.
+// make them corrupt, late or absent, MisbehaveOnce() makes one module's next
+// reply come twice, late, or with noise after it.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
