@@ -143,7 +143,7 @@ bool UpdateCounters(TRk2h& R, std::string_view Answer, const TCounterCycle& Cycl
     }
     // Reads further apart than the edge counter's round (2^32 ticks, some 39
     // minutes): the edge times have wrapped an unknown number of times.
-    if (sinceKnown && window >= kEdgeRound * tick / 1000000) {
+    if (sinceKnown && tick > 0 && window >= kEdgeRound * tick / 1000000) {
       interval = since;
       overReads = true;
     }

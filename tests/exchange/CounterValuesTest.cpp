@@ -170,6 +170,29 @@ TEST(CounterValues, StuckEdgeTime) {
   }
 }
 
+// Reads further apart than the edge counter's round (2^32 ticks of 0.54239
+// µs, some 39 minutes): the edge times have wrapped, so the interval is the
+// time between the reads and the frequency the pulses over it, not the
+// driver's, which came from the same edge times.
+TEST(CounterValues, ReadsFurtherApartThanTheEdgeRound) {
+  for (int32_t mode : {0, 1}) {
+    TCounter c(mode);
+    c.record.Restore = false;
+    TAnswer a;
+    a.tick = 0.54239;
+    a.count1 = 100, a.edge1 = 1000;
+    c.Next(a);
+    a.count1 = 350, a.edge1 = 1000 + 1843692;  // 1 s
+    c.Next(a);
+    EXPECT_NEAR(c.Ch1().CycleInterval, 1, 1e-4) << mode;
+    a.count1 += 100000, a.edge1 = 5, a.f1 = 634.7;
+    c.Next(a, 9000);
+    EXPECT_NEAR(c.Ch1().CycleInterval, 9000, 1e-4) << mode;
+    EXPECT_NEAR(c.Ch1().CycleFreq, 100000 / 9000.0, 1e-6) << mode;
+    EXPECT_EQ(c.Ch1().CyclePulses, 100000) << mode;
+  }
+}
+
 // While the last values were not taken the baseline stays: the next cycle
 // reports both intervals together.
 TEST(CounterValues, ValuesNotTakenAccumulate) {

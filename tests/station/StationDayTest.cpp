@@ -10,7 +10,8 @@
 // what the scenario defines, computed here from the scenario with the oil
 // correction factors. The other is killed in the afternoon and started
 // again: its day must equal the undisturbed one's but for what a kill may
-// cost under the configured counter mode.
+// cost under the configured counter mode. A third run holds one station up
+// now and then, as a loaded machine does: its day must be the scenario's.
 #include <gtest/gtest.h>
 #include <signal.h>
 
