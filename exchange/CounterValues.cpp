@@ -16,6 +16,8 @@ constexpr double kMinInterval = 0.01;   // s
 // A jump of more pulses than this in one cycle is a restart or an overflow.
 constexpr uint32_t kMaxCyclePulses = 0xFFFFFF;
 constexpr uint32_t kResetBase = 0xFFFF0000;
+// Ticks of the edge counter's round.
+constexpr double kEdgeRound = 4294967296.0;
 constexpr size_t kMemDigits = 16;
 
 // A "$" hexadecimal word as its 32-bit pattern; 0 when unreadable.
@@ -112,35 +114,59 @@ bool UpdateCounters(TRk2h& R, std::string_view Answer, const TCounterCycle& Cycl
     }
     if (!Cycle.NewData) ch.BaseEdge = static_cast<int32_t>(edge);
     double interval = dT * tick / 1000000;
+
+    // The time from the baseline's read to this one, which holds every pulse
+    // counted since, as the ends of their cycles tell it (see below).
+    if (ch.BaseTime < 1.0) ch.BaseTime = ch.NowTime;
+    const double since = (ch.NowTime - ch.BaseTime) * kSecondsPerDay;
+    const TDateTime from = ch.BaseFrom >= 1.0 ? std::min(ch.BaseFrom, ch.BaseTime) : ch.BaseTime;
+    const double window = (ch.NowTime - from) * kSecondsPerDay;
+    // A baseline later than now (the clock was set back, or a kept baseline
+    // is from a clock set ahead) gives no such time: the edge times alone
+    // tell the interval, and the baseline starts anew.
+    const bool sinceKnown = since >= 0;
+    // Set where the edge times do not tell the time the pulses took: the
+    // interval is then the time between the reads, which holds them all, and
+    // so is the frequency of the pulses over it.
+    bool overReads = false;
     if (interval > kMinInterval) {
-      if (ch.EdgeStuck && interval > Cycle.MaxGap) interval = Cycle.MaxGap;
+      // Edges that stood still before these pulses: the interval from the
+      // last of them holds the time the meter stood too. The pulses all came
+      // after the baseline's read, so no longer than the time since it
+      // (however late the cycle ended); only where that time is not known
+      // does the gap bound it.
+      if (ch.EdgeStuck && interval > Cycle.MaxGap) {
+        overReads = sinceKnown && since < interval;
+        interval = overReads ? since : Cycle.MaxGap;
+      }
       ch.EdgeStuck = false;
     }
+    // Reads further apart than the edge counter's round (2^32 ticks, some 39
+    // minutes): the edge times have wrapped an unknown number of times.
+    if (sinceKnown && tick > 0 && window >= kEdgeRound * tick / 1000000) {
+      interval = since;
+      overReads = true;
+    }
     if (keepsBaseline) {
-      if (ch.BaseTime < 1.0) ch.BaseTime = ch.NowTime;
       // The edge times give the time the pulses counted took, which no
       // interval between the two reads exceeds by more than a gap. The reads
       // lie between the end of the cycle before the baseline's and the end
       // of this one, however late either cycle ended; an interval beyond
       // that (edge times that stood still before the baseline, or a module
       // started anew) is not the pulses' own, and the time since the
-      // baseline's cycle stands in. A baseline later than now (the clock was
-      // set back, or a kept baseline is from a clock set ahead) gives no
-      // such time: the edge times alone tell the interval, and the baseline
-      // starts anew.
-      const double since = (ch.NowTime - ch.BaseTime) * kSecondsPerDay;
-      const TDateTime from = ch.BaseFrom >= 1.0 ? std::min(ch.BaseFrom, ch.BaseTime) : ch.BaseTime;
-      const double window = (ch.NowTime - from) * kSecondsPerDay;
-      const bool sinceKnown = since >= 0;
-      if (sinceKnown && window + Cycle.MaxGap < interval) interval = since;
+      // baseline's cycle stands in.
+      if (sinceKnown && window + Cycle.MaxGap < interval) {
+        interval = since;
+        overReads = true;
+      }
       if (Cycle.PriemMode == 2 && R.Restore) {
         R.Restore = false;
         if (sinceKnown) interval = since;
       }
-      if (!Cycle.NewData) {
-        ch.BaseTime = ch.NowTime;
-        ch.BaseFrom = Cycle.CycleFrom;
-      }
+    }
+    if (!Cycle.NewData) {
+      ch.BaseTime = ch.NowTime;
+      ch.BaseFrom = Cycle.CycleFrom;
     }
     if (!R.Restore) ch.CycleInterval = interval;
 
@@ -151,7 +177,8 @@ bool UpdateCounters(TRk2h& R, std::string_view Answer, const TCounterCycle& Cycl
     if (!Cycle.NewData) ch.BaseCount = static_cast<int32_t>(pulses);
     if (R.Restore) continue;
     ch.CyclePulses = dN;
-    const double f = platform::ParseReal(Word(Answer, i == 0 ? 10 : 16), Cycle.DecSep).value_or(-1);
+    // The driver's frequency comes from the same edge times as the interval.
+    const double f = overReads ? -1 : platform::ParseReal(Word(Answer, i == 0 ? 10 : 16), Cycle.DecSep).value_or(-1);
     if (f <= kNoFrequency) ch.CycleFreq = ch.CycleInterval <= kMinInterval ? 0 : ch.CyclePulses / ch.CycleInterval;
     else ch.CycleFreq = f;
     ch.PrevFreq = ch.CycleFreq;

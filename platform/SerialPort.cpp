@@ -20,6 +20,9 @@ using Clock = std::chrono::steady_clock;
 
 // A failed device is opened again at most this often.
 constexpr std::chrono::seconds kReopenEvery{1};
+// Reads of the buffer's size that a purge makes at most: the 4 KiB of a
+// port's input queue.
+constexpr int kPurgeReads = 16;
 
 std::atomic<SerialStandIn*> gStandIn{nullptr};
 
@@ -204,7 +207,7 @@ int SerialPort::ReadByte(int timeoutMs) {
   if (!Usable()) return failed_ ? silent() : -1;
   lastError_ = 0;
   if (inPos_ < inLen_) return in_[inPos_++];
-  for (;;) {
+  for (bool timedOut = false;;) {
     const ssize_t n = ::read(fd_, in_.data(), in_.size());
     if (n > 0) {
       inLen_ = static_cast<std::size_t>(n);
@@ -215,11 +218,25 @@ int SerialPort::ReadByte(int timeoutMs) {
       Fail(errno);
       return silent();
     }
-    if (Clock::now() > deadline) return -1;
+    if (timedOut) return -1;
+    // One more look once the time is over, for a byte that came meanwhile.
+    timedOut = Clock::now() > deadline;
+    if (timedOut) continue;
     if (WaitReady(fd_, POLLIN, deadline) == TWait::Broken) {
       Fail(EIO);
       return silent();
     }
+  }
+}
+
+void SerialPort::PurgeInput() {
+  inPos_ = inLen_ = 0;
+  if (fd_ < 0) return;
+  ::tcflush(fd_, TCIFLUSH);
+  // What the driver had not handed to its queue yet (a pseudo-terminal
+  // passes its bytes on after the flush) is dropped as well, up to a queue's
+  // worth: a line that never stops sending does not hold the request up.
+  for (int k = 0; k < kPurgeReads && ::read(fd_, in_.data(), in_.size()) > 0; ++k) {
   }
 }
 

@@ -67,8 +67,14 @@ class SerialPort {
   // frame written whole is the same bytes one after the other, without a
   // system call and a wake-up of the far end for every one of them.
   std::size_t Write(const uint8_t* bytes, std::size_t count, int timeoutMs);
-  // The next byte, or -1 when none came within timeoutMs.
+  // The next byte, or -1 when none came within timeoutMs. A byte that has
+  // come by the time the wait is found over is still taken (the program may
+  // have been held up past the time limit while the byte came).
   int ReadByte(int timeoutMs);
+  // Drops every byte received and not read yet, in the driver and here: a
+  // reply comes only after its request, so what waits before one is stale.
+  // A stand-in keeps its bytes: it plays them as the replies, in order.
+  void PurgeInput();
 
   // Modem control lines; a device without them (a pseudo-terminal) ignores them.
   void SetDtr(bool on);

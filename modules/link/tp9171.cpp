@@ -195,9 +195,19 @@ void Ttp9171::SetWaitHook(TWaitHook hook) { gWaitHook = hook; }
 
 // --- Frames ---
 
+// A reply carries no address and comes only after its request: whatever
+// waits on the line before a request (a reply given twice, one that came
+// after its time-out, noise) would be read as that request's reply, and
+// every later reply as the one of the request after it.
+void Ttp9171::PurgeInput(int32_t channel) {
+  if (BoardOpen) BoardPurge(channel - 1);
+  else Com.PurgeInput();
+}
+
 // A board takes each byte with a handshake of its own; a COM port takes the
 // frame whole, the same bytes on the wire without a call for each.
 void Ttp9171::WriteFrame(int32_t channel) {
+  PurgeInput(channel);
   if (BoardOpen)
     for (uint8_t b : out_) WriteByte(channel, b);
   else

@@ -118,6 +118,10 @@ class Ttp9171 {
   // a time-out or failure, -2 no byte or an invalid argument.
   int32_t BoardWriteByte(int32_t c, uint8_t b);
   int32_t BoardGetByte(int32_t c);
+  // Drops what channel index c has received and not read yet, without
+  // waiting for more (a newer board's status port says whether a byte waits,
+  // an older board answers a read with "no byte").
+  void BoardPurge(int32_t c);
   // A byte with line-break detection: 31 zero bytes in a row pass as data,
   // the 32nd re-initialises the board and gives -1, and so does every byte
   // after it until a non-zero one comes.
@@ -193,7 +197,9 @@ class Ttp9171 {
   void OpenBoardAs(bool value, bool adapter);
   int32_t InitOlderBoard(int32_t group);
   void UpdateOpenFlag() { IsOpenFlag = BoardOpen || ComOpen || LineOpen; }
+  // Drops the stale input of the channel, then sends the frame in out_.
   void WriteFrame(int32_t channel);
+  void PurgeInput(int32_t channel);
   std::string ReadTextFrame();
   int32_t ComWriteByte(uint8_t b);
   int32_t ComReadByte();

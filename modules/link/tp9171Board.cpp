@@ -61,6 +61,9 @@ constexpr uint8_t kNewCmdIdentify = 7;
 constexpr int kDrainMax = 256;
 constexpr int kPrepareEnds = 3;
 constexpr int kNameReads = 20;
+// Bytes a purge of a channel drops at most, so that a line that never stops
+// sending does not hold the request up: a serial port's input queue.
+constexpr int kPurgeMax = 4096;
 
 // Line-break detection: zero bytes in a row passed as data, and the count
 // that stands for a broken line until a non-zero byte comes.
@@ -130,6 +133,12 @@ class TNewBoardPort {
              return io_.PortIn(Port(port + 1));
            })
         .value_or(-1);
+  }
+
+  // Drops what the channel has received and not read yet, without waiting
+  // for more.
+  void Drop(int32_t port) {
+    for (int i = 0; i < kPurgeMax && (io_.PortIn(Port(port)) & kNothingWaiting) == 0; ++i) io_.PortIn(Port(port + 1));
   }
 
   bool Command(int32_t port, uint8_t cmd) { return PutByte(port, kEscape) && PutByte(port, cmd) && PutByte(port, kEnd); }
@@ -402,6 +411,16 @@ int32_t Ttp9171::BoardGetByte(int32_t c) {
            return ((StatusS3 << 4) & 0xF0) + StatusS2;
          })
       .value_or(-1);
+}
+
+void Ttp9171::BoardPurge(int32_t c) {
+  if (c < 0 || c > kLastChannelIndex) return;
+  if (NewBoard) {
+    TNewBoardPort(*ports_).Drop(Base() + 2 * c);
+    return;
+  }
+  for (int i = 0; i < kPurgeMax && BoardGetByte(c) >= 0; ++i) {
+  }
 }
 
 int32_t Ttp9171::BoardReadByte(int32_t channel) {

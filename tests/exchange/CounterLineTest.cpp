@@ -285,6 +285,153 @@ TEST_F(CounterLine, ACycleAfterAHoldUpReportsItsPulsesOverTheirTime) {
   }
 }
 
+namespace {
+
+// A turbine meter's flow, and the module that counts it on a clock of its
+// own: each read of channel 1 is `step` seconds after the one before (or as
+// long as the test says), and reports the pulses counted up to then and the
+// tick of the last one. The station's clock is the module's.
+class TMeteredFlow {
+ public:
+  // From each moment on (seconds), that many pulses a second (0: standing).
+  TMeteredFlow(std::vector<std::pair<double, double>> rates, std::shared_ptr<testsupport::CounterModule> module)
+      : rates_(std::move(rates)), module_(std::move(module)) {}
+
+  // Read `read` (1, 2, ...) comes `seconds` after the one before.
+  void Gap(int read, double seconds) { gaps_[read] = seconds; }
+  double Seconds() const { return seconds_.load(); }
+
+  // The module as the emulator serves it: the counts brought to the moment
+  // of each read of channel 1.
+  std::shared_ptr<testsupport::EmulatedModule> Module() {
+    auto clocked = std::make_shared<testsupport::ScriptedModule>("Rk2h");
+    for (int cmd : {1, 2, 4, 5, 6}) clocked->On(cmd, [this, cmd](const std::string& p) { return module_->Answer(cmd, p); });
+    clocked->On(3, [this](const std::string& p) {
+      const auto gap = gaps_.find(++reads_);
+      seconds_ = seconds_ + (gap == gaps_.end() ? kReadSeconds : gap->second);
+      const auto [pulses, edge] = At(seconds_);
+      module_->SetCounts(1, static_cast<uint32_t>(1000 + pulses),
+                         static_cast<uint32_t>(std::llround(edge * kTicksPerRead / kReadSeconds)));
+      return module_->Answer(3, p);
+    });
+    return clocked;
+  }
+
+  static constexpr double kReadSeconds = 0.2;
+
+ private:
+  // The pulses counted up to `t` and the moment of the last of them (a
+  // pulse due at `t` itself is counted, whatever the rounding of `t`).
+  std::pair<uint64_t, double> At(double t) const {
+    const auto whole = [](double x) { return std::floor(x + 1e-6); };
+    double counted = 0, last = 0;
+    for (size_t k = 0; k < rates_.size() && rates_[k].first < t; ++k) {
+      const auto [from, rate] = rates_[k];
+      const double to = k + 1 < rates_.size() ? std::min(t, rates_[k + 1].first) : t;
+      const double upTo = whole(counted + rate * (to - from));
+      if (rate > 0 && upTo > whole(counted)) last = from + (upTo - counted) / rate;
+      counted += rate * (to - from);
+    }
+    return {static_cast<uint64_t>(whole(counted)), last};
+  }
+
+  std::vector<std::pair<double, double>> rates_;
+  std::shared_ptr<testsupport::CounterModule> module_;
+  std::map<int, double> gaps_;
+  int reads_ = 0;
+  std::atomic<double> seconds_{0};
+};
+
+// Every cycle's N, T and F tell one flow: F is N over T.
+void ExpectOneInterval(const std::vector<std::map<std::string, std::string>>& packets) {
+  for (size_t i = 0; i < packets.size(); ++i) {
+    const auto& p = packets[i];
+    if (p.count("FE1_N") == 0 || p.at("FE1_N") == "0") continue;
+    const double n = platform::ParseReal(p.at("FE1_N"), ',').value_or(-1);
+    const double t = platform::ParseReal(p.at("FE1_T"), ',').value_or(-1);
+    const double f = platform::ParseReal(p.at("FE1_F"), ',').value_or(-1);
+    EXPECT_NEAR(n / t, f, f * 1e-4) << i << ": " << n << " pulses over " << t << " s at " << f << " Hz";
+  }
+}
+
+}  // namespace
+
+// The meter stood (its edge times still) and starts right after a read: the
+// first cycle of the flow has its pulses over the time since that read, not
+// over the time since the meter's last pulse, nor over the gap allowed.
+TEST_F(CounterLine, TheFirstCycleOfAFlowReportsItsPulsesOverTheirTime) {
+  constexpr int kStandingReads = 10;
+  TMeteredFlow flow({{0, 0}, {kStandingReads * TMeteredFlow::kReadSeconds, 250}}, module);
+  emu.Attach(2, flow.Module());
+  Mapping("1");
+  Start([&flow] { return 46000.5 + flow.Seconds() / 86400; });
+  const auto flowing = [](const TPacket& p) { return WithN(p) && p.at("FE1_N") != "0"; };
+  ASSERT_TRUE(AwaitPackets(flowing, 3));
+  Stop();
+  ExpectOneInterval(packets);
+  for (const TPacket& p : packets) {
+    if (flowing(p)) {
+      EXPECT_NEAR(Number(p.at("FE1_F")), 250, 0.5) << p.at("FE1_N") << " pulses over " << p.at("FE1_T") << " s";
+    }
+  }
+}
+
+// The station held up two and a half hours, longer than the edge counter's
+// round: the batch that ran ended inside the gap and a new one began. The
+// first cycle after it has its pulses over the time between the two reads
+// (the edge times have wrapped), its frequency theirs; the next one is the
+// new batch's.
+TEST_F(CounterLine, AFlowAcrossALongHoldUpIsReportedOverTheTimeBetweenTheReads) {
+  constexpr int kHeldRead = 6;
+  constexpr double kHold = 9000;
+  const double held = (kHeldRead - 1) * TMeteredFlow::kReadSeconds;  // the last read before the hold
+  TMeteredFlow flow({{0, 250}, {held + 600, 0}, {held + kHold - 60, 100}}, module);
+  flow.Gap(kHeldRead, kHold);
+  emu.Attach(2, flow.Module());
+  Mapping("1");
+  Start([&flow] { return 46000.5 + flow.Seconds() / 86400; });
+  ASSERT_TRUE(AwaitPackets([&flow](const TPacket& p) { return WithN(p) && flow.Seconds() > kHold + 1; }, 3));
+  Stop();
+  ExpectOneInterval(packets);
+  bool after = false;
+  for (const TPacket& p : packets) {
+    if (!WithN(p) || p.at("FE1_N") == "0") continue;
+    const double n = Number(p.at("FE1_N")), t = Number(p.at("FE1_T")), f = Number(p.at("FE1_F"));
+    if (n > 100000) {
+      EXPECT_EQ(n, 250 * 600 + 100 * 60);
+      EXPECT_NEAR(t, kHold, 2 * TMeteredFlow::kReadSeconds);
+      after = true;
+    } else {
+      EXPECT_NEAR(f, after ? 100 : 250, 0.5) << n << " pulses over " << t << " s";
+    }
+  }
+  EXPECT_TRUE(after) << "no cycle came after the hold-up";
+}
+
+// A counter module answers one request twice, 5 ms apart (a converter that
+// repeats a frame): the line reads each reply as its own request's again
+// from the next cycle on, and every pulse reaches the engine once.
+TEST_F(CounterLine, AReplyGivenTwiceLosesNoPulse) {
+  module->SetCounts(1, 1000, 1000, kPulsesPerRead, kTicksPerRead);
+  Mapping("1");
+  Start();
+  ASSERT_TRUE(AwaitPackets(WithN, 3));
+  emu.MisbehaveOnce(2, testsupport::ModuleEmulator::TReplyFault::Twice);
+  ASSERT_TRUE(wait.Until([&] { return !emu.Misbehaviours().empty(); }));
+  const size_t before = static_cast<size_t>(std::count_if(packets.begin(), packets.end(), WithN));
+  ASSERT_TRUE(AwaitPackets(WithN, before + 6)) << "the line stopped giving values";
+  Stop();
+  // The cycle of the fault may read "Err 5"; the next one brings its pulses.
+  double total = 0;
+  std::string seen;
+  for (const TPacket& p : packets) {
+    if (WithN(p) && p.at("FE1_N") != "Err 5") total += Number(p.at("FE1_N"));
+    seen += " " + (WithN(p) ? p.at("FE1_N") : "-");
+  }
+  EXPECT_EQ(total, static_cast<uint32_t>(Count(packets.back()) - Count(packets.front()))) << "N of each cycle:" << seen;
+  EXPECT_EQ(packets.back().at("FE1_N"), "50");
+}
+
 // The driver's first read of an Rk2a module after the line opens has no
 // earlier counts, so no frequency: its F gives no value that cycle (the
 // engine keeps the one before) rather than the mark, and the frequency in

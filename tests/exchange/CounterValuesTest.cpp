@@ -137,15 +137,21 @@ TEST(CounterValues, ResetPatterns) {
 }
 
 // An edge time that stands still three cycles in a row marks the channel:
-// its next long interval is cut to MaxGap.
+// its next long interval holds the time the meter stood. The pulses all came
+// since the last read, so the interval is the time since it, and F the
+// pulses over it; where that time is not known (the clock was set back) the
+// gap bounds it.
 TEST(CounterValues, StuckEdgeTime) {
   const struct {
     const char* what;
     std::vector<uint32_t> edges;
+    double seconds;  // from the last read to the one with the new edge
     double interval;
   } cases[] = {
-      {"three unchanged in a row", {1000, 1000, 1000, 1000}, 2},
-      {"two, a change, two", {1000, 1000, 1000, 2000, 2000, 2000}, 10},
+      {"three unchanged in a row", {1000, 1000, 1000, 1000}, 1, 1},
+      {"three unchanged, then a late read", {1000, 1000, 1000, 1000}, 5, 5},
+      {"three unchanged, the clock set back", {1000, 1000, 1000, 1000}, -3600, 2},
+      {"two, a change, two", {1000, 1000, 1000, 2000, 2000, 2000}, 1, 10},
   };
   for (const auto& k : cases) {
     TCounter c(0);
@@ -155,9 +161,35 @@ TEST(CounterValues, StuckEdgeTime) {
       c.Next(a);
     }
     a.edge1 += 200000;  // 10 s
-    c.Next(a);
-    EXPECT_DOUBLE_EQ(c.Ch1().CycleInterval, k.interval) << k.what;
+    a.count1 += 100;
+    c.Next(a, k.seconds);
+    // The station's clock is a date: its seconds are good to a microsecond.
+    EXPECT_NEAR(c.Ch1().CycleInterval, k.interval, 1e-6) << k.what;
+    EXPECT_NEAR(c.Ch1().CycleFreq, 100 / k.interval, 1e-4) << k.what;
     EXPECT_FALSE(c.Ch1().EdgeStuck) << k.what;
+  }
+}
+
+// Reads further apart than the edge counter's round (2^32 ticks of 0.54239
+// µs, some 39 minutes): the edge times have wrapped, so the interval is the
+// time between the reads and the frequency the pulses over it, not the
+// driver's, which came from the same edge times.
+TEST(CounterValues, ReadsFurtherApartThanTheEdgeRound) {
+  for (int32_t mode : {0, 1}) {
+    TCounter c(mode);
+    c.record.Restore = false;
+    TAnswer a;
+    a.tick = 0.54239;
+    a.count1 = 100, a.edge1 = 1000;
+    c.Next(a);
+    a.count1 = 350, a.edge1 = 1000 + 1843692;  // 1 s
+    c.Next(a);
+    EXPECT_NEAR(c.Ch1().CycleInterval, 1, 1e-4) << mode;
+    a.count1 += 100000, a.edge1 = 5, a.f1 = 634.7;
+    c.Next(a, 9000);
+    EXPECT_NEAR(c.Ch1().CycleInterval, 9000, 1e-4) << mode;
+    EXPECT_NEAR(c.Ch1().CycleFreq, 100000 / 9000.0, 1e-6) << mode;
+    EXPECT_EQ(c.Ch1().CyclePulses, 100000) << mode;
   }
 }
 

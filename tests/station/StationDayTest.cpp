@@ -10,7 +10,8 @@
 // what the scenario defines, computed here from the scenario with the oil
 // correction factors. The other is killed in the afternoon and started
 // again: its day must equal the undisturbed one's but for what a kill may
-// cost under the configured counter mode.
+// cost under the configured counter mode. A third run holds one station up
+// now and then, as a loaded machine does: its day must be the scenario's.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -326,6 +328,15 @@ class TStationRun {
     qen_.reset();
   }
 
+  // The program stands still for `span`, as a machine that stops it for a
+  // moment (a heavy load, a debugger, a suspended virtual machine) does:
+  // whatever it was doing, a module exchange included, goes on afterwards.
+  void HoldUp(std::chrono::milliseconds span) {
+    qen_->Kill(SIGSTOP);
+    std::this_thread::sleep_for(span);
+    qen_->Kill(SIGCONT);
+  }
+
   std::string Get(const std::string& cmd) { return Reply(client_->Call("get " + cmd)); }
 
   // The named values of the packet the engine received last, by name.
@@ -450,13 +461,13 @@ class StationDay : public testing::Test {
  protected:
   // Commissioning: the constants are entered an hour before the scenario
   // starts, on a clock that runs as fast as real time, and kept.
-  void Commission() {
+  void Commission(const std::vector<TStationRun*>& stations) {
     const platform::TStationClock commissioning(plan.Start - 1.0 / 24, 1, platform::UnixNow());
-    for (TStationRun* s : {&steady, &killed}) {
+    for (TStationRun* s : stations) {
       s->Emulate(commissioning);
       s->Launch();
     }
-    for (TStationRun* s : {&steady, &killed}) {
+    for (TStationRun* s : stations) {
       ASSERT_NO_FATAL_FAILURE(s->Connect());
       for (const std::string& cmd : constants) EXPECT_NE(s->Set(cmd), "") << cmd;
       s->Quit();
@@ -498,6 +509,27 @@ class StationDay : public testing::Test {
       days[n] = DayOf(records[{n, 4}]);
       killedDays[n] = DayOf(killed.Range(n, 4));
     }
+  }
+
+  // The day of one station held up now and then: a stop of 0.3 to 1 s (up
+  // to 15 minutes of the station's time) after each 0.5 to 3 s of running,
+  // at moments a fixed seed picks, so a run can be repeated.
+  void RunTheDayHeldUp() {
+    const platform::TStationClock clock(plan.Start, plan.Rate, platform::UnixNow() + 1);
+    steady.Emulate(clock);
+    steady.Launch();
+    ASSERT_NO_FATAL_FAILURE(steady.Connect());
+    std::mt19937 random(52);
+    std::uniform_int_distribution<int> running(500, 3000), held(300, 1000);
+    size_t holds = 0;
+    while (steady.Seconds() <= kDayEnd + 10 * 60) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(running(random)));
+      steady.HoldUp(std::chrono::milliseconds(held(random)));
+      ++holds;
+    }
+    std::cout << "The station was held up " << holds << " times\n";
+    ASSERT_EQ(steady.Get("GetRepDT 4 1").substr(0, 10), "15.03.2024") << "the report day has not closed";
+    for (int n = 0; n <= day.Lines(); ++n) days[n] = DayOf(steady.Range(n, 4));
   }
 
   // The day record of a day ring: the one closed at 10:00 of 15.03.
@@ -777,7 +809,7 @@ TEST_F(StationDay, AReportDayOnAnEmulatedStation) {
   const TSignalRef wrapping = day.Signal("FE2_N", "pulses");
   ASSERT_GT(plan.FirstCount.at(wrapping) + plan.Batches.at(wrapping).front().Pulses(), 0x100000000ULL);
 
-  ASSERT_NO_FATAL_FAILURE(Commission());
+  ASSERT_NO_FATAL_FAILURE(Commission({&steady, &killed}));
   ASSERT_NO_FATAL_FAILURE(RunTheDay());
   ExpectTheDayAsDefined();
   ExpectTheTemperaturesAsDefined();
@@ -787,4 +819,13 @@ TEST_F(StationDay, AReportDayOnAnEmulatedStation) {
   ExpectNoManualValue();
   ExpectTheReportFiles();
   ExpectTheKillCostAtMostACycle();
+}
+
+// The station stopped for a moment again and again through the day, in the
+// middle of a module exchange as well: every line's day is still the one
+// the scenario defines, every pulse counted once.
+TEST_F(StationDay, AStationHeldUpNowAndThenCountsEveryPulse) {
+  ASSERT_NO_FATAL_FAILURE(Commission({&steady}));
+  ASSERT_NO_FATAL_FAILURE(RunTheDayHeldUp());
+  ExpectTheDayAsDefined();
 }

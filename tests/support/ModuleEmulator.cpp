@@ -208,6 +208,16 @@ void ModuleEmulator::SetReplyFilter(std::function<std::string(const std::string&
   filter_ = std::move(filter);
 }
 
+void ModuleEmulator::MisbehaveOnce(int address, TReplyFault fault) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_[address] = fault;
+}
+
+std::vector<std::chrono::steady_clock::time_point> ModuleEmulator::Misbehaviours() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return misbehaviours_;
+}
+
 void ModuleEmulator::SetLog(std::function<void(const std::string&)> log) {
   std::lock_guard<std::mutex> lock(mutex_);
   log_ = std::move(log);
@@ -383,6 +393,7 @@ void ModuleEmulator::Dispatch(uint8_t cmdByte, const std::string& payload) {
   const int cmd = cmdByte & 0x0F;
   std::optional<Frame> reply;
   std::shared_ptr<EmulatedModule> module;
+  std::optional<TReplyFault> fault;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (address == 0 && !routed_.empty()) {
@@ -394,7 +405,15 @@ void ModuleEmulator::Dispatch(uint8_t cmdByte, const std::string& payload) {
   if (module) {
     if (auto answer = module->Answer(cmd, payload)) reply = Frame{module->Status(), *answer};
   }
-  if (reply) Reply(reply->status, reply->payload, module.get());
+  if (!reply) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = faults_.find(address); module && it != faults_.end()) {
+      fault = it->second;
+      faults_.erase(it);
+    }
+  }
+  Reply(reply->status, reply->payload, module.get(), fault);
 }
 
 // Called with mutex_ held: the hub's answer to a routed frame or a poll.
@@ -429,7 +448,8 @@ std::optional<ModuleEmulator::Frame> ModuleEmulator::Hub(int cmd, const std::str
   return std::nullopt;
 }
 
-void ModuleEmulator::Reply(uint8_t status, const std::string& payload, EmulatedModule* module) {
+void ModuleEmulator::Reply(uint8_t status, const std::string& payload, EmulatedModule* module,
+                           std::optional<TReplyFault> fault) {
   std::string frame = EncodeReply(status, payload);
   if (module != nullptr) frame = module->OnTheWire(std::move(frame));
   std::function<std::string(const std::string&)> filter;
@@ -451,7 +471,29 @@ void ModuleEmulator::Reply(uint8_t status, const std::string& payload, EmulatedM
     sent_ += frame.size();
     lateness_ += late;
   }
-  Send(frame);
+  Deliver(frame, fault);
+}
+
+void ModuleEmulator::Deliver(const std::string& frame, std::optional<TReplyFault> fault) {
+  // Noise after a frame: a stray sync byte and characters of no frame.
+  static const std::string kStray("\x00\xFF\x3A\xAA\x0D\x35", 6);
+  if (!fault) return Send(frame);
+  switch (*fault) {
+    case TReplyFault::Twice:
+      Send(frame);
+      std::this_thread::sleep_for(kRepeatGap);
+      Send(frame);
+      break;
+    case TReplyFault::Late:
+      std::this_thread::sleep_for(kLateBy);
+      Send(frame);
+      break;
+    case TReplyFault::Stray:
+      Send(frame + kStray);
+      break;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  misbehaviours_.push_back(std::chrono::steady_clock::now());
 }
 
 // A sleep ends some tens of microseconds after its time, far more on a busy

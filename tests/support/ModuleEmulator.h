@@ -19,7 +19,8 @@
 //
 // Text messages ($1F $1F text checksum $1A) sent by a link are collected;
 // Send() puts any bytes on the line, SetReplyFilter() rewrites replies to
-// make them corrupt, late or absent.
+// make them corrupt, late or absent, MisbehaveOnce() makes one module's next
+// reply come twice, late, or with noise after it.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -94,6 +95,17 @@ class ModuleEmulator {
   void Attach(int address, std::shared_ptr<EmulatedModule> module);
   void AttachRouted(int link, int address, std::shared_ptr<EmulatedModule> module);
 
+  // How one reply can go wrong on its way: given twice, 5 ms apart (a
+  // converter that repeats a frame), 350 ms late (a module that answers just
+  // after the link's byte time-out), or followed by stray bytes (noise).
+  enum class TReplyFault { Twice, Late, Stray };
+  static constexpr std::chrono::milliseconds kRepeatGap{5};
+  static constexpr std::chrono::milliseconds kLateBy{350};
+  // The next reply of the module at `address` goes wrong so, once.
+  void MisbehaveOnce(int address, TReplyFault fault);
+  // The moments the replies that went wrong so far were on the line.
+  std::vector<std::chrono::steady_clock::time_point> Misbehaviours() const;
+
   // Every reply frame, as encoded, passes through the filter; what it
   // returns goes on the line (empty: silence). Null removes the filter.
   void SetReplyFilter(std::function<std::string(const std::string& frame)> filter);
@@ -139,7 +151,10 @@ class ModuleEmulator {
   };
   void Dispatch(uint8_t cmdByte, const std::string& payload);
   std::optional<Frame> Hub(int cmd, const std::string& payload);
-  void Reply(uint8_t status, const std::string& payload, EmulatedModule* module = nullptr);
+  void Reply(uint8_t status, const std::string& payload, EmulatedModule* module = nullptr,
+             std::optional<TReplyFault> fault = std::nullopt);
+  // Puts a reply frame on the line, as `fault` (if any) garbles its way.
+  void Deliver(const std::string& frame, std::optional<TReplyFault> fault);
   // Waits until `due`; how late it returned.
   static std::chrono::nanoseconds HoldUntil(std::chrono::steady_clock::time_point due);
   void Log(const std::string& line);
@@ -157,6 +172,8 @@ class ModuleEmulator {
   std::map<std::pair<int, int>, std::shared_ptr<EmulatedModule>> routed_;
   std::map<int, std::string> pending_;  // hub poll replies waiting per Link
   std::map<int, int> polls_;
+  std::map<int, TReplyFault> faults_;  // the next reply's, by address
+  std::vector<std::chrono::steady_clock::time_point> misbehaviours_;
   std::function<std::string(const std::string&)> filter_;
   std::function<void(const std::string&)> log_;
   int lineRate_ = 0;

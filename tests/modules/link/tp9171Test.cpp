@@ -393,7 +393,7 @@ TEST_F(LinkOnPty, AtALineRateEachReplyWaitsForTheWireAndIsCountedWhenItComes) {
 }
 
 TEST_F(LinkOnPty, PollRepliesAreReadOnlyAsFarAsTheyGo) {
-  // No hub attached: the replies below are what the link reads after its poll.
+  // The replies below answer the poll in place of a hub.
   const struct {
     std::string payload;
     const char* text;
@@ -405,7 +405,9 @@ TEST_F(LinkOnPty, PollRepliesAreReadOnlyAsFarAsTheyGo) {
   for (const auto& c : cases) {
     Reopen();
     SetBuf(link, "ZZZZZZZZZZZZ");
-    emu.Send(EncodeReply(0x08, c.payload));
+    auto hub = std::make_shared<ScriptedModule>("hub");
+    hub->On(2, c.payload);
+    emu.Attach(0, hub);
     EXPECT_EQ(link.PollRouted(1, 5), c.text);
   }
 }
