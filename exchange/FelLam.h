@@ -300,6 +300,11 @@ class TFelLam : public TcPrbr {
   // The answer lines of the last cycle by model and number (lower case).
   std::unordered_map<std::string, int> AnswerIndex;
 
+  // The names of CfgSistem, built again once the lines have changed.
+  const sistem::TNameIndex& CfgSistemNames();
+  sistem::TNameIndex CfgNames;
+  std::optional<uint64_t> CfgNamesChanges;  // CfgSistem.Changes() when built
+
   // Output mapping (MapOutputs.cpp): one routine per model, given the named
   // value, the mapping value and the section head.
   void OutRs2a(const std::string& Value, std::string_view Map, std::string_view Head);

@@ -64,6 +64,14 @@ std::string_view HeadOf(const platform::TStringList& cfg, int i) {
 
 }  // namespace
 
+const TNameIndex& TFelLam::CfgSistemNames() {
+  if (CfgNamesChanges != CfgSistem.Changes()) {
+    CfgNames.Build(CfgSistem);
+    CfgNamesChanges = CfgSistem.Changes();
+  }
+  return CfgNames;
+}
+
 void TFelLam::MapOutputs() {
   platform::TStringList work;
   std::swap(work, SistemLines);
@@ -72,16 +80,19 @@ void TFelLam::MapOutputs() {
       {"Rs2a", &TFelLam::OutRs2a}, {"Rk2a", &TFelLam::OutRk2a}, {"Rk2h", &TFelLam::OutRk2h},
       {"Rw4a", &TFelLam::OutRw4a}, {"Rw9h", &TFelLam::OutRw9h}, {"Rw9n", &TFelLam::OutRw9n},
       {"Rw4j", &TFelLam::OutRw4j}};
+  // Read only: a line taken for writing would count as a change of the file.
+  const platform::TStringList& cfg = CfgSistem;
+  const TNameIndex& names = CfgSistemNames();
   for (const std::string& line : work.Lines()) {
     const std::string_view name = NameOf(line);
     if (name.empty()) continue;
-    const int found = IndexOfName(CfgSistem, name);
+    const int found = names.IndexOf(name);
     if (found < 0) continue;
-    const std::string_view head = HeadOf(CfgSistem, found);
+    const std::string_view head = HeadOf(cfg, found);
     const std::string_view model = Word(head, 1);
     for (const auto& [code, routine] : kRoutines) {
       if (code == model) {
-        (this->*routine)(std::string(ValueOf(line)), ValueOf(CfgSistem[found]), head);
+        (this->*routine)(std::string(ValueOf(line)), ValueOf(cfg[found]), head);
         break;
       }
     }

@@ -80,6 +80,19 @@ int IndexOfName(const platform::TStringList& lines, std::string_view name) {
   return -1;
 }
 
+// Upper case keeps a name's length in bytes, so that equal keys are names of
+// one length as SameName wants them.
+void TNameIndex::Build(const platform::TStringList& lines) {
+  first_.clear();
+  for (int i = 0; i < lines.Count(); ++i)
+    if (HasName(lines[i])) first_.try_emplace(platform::UpperCase(NameOf(lines[i])), i);
+}
+
+int TNameIndex::IndexOf(std::string_view name) const {
+  const auto found = first_.find(platform::UpperCase(name));
+  return found == first_.end() ? -1 : found->second;
+}
+
 std::optional<int32_t> ModuleNumber(std::string_view head) {
   const std::optional<int32_t> n = platform::ParseInt(Word(head, 2));
   if (!n || *n < 1 || *n > kMaxSistemNumber) return std::nullopt;
@@ -130,26 +143,6 @@ std::optional<int32_t> KeyValue(const platform::TStringList& lines, std::string_
   if (!v || *v < low || *v > high) return std::nullopt;
   return v;
 }
-
-// The first line of each name of a text, so that a parse of a large file
-// looks each name up once rather than scanning the file for it.
-class TNameIndex {
- public:
-  explicit TNameIndex(const platform::TStringList& lines) : lines_(lines) {
-    for (int i = 0; i < lines.Count(); ++i)
-      if (HasName(lines[i])) first_.try_emplace(platform::UpperCase(NameOf(lines[i])), i);
-  }
-  bool Has(std::string_view name) const { return first_.contains(platform::UpperCase(name)); }
-  // The value of the first line of that name; empty when none.
-  std::string_view ValueOf(std::string_view name) const {
-    const auto found = first_.find(platform::UpperCase(name));
-    return found == first_.end() ? std::string_view() : sistem::ValueOf(lines_[found->second]);
-  }
-
- private:
-  const platform::TStringList& lines_;
-  std::unordered_map<std::string, int> first_;
-};
 
 bool StartsWithCount(std::string_view word) {
   static constexpr std::string_view kCount = "count";
@@ -254,6 +247,11 @@ void TFelLam::ParseSistemCfg() {
 
   const std::vector<std::string>& lines = CfgSistem.Lines();
   const TNameIndex names(CfgSistem);
+  // The value of the first line of that name; empty when none.
+  const auto valueOf = [&](std::string_view name) {
+    const int found = names.IndexOf(name);
+    return found < 0 ? std::string_view() : ValueOf(lines[static_cast<size_t>(found)]);
+  };
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view model = Word(lines[i], 1);
     const std::optional<int32_t> number = ModuleNumber(lines[i]);
@@ -279,7 +277,7 @@ void TFelLam::ParseSistemCfg() {
         if (word.empty()) continue;
         if (StartsWithCount(word)) {
           // The first line of the file with that name gives the value.
-          const std::string_view value = names.ValueOf(NameOf(lines[j]));
+          const std::string_view value = valueOf(NameOf(lines[j]));
           r.Every = platform::ParseInt(value).value_or(0);
         } else {
           r.Names.emplace_back(word);
@@ -294,9 +292,9 @@ void TFelLam::ParseSistemCfg() {
       // declares that source.
       for (size_t j = i + 1; j < lines.size() && !IsClose(lines[j]); ++j) {
         if (IsComment(lines[j]) || NameOf(lines[j]).empty()) continue;
-        const std::string_view fields = names.ValueOf(NameOf(lines[j]));
+        const std::string_view fields = valueOf(NameOf(lines[j]));
         const std::string_view source = Word(fields, 3);
-        if (Word(fields, 1) != "7" || Word(fields, 2) != "T0" || source.empty() || !names.Has(source)) continue;
+        if (Word(fields, 1) != "7" || Word(fields, 2) != "T0" || source.empty() || names.IndexOf(source) < 0) continue;
         if (IndexOfName(ColdJunctions, source) < 0) {
           const int32_t t = platform::ParseInt(Word(fields, 4)).value_or(kDefaultColdJunction);
           ColdJunctions.Add(std::string(source) + "=" + std::to_string(t));

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -114,6 +115,20 @@ std::string_view ValueOf(std::string_view line);
 bool SameName(std::string_view a, std::string_view b);
 // The first line of `lines` with that name; -1 when none.
 int IndexOfName(const platform::TStringList& lines, std::string_view name);
+
+// The first line of each name of a text, names compared as SameName does,
+// so that a name is found at once rather than by a scan of every line.
+class TNameIndex {
+ public:
+  TNameIndex() = default;
+  explicit TNameIndex(const platform::TStringList& lines) { Build(lines); }
+  void Build(const platform::TStringList& lines);
+  // As IndexOfName on the lines it was built from.
+  int IndexOf(std::string_view name) const;
+
+ private:
+  std::unordered_map<std::string, int> first_;  // by the name in upper case
+};
 
 // A comment line (empty lines are not kept).
 inline bool IsComment(std::string_view line) { return !line.empty() && line.front() == ';'; }

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "controls/Colors.h"
+#include "controls/PageControl.h"
 #include "controls/Scale.h"
 #include "engine/FileNames.h"
 #include "engine/QenCalcA.h"
@@ -137,15 +138,15 @@ TFQen::~TFQen() {
 }
 
 void TFQen::BuildPages() {
-  PageControl1 = new QTabWidget;
+  PageControl1 = new TPageControl;
   TabSheet1 = AddPage(PageControl1, QStringLiteral("Оперативные данные"));
   TabSheet2 = AddPage(PageControl1, QStringLiteral("Данные для контроля"));
   TabSheet3 = AddPage(PageControl1, QStringLiteral("Константы"));
 
-  RPPageControl1 = new QTabWidget;
+  RPPageControl1 = new TPageControl;
   NakopSheet = AddPage(RPPageControl1, QStringLiteral("Накопленные"));
   MgnSheet = AddPage(RPPageControl1, QStringLiteral("Мгновенные"));
-  RPPageControl2 = new QTabWidget;
+  RPPageControl2 = new TPageControl;
   TrendSheet = AddPage(RPPageControl2, QStringLiteral("Тренды"));
   SoobSheet = AddPage(RPPageControl2, QStringLiteral("Сообщения"));
   ObmenSheet = AddPage(RPPageControl2, QStringLiteral("Обмен"));

@@ -2,11 +2,14 @@
 // Measured at 13 lines: a quiet station, and the worst case in which every
 // check raises or clears its alarm in every cycle. Each beside a plain loop
 // of as many checks as can raise an alarm (a value against its upper and
-// lower limit, a memory byte), which in the worst case also copies the
-// texts of the same alarms into one buffer.
+// lower limit, a memory byte), which in the worst case also stamps the
+// texts of the same alarms with the date and time of the moment and keeps
+// them in a ring of the alarm list's bound (TPlainAlarmList).
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <charconv>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,6 @@
 #include "engine/QenCalcA.h"
 
 namespace {
-
 
 // All 13 lines running and every value inside its limits, or (alarmed) every
 // value outside them and every discrete state active.
@@ -91,6 +93,44 @@ class TPlainChecks {
   std::vector<uint8_t> memory_;
 };
 
+// The alarm list of the floor: each text stamped as the engine stamps it
+// ("  dd.mm.yyyy hh:nn:ss", read from the clock for every line) into a
+// ring of as many slots as the list keeps.
+class TPlainAlarmList {
+ public:
+  TPlainAlarmList() {
+    for (std::string& slot : slots_) slot.reserve(256);
+  }
+  void Add(const std::string& text) {
+    std::string& slot = slots_[next_++ % slots_.size()];
+    slot.assign(text);
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char stamp[32];
+    char* at = stamp;
+    const auto two = [&](int v, char after) {
+      *at++ = static_cast<char>('0' + v / 10);
+      *at++ = static_cast<char>('0' + v % 10);
+      *at++ = after;
+    };
+    *at++ = ' ';
+    *at++ = ' ';
+    two(t.tm_mday, '.');
+    two(t.tm_mon + 1, '.');
+    at = std::to_chars(at, stamp + sizeof stamp, t.tm_year + 1900).ptr;
+    *at++ = ' ';
+    two(t.tm_hour, ':');
+    two(t.tm_min, ':');
+    two(t.tm_sec, ' ');
+    slot.append(stamp, static_cast<std::size_t>(at - stamp - 1));
+  }
+
+ private:
+  std::array<std::string, qen::kMaxListLines> slots_;
+  std::size_t next_ = 0;
+};
+
 void BM_AlarmChecksQuiet(benchmark::State& state) {
   TQenCalcA engine;
   const qen::TAlarmSink sink = [&engine](const std::string& s) { engine.NotifyAlarmLine(s); };
@@ -108,18 +148,13 @@ void BM_AlarmChecksAllToggling(benchmark::State& state) {
   const qen::TAlarmSink sink = [&engine](const std::string& s) { engine.NotifyAlarmLine(s); };
   const std::array<std::vector<std::string>, 2> texts = {AlarmTexts(engine.D, true), AlarmTexts(engine.D, false)};
   TPlainChecks plain(texts[0].size());
-  std::string out(64 * 1024, '\0');
+  TPlainAlarmList list;
   int alarmed = 0;
   RunAgainstFloor(
       state, [&] { qen::CheckAlarms(engine.D, sink); },
       [&] {
         benchmark::DoNotOptimize(plain.Run(alarmed));
-        std::size_t at = 0;
-        for (const std::string& text : texts[static_cast<std::size_t>(1 - alarmed)]) {
-          text.copy(out.data() + at, text.size());
-          at += text.size();
-        }
-        benchmark::DoNotOptimize(out.data());
+        for (const std::string& text : texts[static_cast<std::size_t>(1 - alarmed)]) list.Add(text);
       },
       1,
       [&] {

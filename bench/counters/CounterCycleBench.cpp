@@ -12,6 +12,7 @@
 // numbers bare.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -98,8 +99,9 @@ BENCHMARK(BM_CounterCycleAtLineRate)->Arg(4800)->Arg(19200)->Unit(benchmark::kMi
 
 // The answers of one cycle to the named values of 13 channels: N, T and F,
 // with the counts against the last cycle's; beside every number of the
-// answers read with std::from_chars and the digits of the named values
-// written with std::to_chars.
+// answers read with std::from_chars (the counters' hexadecimal words too),
+// the digits of the named values written with std::to_chars and the text of
+// the named values copied in one piece.
 void BM_CounterMapping13Channels(benchmark::State& state) {
   testsupport::TestEnv env;
   std::string cfg = "FLAGRK2A=1\r\n";
@@ -131,7 +133,11 @@ void BM_CounterMapping13Channels(benchmark::State& state) {
   std::string input;
   for (const std::string& line : answers) input += line + "\r\n";
   std::vector<double> values(input.size());
-  TTextDigits digits(lam.SendToClient.Text());
+  std::vector<uint32_t> counters;
+  for (size_t at = input.find('$'); at != std::string::npos; at = input.find('$', at + 1)) counters.push_back(0);
+  const std::string text = lam.SendToClient.Text();
+  std::string copy(text.size(), '\0');
+  TTextDigits digits(text);
   RunAgainstFloor(
       state,
       [&] {
@@ -140,7 +146,13 @@ void BM_CounterMapping13Channels(benchmark::State& state) {
       },
       [&] {
         benchmark::DoNotOptimize(ReadNumbers(input, values));
+        size_t k = 0;
+        for (size_t at = input.find('$'); at != std::string::npos; at = input.find('$', at + 1))
+          std::from_chars(input.data() + at + 1, input.data() + input.size(), counters[k++], 16);
+        benchmark::DoNotOptimize(counters.data());
         digits.Write();
+        text.copy(copy.data(), text.size());
+        benchmark::DoNotOptimize(copy.data());
       },
       1, answer);
   state.counters["values"] = kChannels * 3;

@@ -87,8 +87,8 @@ static void BM_MeteringCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_MeteringCycle)->Arg(1)->Arg(4)->Arg(13)->UseManualTime();
 
-// The correction factors, beside the same expressions in double precision
-// without the checks.
+// The correction factors, beside the same expressions in the same extended
+// precision (the metering's arithmetic) without the checks.
 static void BM_CalcCtlCpl(benchmark::State& state) {
   double t = 15;
   RunAgainstFloor(
@@ -98,11 +98,11 @@ static void BM_CalcCtlCpl(benchmark::State& state) {
         t += 1e-6;
       },
       [&] {
-        const double beta = 613.9723 / (850.0 * 850), dt = t - 20;
-        const double ctl = std::exp(-beta * dt * (1 + 0.8 * beta * dt));
-        const double r = 1e6 / (850.0 * 850);
-        const double f = std::exp(-1.6208 + 0.00021592 * t + 0.87096 * r + 0.0042092 * t * r);
-        benchmark::DoNotOptimize(ctl / (1 - f * 8 * 0.0001));
+        const long double beta = 613.9723L / (850.0L * 850), dt = static_cast<long double>(t) - 20;
+        const long double ctl = std::exp(-beta * dt * (1 + 0.8L * beta * dt));
+        const long double r = 1e6L / (850.0L * 850), lt = t;
+        const long double f = std::exp(-1.6208L + 0.00021592L * lt + 0.87096L * r + 0.0042092L * lt * r);
+        benchmark::DoNotOptimize(ctl / (1 - f * 8 * 0.0001L));
         t += 1e-6;
       });
 }

@@ -10,8 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/support/LineCycle.h"
 #include "exchange/cPrbr.h"
@@ -91,21 +93,28 @@ BENCHMARK(BM_PollCycleAtOnce)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The engine's and the drivers' own share: every module offline after the
 // opening, so the cycle walks and tests them all and reports "Err 4" lines
-// without a frame on the line; beside the same lines copied into one buffer.
+// without a frame on the line; beside the same lines handed one at a time
+// to a handler that copies each into one buffer.
 void BM_PollCycleNoExchange(benchmark::State& state) {
   TBenchLine line;
   for (const prbr32::TModelEntry& model : prbr32::ModelTable())
     if (model.Unit != nullptr)
       for (int32_t i = 1; i <= model.Unit->GetCount(); ++i) model.Unit->Module(i).Open(false);
-  std::string lines;
-  line.prbr.OnGet = [&](QObject*) { lines += line.prbr.sGet() + "\r\n"; };
+  std::vector<std::string> lines;
+  line.prbr.OnGet = [&](QObject*) { lines.push_back(line.prbr.sGet()); };
   Cycle();
   line.prbr.OnGet = [&](QObject*) { ++line.lines; };
-  std::string out(lines.size(), '\0');
+  std::string out;
+  for (const std::string& text : lines) out += text;
+  size_t at = 0;
+  const std::function<void(const std::string&)> take = [&](const std::string& text) {
+    at += text.copy(out.data() + at, text.size());
+  };
   RunAgainstFloor(
       state, Cycle,
       [&] {
-        lines.copy(out.data(), lines.size());
+        at = 0;
+        for (const std::string& text : lines) take(text);
         benchmark::DoNotOptimize(out.data());
       },
       1);

@@ -6,16 +6,19 @@
 // lines) mapped to requests against the same file. Each beside the least the
 // same mapping needs: the numbers it converts read with std::from_chars in
 // one pass, the digits of the numbers it computes written with std::to_chars
-// (bench/support/TextDigits.h), and the words it passes on as they stand
-// copied in one piece.
+// (bench/support/TextDigits.h), the words it passes on as they stand
+// copied in one piece, and the names it looks up found in a hash table.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/support/Floor.h"
@@ -197,10 +200,40 @@ class TPlainMapping {
   TTextDigits digits_;
 };
 
+// The indicator panels' share of a cycle: each panel's names looked up
+// among the cycle's named values, indexed anew as they change every cycle,
+// and the digits of each value found written with three decimals.
+class TPlainPanels {
+ public:
+  TPlainPanels(const TFelLam& lam) : lines_(lam.SendToClient.Lines().begin() + 1, lam.SendToClient.Lines().end()) {
+    for (const TRz2c& r : lam.Rz2c) names_.insert(names_.end(), r.Names.begin(), r.Names.end());
+    buffer_.resize(names_.size() * 32);
+  }
+  void Run() {
+    values_.clear();
+    for (const std::string& line : lines_) values_.try_emplace(sistem::NameOf(line), sistem::ValueOf(line));
+    char* at = buffer_.data();
+    char* const end = at + buffer_.size();
+    for (const std::string& name : names_) {
+      const auto found = values_.find(name);
+      if (found == values_.end()) continue;
+      double v = 0;
+      std::from_chars(found->second.data(), found->second.data() + found->second.size(), v);
+      at = std::to_chars(at, end, v, std::chars_format::fixed, 3).ptr;
+    }
+    benchmark::DoNotOptimize(buffer_.data());
+  }
+
+ private:
+  std::vector<std::string> lines_, names_;
+  std::unordered_map<std::string_view, std::string_view> values_;
+  std::string buffer_;
+};
+
 // The answer mapping reads a number only where it scales one and copies
 // every other word as it stands: its floor reads the words it scales, writes
-// the digits of what it computes of them, and copies the rest of its text
-// in one piece.
+// the digits of what it computes of them, copies the rest of its text in
+// one piece, and fills the indicator panels (TPlainPanels).
 void BM_MapAnswers(benchmark::State& state) {
   TMappingSetup setup(static_cast<int>(state.range(0)));
   if (setup.lam.CfgSistem.Empty()) return state.SkipWithError("tpSistem.cfg was not loaded");
@@ -226,10 +259,12 @@ void BM_MapAnswers(benchmark::State& state) {
   const std::string text = setup.lam.SendToClient.Text();
   std::string copy(text.size(), '\0');
   TPlainMapping plain(words, computed);
+  TPlainPanels panels(setup.lam);
   RunAgainstFloor(state, map, [&] {
     text.copy(copy.data(), text.size());
     benchmark::DoNotOptimize(copy.data());
     plain.Run();
+    panels.Run();
   });
   state.counters["sections"] = static_cast<double>(setup.answers.size());
   state.counters["values"] = setup.lam.SendToClient.Count() - 1;
@@ -237,13 +272,30 @@ void BM_MapAnswers(benchmark::State& state) {
 }
 BENCHMARK(BM_MapAnswers)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The output mapping finds each name of the text among the names of the
+// file, and a K-factor looks for the counters' tpRk2h.cfg to keep it in: its
+// floor looks the names up in a hash table of every name the file holds,
+// asks for the file once a K-factor, reads the numbers of the text and
+// writes the digits of the requests.
 void BM_MapOutputs(benchmark::State& state) {
   TMappingSetup setup(static_cast<int>(state.range(0)));
   if (setup.lam.CfgSistem.Empty()) return state.SkipWithError("tpSistem.cfg was not loaded");
   TPlainMapping plain(setup.output, TFelLamProbe::MapOutputs(setup.lam, setup.output));
+  std::unordered_map<std::string_view, int> fileNames;
+  for (int i = 0; i < setup.lam.CfgSistem.Count(); ++i)
+    fileNames.try_emplace(sistem::NameOf(setup.lam.CfgSistem.Lines()[static_cast<size_t>(i)]), i);
+  platform::TStringList outputs;
+  outputs.SetText(setup.output);
+  std::vector<std::string_view> names;
+  for (const std::string& line : outputs.Lines()) names.push_back(sistem::NameOf(line));
+  const std::string dividers = platform::MapPath(setup.lam.PathCfg() + "tpRk2h.cfg");
   RunAgainstFloor(
       state, [&] { benchmark::DoNotOptimize(TFelLamProbe::MapOutputs(setup.lam, setup.output)); },
-      [&] { plain.Run(); });
+      [&] {
+        for (const std::string_view name : names) benchmark::DoNotOptimize(fileNames.find(name));
+        for (int line = 0; line < kLines; ++line) benchmark::DoNotOptimize(::access(dividers.c_str(), F_OK));
+        plain.Run();
+      });
   state.counters["cfg_lines"] = setup.lam.CfgSistem.Count();
 }
 BENCHMARK(BM_MapOutputs)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -2,9 +2,10 @@
 // its window up on the offscreen platform, left alone. Beside it, its floor:
 // the minimal Qt window program of bench/support idling on the same bus.
 // Each round watches both over the same second: the CPU time of all their
-// threads and the wake-ups of their busiest thread (tests/support/ThreadUse.h),
-// given as the time between two of them, so that a higher figure is a
-// quieter thread.
+// threads (tests/support/ThreadUse.h); and the wake-ups of all their threads,
+// counted over the whole run, as an idle program wakes a few times a second
+// and a second holds too few of them to compare, given as the time between
+// two of them, so that a higher figure is a quieter program.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,18 +29,22 @@ constexpr auto kWindow = std::chrono::seconds(1);
 // A program's start writes its files and lays out its window: past this it idles.
 constexpr auto kSettle = std::chrono::seconds(3);
 
-// CPU seconds a second of all threads, and the busiest thread's seconds
-// between two wake-ups.
-struct TIdleFigures {
+// What a program used over a window: CPU seconds and wake-ups of all threads.
+struct TIdleUse {
   double cpu = 0;
-  double wakeInterval = 0;
+  long long wakeUps = 0;
 };
 
-TIdleFigures Figures(const testsupport::TProcessUse& before, const testsupport::TProcessUse& after,
-                     double seconds) {
+TIdleUse Use(const testsupport::TProcessUse& before, const testsupport::TProcessUse& after) {
   const testsupport::TUseBetween use = testsupport::UseBetween(before, after);
-  return {use.cpuSeconds / seconds, seconds / static_cast<double>(std::max(use.mostWakeUps, 1LL))};
+  return {use.cpuSeconds, use.wakeUps};
 }
+
+// One window of both programs, watched together.
+struct TIdleRound {
+  TIdleUse qen, floor;
+  double seconds = 0;
+};
 
 // Qen and the floor, started once for both benchmarks and left to settle.
 class TIdlePair {
@@ -60,14 +65,14 @@ class TIdlePair {
   bool Up() const { return qen_ != nullptr && floor_ != nullptr; }
 
   // One second of both, watched together.
-  std::pair<TIdleFigures, TIdleFigures> Watch() {
+  TIdleRound Watch() {
     using testsupport::ProcessUse;
     const auto qenBefore = ProcessUse(qen_->Pid()), floorBefore = ProcessUse(floor_->Pid());
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kWindow);
     const auto qenAfter = ProcessUse(qen_->Pid()), floorAfter = ProcessUse(floor_->Pid());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {Figures(qenBefore, qenAfter, seconds), Figures(floorBefore, floorAfter, seconds)};
+    return {Use(qenBefore, qenAfter), Use(floorBefore, floorAfter), seconds};
   }
 
  private:
@@ -80,34 +85,53 @@ TIdlePair& Pair() {
   return pair;
 }
 
-void Run(benchmark::State& state, double TIdleFigures::*figure, const char* label) {
-  if (!Pair().Up()) {
-    state.SkipWithError("a program did not start");
-    return;
-  }
+bool Up(benchmark::State& state) {
+  if (!Pair().Up()) state.SkipWithError("a program did not start");
+  return Pair().Up();
+}
+
+// CPU seconds a second, a ratio a round.
+void BM_IdleStationCpu(benchmark::State& state) {
+  if (!Up(state)) return;
   TFloorRatios ratios;
   std::vector<double> works, floors;
   for (auto _ : state) {
-    const auto [qen, floor] = Pair().Watch();
-    state.SetIterationTime(qen.*figure);
-    ratios.Add(qen.*figure, floor.*figure);
-    works.push_back(qen.*figure);
-    floors.push_back(floor.*figure);
+    const TIdleRound round = Pair().Watch();
+    const double qen = round.qen.cpu / round.seconds, floor = round.floor.cpu / round.seconds;
+    state.SetIterationTime(qen);
+    ratios.Add(qen, floor);
+    works.push_back(qen);
+    floors.push_back(floor);
   }
   ratios.Report(state);
   // A floor that used no CPU at all gives no ratio; both medians still show.
   state.counters["median"] = TFloorRatios::Percentile(works, 50);
   state.counters["floor"] = TFloorRatios::Percentile(floors, 50);
-  state.SetLabel(label);
-}
-
-void BM_IdleStationCpu(benchmark::State& state) {
-  Run(state, &TIdleFigures::cpu, "CPU a second, all threads");
+  state.SetLabel("CPU a second, all threads");
 }
 BENCHMARK(BM_IdleStationCpu)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Seconds between two wake-ups of any thread, over every round together:
+// one ratio, of the whole run.
 void BM_IdleStationWakeUps(benchmark::State& state) {
-  Run(state, &TIdleFigures::wakeInterval, "busiest thread, time between wake-ups");
+  if (!Up(state)) return;
+  double seconds = 0;
+  long long qenWakeUps = 0, floorWakeUps = 0;
+  for (auto _ : state) {
+    const TIdleRound round = Pair().Watch();
+    seconds += round.seconds;
+    qenWakeUps += round.qen.wakeUps;
+    floorWakeUps += round.floor.wakeUps;
+    state.SetIterationTime(round.seconds / static_cast<double>(std::max(round.qen.wakeUps, 1LL)));
+  }
+  // No wake-up at all counts as one, over the whole run.
+  const auto between = [&](long long wakeUps) { return seconds / static_cast<double>(std::max(wakeUps, 1LL)); };
+  TFloorRatios ratios;
+  ratios.Add(between(qenWakeUps), between(floorWakeUps));
+  ratios.Report(state);
+  state.counters["wake-ups"] = static_cast<double>(qenWakeUps);
+  state.counters["floor wake-ups"] = static_cast<double>(floorWakeUps);
+  state.SetLabel("all threads, time between wake-ups over " + std::to_string(static_cast<int>(seconds)) + " s");
 }
 BENCHMARK(BM_IdleStationWakeUps)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 // when its size changes. Each beside its floor: the same window built again
 // of Qt's plain widgets (PlainWindow.h), whose cells take the same texts and
 // values, whose controls take the same sizes, round by round in the same run.
+// And a visit to the exchange monitor, beside the repaint of its place.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -184,14 +185,53 @@ void BM_PageSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_PageSwitch)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
+// A visit to "Обмен" (below "Мгновенные"), the page already made, from
+// "Тренды", painted; between visits the line's traffic changes, as the line
+// refreshes it every cycle. Beside the repaint of the tab widget that shows
+// the page, as it stands.
+void BM_ExchangeVisit(benchmark::State& state) {
+  TWindows w;
+  w.ShowPage(1);
+  TFQen& station = *w.station;
+  QTabWidget& pages = *station.RPPageControl2;
+  pages.setCurrentWidget(station.ObmenSheet);
+  Settle();
+  TFelLam& lam = *station.FelLam1;
+  int cycle = 0;
+  const auto traffic = [&] {
+    ++cycle;
+    lam.PriemFromLam.Clear();
+    lam.SendToClient.Clear();
+    for (int module = 1; module <= 60; ++module)
+      lam.PriemFromLam.Add("Rp8a " + std::to_string(module) + "  4.125  5.125  6.125  " + std::to_string(cycle));
+    for (int value = 1; value <= 400; ++value)
+      lam.SendToClient.Add("T" + std::to_string(value) + "=" + std::to_string(value + cycle) + ",125");
+    lam.OnRefreshData(&lam, 0);
+  };
+  TFloorRatios ratios;
+  for (auto _ : state) {
+    pages.setCurrentWidget(station.TrendSheet);
+    traffic();
+    Settle();
+    const double seconds = SecondsPerCall(1, [&] {
+      pages.setCurrentWidget(station.ObmenSheet);
+      Settle();
+    });
+    state.SetIterationTime(seconds);
+    ratios.Add(seconds, SecondsPerCall(1, [&] { pages.repaint(); }));
+  }
+  ratios.Report(state);
+}
+BENCHMARK(BM_ExchangeVisit)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
 // The scaling pass of the shown window at one resize: to the size of the
 // argument and back to the size the form is laid out for, each a pass over
-// every control (the layouts follow later, from the event loop). Argument 0
-// resizes to the size the window has: no pass at all. Beside the plain copy
-// taking the same sizes, each control's place and font scaled by hand.
+// every control (the layouts follow later, from the event loop). Beside the
+// plain copy taking the same sizes, each control's place and font scaled by
+// hand.
 void BM_Rescale(benchmark::State& state) {
   TWindows w;
-  const QSize sizes[] = {TFQen::kDesignSize, {800, 600}, {1024, 768}, {1920, 1080}};
+  const QSize sizes[] = {{800, 600}, {1024, 768}, {1920, 1080}};
   const QSize other = sizes[state.range(0)];
   RunAgainstFloor(
       state,
@@ -204,8 +244,9 @@ void BM_Rescale(benchmark::State& state) {
         w.plain.Scale(TFQen::kDesignSize);
       },
       0, Settle);
-  state.SetLabel(std::to_string(w.plain.Controls()) + " controls");
+  state.SetLabel(std::to_string(w.plain.Controls()) + " controls, to " + std::to_string(other.width()) + "x" +
+                 std::to_string(other.height()));
 }
-BENCHMARK(BM_Rescale)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_Rescale)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

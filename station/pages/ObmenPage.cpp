@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "controls/Colors.h"
+#include "controls/PageControl.h"
 #include "exchange/FelLam.h"
 #include "platform/Paths.h"
 #include "station/Panels.h"
@@ -73,7 +74,7 @@ ObmenPage::ObmenPage(TFelLam& Lam, QWidget* Parent) : QWidget(Parent), lam_(Lam)
   mPriemFromClient = NewMemo();
   for (QPlainTextEdit* memo : {mPriemFromLam, mSendToClient, mSendToLam, mPriemFromClient})
     memo->viewport()->installEventFilter(this);
-  auto* traffic = new QTabWidget;
+  auto* traffic = new TPageControl;
   traffic->addTab(TrafficPage(QStringLiteral("Прием от сервера ЛАМ  "), mPriemFromLam, mSendToClient),
                   QStringLiteral("Прием"));
   traffic->addTab(TrafficPage(QStringLiteral("Передача серверу ЛАМ  "), mSendToLam, mPriemFromClient),
@@ -96,7 +97,7 @@ ObmenPage::ObmenPage(TFelLam& Lam, QWidget* Parent) : QWidget(Parent), lam_(Lam)
   settingsLayout->addLayout(path);
   settingsLayout->addWidget(mCfgSistem, 1);
 
-  Tabs = new QTabWidget;
+  Tabs = new TPageControl;
   Tabs->addTab(traffic, QStringLiteral("Обмен"));
   Tabs->addTab(settings, QStringLiteral("Настройки"));
   auto* page = new QVBoxLayout(this);

@@ -306,6 +306,31 @@ TEST_F(Mapping, OutputRecordsAcrossBatches) {
   EXPECT_EQ(Requests("DT_bad=0"), Lines{}) << "unchanged records send nothing";
 }
 
+// A name is found by its first line wherever it stands in a large file,
+// without regard to case (Cyrillic too); the lines edited as the window's
+// memo gives them back, or one line changed in place, the next batch finds
+// the names where they now stand.
+TEST_F(Mapping, OutputNamesOfALargeFileAndOfEditedLines) {
+  Lines cfg;
+  for (int n = 1; n <= 100; ++n) {
+    cfg.insert(cfg.end(), {"[", "Rs2a " + std::to_string(n)});
+    for (int bit = 1; bit <= 8; ++bit)
+      cfg.push_back("D" + std::to_string(n) + "_" + std::to_string(bit) + "=P0 " + std::to_string(bit));
+    cfg.push_back("]");
+  }
+  cfg.insert(cfg.end(), {"[", "Rs2a 7", "Клапан=P1 2", "d100_8=P3 1", "]"});
+  Load(cfg);
+  EXPECT_EQ(Requests("D100_8=1\r\nклапан=1\r\nD1_1=1"),
+            (Lines{"Set Rs2a 1 $01 $00 $00 $00", "Set Rs2a 7 $00 $02 $00 $00", "Set Rs2a 100 $80 $00 $00 $00"}));
+
+  platform::TStringList edited = lam->CfgSistem;
+  edited.Insert(2, "Клапан=P0 2");
+  lam->CfgSistem = edited;
+  EXPECT_EQ(Requests("КЛАПАН=1"), (Lines{"Set Rs2a 1 $03 $00 $00 $00"}));
+  lam->CfgSistem[2] = "клапан=P0 3";
+  EXPECT_EQ(Requests("Клапан=1"), (Lines{"Set Rs2a 1 $07 $00 $00 $00"}));
+}
+
 // ---- Keys, declarations and the file ----------------------------------------------------
 
 TEST_F(Mapping, KeysAndDeclarations) {

@@ -224,6 +224,37 @@ TEST_F(MonitorPages, TheTrafficShowsAfterEachEventAndADoubleClickFreezesIt) {
   EXPECT_EQ(Obmen().mPriemFromLam->toPlainText(), "Прием от модулей ЛАМ\nRk2h 1 2");
 }
 
+// A visit to "Обмен", the page already made, repaints its own place: the
+// pages above it ("Мгновенные") are not repainted, as they were when the
+// switch had every tab widget up to the window lay itself out anew.
+TEST_F(MonitorPages, AVisitToAPageAlreadyMadeRepaintsNothingAboveIt) {
+  struct PaintWatch : QObject {
+    QWidget* above = nullptr;
+    std::vector<std::string> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (event->type() == QEvent::Paint && widget != nullptr && (widget == above || above->isAncestorOf(widget)))
+        painted.push_back(widget->metaObject()->className());
+      return false;
+    }
+  } watch;
+  watch.above = window->RPPageControl1;
+  // Every layout level up to the window takes a pass of its own.
+  const auto settle = [] {
+    for (int pass = 0; pass < 20; ++pass) QCoreApplication::sendPostedEvents();
+  };
+  ShowWindow();
+  ShowLowerPage(window->ObmenSheet);
+  ClickTabOf(window->RPPageControl2, window->TrendSheet);
+  settle();
+  qApp->installEventFilter(&watch);
+  ClickTabOf(window->RPPageControl2, window->ObmenSheet);
+  settle();
+  qApp->removeEventFilter(&watch);
+  EXPECT_EQ(window->RPPageControl2->currentWidget(), window->ObmenSheet);
+  EXPECT_EQ(watch.painted, std::vector<std::string>{});
+}
+
 // A command refused for the path it names shows in the exchange log.
 TEST_F(MonitorPages, ACommandRefusedForItsPathShowsInTheExchangeLog) {
   ShowWindow();

@@ -36,9 +36,10 @@ inline TProcessUse ProcessUse(pid_t pid) {
 }
 
 // From `before` to `after`, over the threads alive at both: the CPU seconds
-// of them all, and the most wake-ups of one.
+// of them all, the wake-ups of them all and the most wake-ups of one.
 struct TUseBetween {
   double cpuSeconds = 0;
+  long long wakeUps = 0;
   long long mostWakeUps = 0;
 };
 
@@ -48,6 +49,7 @@ inline TUseBetween UseBetween(const TProcessUse& before, const TProcessUse& afte
     const auto then = before.find(tid);
     if (then == before.end()) continue;
     between.cpuSeconds += now.cpuSeconds - then->second.cpuSeconds;
+    between.wakeUps += now.wakeUps - then->second.wakeUps;
     between.mostWakeUps = std::max(between.mostWakeUps, now.wakeUps - then->second.wakeUps);
   }
   return between;
