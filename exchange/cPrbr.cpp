@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "exchange/prbr32.h"
+#include "modules/drivers/tpRxxx.h"
 #include "modules/link/tp9171.h"
 #include "modules/link/tpUtils.h"
 #include "platform/Numbers.h"
@@ -108,6 +109,14 @@ void TcPrbr::SetOpenPribor(bool Value) {
     if (LineTaken) CloseLine();
     return;
   }
+  BeginOpening();
+  // The worker parks once it has identified the modules, or ends at a fault.
+  SuspendWorker();
+  ResumeWorker();
+  if (FaultPending) FaultExit();
+}
+
+void TcPrbr::BeginOpening() {
   // At most one worker: an open line is closed first.
   SetOpenPribor(false);
   DropPollingService();
@@ -116,13 +125,23 @@ void TcPrbr::SetOpenPribor(bool Value) {
   // Whatever the opening gets to take (ports, modules) is given back by the
   // next closing, also when no link loader completes and no worker starts.
   LineTaken = true;
-  prbr32::OpenAll();
-  if (!LinksLoaded) return;
+  if (!prbr32::OpenLinks()) return;
   prbr32::PriborOpen = 1;
   Gate.Reset();
   Service.Hold = false;
-  Worker = std::make_unique<TWorkThread>(Gate, FPriority);
+  FOpening = true;
+  Worker = std::make_unique<TWorkThread>(Gate, FPriority, [this] { return OpenModules(); });
   FOpenPribor = true;
+}
+
+// Worker thread, before its first pass: every model's modules, identified
+// in the model order, and the tests at opening. A closing meanwhile clears
+// PriborOpen: the models left are not loaded. A configuration fault reaches
+// the GUI thread as one met in a cycle does.
+bool TcPrbr::OpenModules() {
+  const bool opened = prbr32::LoadModels([] { return prbr32::PriborOpen != 0; }) && prbr32::TestAtOpening();
+  FOpening = false;
+  return opened;
 }
 
 void TcPrbr::SetPauze(bool Value) {
@@ -318,11 +337,14 @@ void TcPrbr::CloseLine() {
 // within a second whatever the lines do.
 void TcPrbr::BoundClosing() { tp9171::BoundWaits(platform::TickNow() + kCloseGrace); }
 
-// The generators' data files read every generator back: they get a bound of
-// their own, which silent modules of the pass before cannot have spent.
+// The generators' data files read every generator back: each exchange gets
+// a bound of its own, which neither the silent modules of the pass before
+// nor a silent generator before it can have spent.
 void TcPrbr::CloseModules() {
   BoundClosing();
+  TtpRxxx::BoundEachExchange(kCloseGrace);
   prbr32::CloseAll();
+  TtpRxxx::BoundEachExchange({});
 }
 
 // Marks the line closed and ends the worker: it finishes the cycle or sweep

@@ -63,9 +63,13 @@ const TModelEntry* FindModel(std::string_view code);
 // fails or a bad board number is a configuration fault (ConfigFault,
 // tpUtils.h): the program ends with exit code 1.
 void OpenAll();
+// The first step of the opening: the links, as their configuration files
+// name them; true when they loaded (LinksLoaded).
+bool OpenLinks();
 // The steps of the opening after the links: every model's LoadCfg, then the
-// tests at opening. False after a configuration fault whose handler returned.
-bool LoadModels();
+// tests at opening. False after a configuration fault whose handler
+// returned, or when `goOn` (asked before each model) stopped the loading.
+bool LoadModels(const std::function<bool()>& goOn = {});
 bool TestAtOpening();
 
 // One poll cycle over the 25 models, then EndCycle (OnEndCycl of the

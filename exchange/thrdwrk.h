@@ -71,8 +71,10 @@ class TWorkGate {
 class TWorkThread {
  public:
   // Starts the thread at once; it parks at `gate` and sleeps there, and
-  // whoever owns the gate wakes it.
-  TWorkThread(TWorkGate& gate, TThreadPriority priority);
+  // whoever owns the gate wakes it. `opening`, when given, runs first, before
+  // any pass or park: the opening of the line's modules, whose exchanges
+  // must not hold the GUI thread. False from it ends the thread.
+  TWorkThread(TWorkGate& gate, TThreadPriority priority, std::function<bool()> opening = {});
   // Terminates and waits for the thread.
   ~TWorkThread();
   TWorkThread(const TWorkThread&) = delete;
@@ -91,7 +93,7 @@ class TWorkThread {
   bool RunCycle();
 
  private:
-  void Execute(TThreadPriority priority);
+  void Execute(TThreadPriority priority, const std::function<bool()>& opening);
 
   TWorkGate& gate_;
   std::atomic<bool> terminated_{false};
