@@ -125,21 +125,25 @@ void TcPrbr::BeginOpening() {
   // Whatever the opening gets to take (ports, modules) is given back by the
   // next closing, also when no link loader completes and no worker starts.
   LineTaken = true;
-  if (!prbr32::OpenLinks()) return;
-  prbr32::PriborOpen = 1;
+  // Without its links the line does not run, but its modules are loaded as
+  // ever: the worker loads them and ends.
+  const bool links = prbr32::OpenLinks();
+  if (links) prbr32::PriborOpen = 1;
   Gate.Reset();
   Service.Hold = false;
   FOpening = true;
-  Worker = std::make_unique<TWorkThread>(Gate, FPriority, [this] { return OpenModules(); });
-  FOpenPribor = true;
+  Worker = std::make_unique<TWorkThread>(
+      Gate, FPriority, [this, links](const TWorkThread& worker) { return OpenModules(worker) && links; });
+  FOpenPribor = links;
 }
 
 // Worker thread, before its first pass: every model's modules, identified
-// in the model order, and the tests at opening. A closing meanwhile clears
-// PriborOpen: the models left are not loaded. A configuration fault reaches
-// the GUI thread as one met in a cycle does.
-bool TcPrbr::OpenModules() {
-  const bool opened = prbr32::LoadModels([] { return prbr32::PriborOpen != 0; }) && prbr32::TestAtOpening();
+// in the model order, and the tests at opening. A closing meanwhile ends
+// the loading: the models left are not loaded. A configuration fault
+// reaches the GUI thread as one met in a cycle does.
+bool TcPrbr::OpenModules(const TWorkThread& worker) {
+  const bool opened =
+      prbr32::LoadModels([&worker] { return !worker.Terminated(); }) && prbr32::TestAtOpening();
   FOpening = false;
   return opened;
 }

@@ -320,7 +320,7 @@ class TcPrbr : public QObject {
   std::optional<std::string> ReadCopies(const flash::TCopyCells& Cells, size_t Length, const flash::TMasks* Masks);
   bool CheckCode(bool Passport, const std::string& Code);
   int32_t TimerInterval() const;
-  bool OpenModules();
+  bool OpenModules(const TWorkThread& worker);
   void CloseLine();
   void BoundClosing();
   void CloseModules();

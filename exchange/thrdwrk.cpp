@@ -109,7 +109,7 @@ bool TWorkGate::Parked() const {
 
 // --- TWorkThread ---
 
-TWorkThread::TWorkThread(TWorkGate& gate, TThreadPriority priority, std::function<bool()> opening)
+TWorkThread::TWorkThread(TWorkGate& gate, TThreadPriority priority, TOpening opening)
     : gate_(gate), thread_([this, priority, opening = std::move(opening)] { Execute(priority, opening); }) {}
 
 TWorkThread::~TWorkThread() {
@@ -126,9 +126,9 @@ void TWorkThread::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TWorkThread::Execute(TThreadPriority priority, const std::function<bool()>& opening) {
+void TWorkThread::Execute(TThreadPriority priority, const TOpening& opening) {
   ApplyPriority(priority);
-  if (opening && !opening()) terminated_ = true;
+  if (opening && !opening(*this)) terminated_ = true;
   while (!Terminated()) {
     gate_.Pass();
     RunRequests();

@@ -672,6 +672,63 @@ TEST_F(QenProgram, SilentModulesOnEveryLineHoldUpNoEnd) {
   EXPECT_FALSE(std::filesystem::exists(DataFile("QenRun.flg"))) << "the shutdown save ran";
 }
 
+// Fourteen modules that never answer their identification: the opening of
+// the line at the start waits them out (about four seconds) on the line's
+// worker, while the window and automation go on. The first object and small
+// calls during the opening answer as fast as they do without the silent
+// modules; their states are known once the opening has come to the module
+// after them, on the second line.
+TEST_F(QenProgram, AnOpeningBehindSilentModulesHoldsUpNoClient) {
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [](AutoClient& client, const std::string& command, const std::string& reply) {
+    const auto start = Clock::now();
+    EXPECT_EQ(client.Call(command).substr(0, reply.size()), reply) << command;
+    return Clock::now() - start;
+  };
+  // The floor: a start without a line, on this machine now.
+  Clock::duration plainCreate, plainCall;
+  {
+    auto qen = StartReady();
+    AutoClient client(kAutoQen);
+    plainCreate = timed(client, "create", "object ");
+    plainCall = timed(client, "get GetCntRepData 5", "reply 13");
+    qen->Kill(SIGTERM);
+    EXPECT_EQ(qen->Wait(), 0);
+    ASSERT_TRUE(AwaitLastCopyEnded());
+  }
+
+  ModuleEmulator com1, com2;
+  auto after = std::make_shared<ScriptedModule>("Rp8h");
+  com2.Attach(1, after);
+  const auto opened = [&] {
+    const auto received = after->Received();
+    return std::any_of(received.begin(), received.end(), [](const auto& f) { return f.first == kCmdIdentify; });
+  };
+  ::setenv("QEN_COM1", com1.Device().c_str(), 1);
+  ::setenv("QEN_COM2", com2.Device().c_str(), 1);
+  env.write("root/c/Fel/Lam/CfgQen/tpCom.cfg", "1 4800\r\n2 4800\r\n");
+  std::string silent;
+  for (int address = 1; address <= 14; ++address)
+    silent += "Rp8a " + std::to_string(address) + " 1 23 " + std::to_string(address) + " 2500 62.5 62.5 62.5\r\n";
+  env.write("root/c/Fel/Lam/CfgQen/tpRp8a.cfg", silent);
+  env.write("root/c/Fel/Lam/CfgQen/tpRp8h.cfg", "Rp8h 1 2 23 1 99.854 99.854\r\n");
+
+  auto qen = StartReady();
+  AutoClient client(kAutoQen);
+  const auto create = timed(client, "create", "object ");
+  Clock::duration longest{};
+  int duringOpening = 0;
+  for (const auto until = Clock::now() + std::chrono::minutes(1); !opened() && Clock::now() < until;) {
+    longest = std::max(longest, timed(client, "get GetCntRepData 5", "reply 13"));
+    if (!opened()) ++duringOpening;
+  }
+  EXPECT_GT(duringOpening, 1) << "calls answered while the opening went on";
+  EXPECT_LT(create, plainCreate + std::chrono::milliseconds(500));
+  EXPECT_LT(longest, plainCall + std::chrono::milliseconds(500));
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
+}
+
 namespace {
 
 // CPU time, in seconds, that the whole process has used so far.

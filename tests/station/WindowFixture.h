@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -31,6 +32,14 @@ class WindowFixture : public ::testing::Test {
   WindowFixture() {
     platform::SetSystemDecimalSeparator(',');
     window = std::make_unique<TFQen>();
+    AwaitLineOpened();
+  }
+
+  // The line's worker identifies the modules of the window's line while the
+  // window goes on; a test starts from an opened line.
+  void AwaitLineOpened() {
+    for (QDeadlineTimer limit(60000); window->FelLam1->Opening() && !limit.hasExpired();)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 
   TQenCalcA& Engine() { return *window->QenCalc1; }
@@ -48,6 +57,7 @@ class WindowFixture : public ::testing::Test {
   void Restart() {
     window.reset();
     window = std::make_unique<TFQen>();
+    AwaitLineOpened();
   }
 
   static std::string Saved(const char* name) { return platform::MapPath(std::string("c:\\Fel\\Qen\\") + name); }
