@@ -4,10 +4,13 @@
 // carries out the pending application request through the modules whose
 // output goes to the application (Link 23), and closing the line.
 //
-// Threads: OpenAll and CloseAll run on the GUI thread while no worker thread
-// exists; PollCycle and SweepRequests run only on the worker thread
+// Threads: the links are opened (OpenLinks) and everything is closed
+// (CloseAll) on the GUI thread while no worker thread runs; the modules are
+// loaded and identified (LoadModels, TestAtOpening) by the worker before its
+// first pass, and PollCycle and SweepRequests run only on the worker thread
 // (TWorkThread, thrdwrk.h). So the driver objects, the links and the model
-// lists are touched by one thread at a time. The four flags below are the
+// lists are touched by one thread at a time. OpenAll does the whole opening
+// on the caller's thread. The four flags below are the
 // only state both threads touch; TcPrbr (cPrbr.h) writes PriborOpen and
 // PriborPauze and sets CycleTick, the worker writes CycleBusy and clears
 // CycleTick.
