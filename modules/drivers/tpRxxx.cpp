@@ -65,10 +65,12 @@ void TtpRxxx::BoundEachExchange(std::chrono::milliseconds grace) { gExchangeGrac
 
 int32_t TtpRxxx::Exchange(Ttp9171& link, int32_t cmd, std::span<const uint8_t> payload) const {
   if (const auto grace = gExchangeGrace.load(); grace != 0)
-    tp9171::BoundWaits(platform::TickNow() + std::chrono::milliseconds(grace));
+    tp9171::BoundWaits(platform::TickNow() + std::chrono::milliseconds(Unanswered ? 0 : grace));
   std::copy(payload.begin(), payload.end(), link.Buf.begin());
   link.SendFrame(Channel, Link, static_cast<uint32_t>(Address), cmd, static_cast<int32_t>(payload.size()));
-  return link.RecvReply(Channel, Link);
+  const int32_t result = link.RecvReply(Channel, Link);
+  Unanswered = result == -1;
+  return result;
 }
 
 void TtpRxxx::Open(bool AOpen) {

@@ -81,8 +81,10 @@ class TtpRxxx {
   // or malformed). The reply payload is link.Buf[0..link.RecvLen-1].
   int32_t Exchange(Ttp9171& link, int32_t cmd, std::span<const uint8_t> payload = {}) const;
   // While `grace` is not zero, every exchange may wait no longer than that
-  // from its start (tp9171::BoundWaits): the closing of the line reads each
-  // generator back within a bound that no module before it has spent.
+  // from its start (tp9171::BoundWaits), and one of a module whose last
+  // exchange got no answer not at all: the closing of the line reads each
+  // generator back within a bound that no module before it has spent, and
+  // waits for none found silent already.
   static void BoundEachExchange(std::chrono::milliseconds grace);
 
   // AOpen true identifies the module on its link (status 2, 1, 3, or the
@@ -109,6 +111,8 @@ class TtpRxxx {
   double LowLimit = 0;
   int32_t Status = stDisabled;
   bool NoLink = false;
+  // The last exchange got no answer (Exchange keeps it).
+  mutable bool Unanswered = false;
 };
 
 // A real as the module lines write it: fixed point with `decimals` digits

@@ -154,6 +154,38 @@ TEST_F(SilentLine, EveryAnsweringGeneratorGetsItsReadBackAtClosing) {
             " Rw9a     6      1000.502        20.000      50.02508\r\n");
 }
 
+// Ten generators that took no program at the opening are not waited for
+// again when the line closes: their read-backs fail at once, and the closing
+// takes about what it takes without them.
+TEST_F(SilentLine, GeneratorsFoundSilentAreNotWaitedForAtClosing) {
+  const auto closing = [&] {
+    MakeFrontEnd();
+    EXPECT_EQ(lam->ExecSet("CmdOpenPribor 1"), "1");
+    EXPECT_TRUE(AwaitOpened(*lam));
+    const auto start = Clock::now();
+    EXPECT_EQ(lam->ExecSet("CmdOpenPribor 0"), "0");
+    return Clock::now() - start;
+  };
+  // The floor: one generator that answers.
+  emu.Attach(1, testsupport::OutputModule::Make("Rw9h"));
+  WriteCfg("tpRw9h.cfg", {"Rw9h 1 1 21 1 7374.6110 50 20 1"});
+  const auto floor = closing();
+
+  std::vector<std::string> lines = {"Rw9h 1 1 21 1 7374.6110 50 20 1"};
+  std::string expected = "\r\n;Модуль номер Кол-во импульс. Интервал,сек. Частота,Гц\r\n"
+                         " Rw9h     1      1000.502        20.000      50.02508\r\n";
+  for (int address = 2; address <= 11; ++address) {
+    auto generator = testsupport::OutputModule::Make("Rw9h");
+    for (int cmd : {2, 3}) generator->Silence(cmd);
+    emu.Attach(address, generator);
+    lines.push_back("Rw9h " + std::to_string(address) + " 1 21 " + std::to_string(address) + " 7374.6110 50 20 1");
+    expected += " Rw9h     " + std::to_string(address) + "       0            0         0  \r\n";
+  }
+  WriteCfg("tpRw9h.cfg", lines);
+  EXPECT_LT(closing(), floor + 1500ms) << "ten time-outs of 0.3 s would take 3 s";
+  EXPECT_EQ(platform::FromCp1251(env.read("tpRw9h.dat")), expected);
+}
+
 // "CmdReInit" answers before the re-initialisation runs (the worker is in
 // the pass of six silent modules): until it has run, ReInit reads "Err",
 // never the outcome of the one before.
