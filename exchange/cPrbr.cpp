@@ -110,10 +110,14 @@ void TcPrbr::SetOpenPribor(bool Value) {
     return;
   }
   BeginOpening();
-  // The worker parks once it has identified the modules, or ends at a fault.
+  WaitOpened();
+  if (FaultPending) FaultExit();
+}
+
+// The worker parks once it has identified the modules, or ends after them.
+void TcPrbr::WaitOpened() {
   SuspendWorker();
   ResumeWorker();
-  if (FaultPending) FaultExit();
 }
 
 void TcPrbr::BeginOpening() {

@@ -91,7 +91,8 @@ class TcPrbr : public QObject {
   // the links closed. Modules are waited for no longer than kCloseGrace
   // while the running pass ends: past it every exchange fails at once and
   // the models of the cycle left are not polled. Each exchange of the
-  // generators' data files then gets kCloseGrace of its own.
+  // generators' data files then gets kCloseGrace of its own, none for a
+  // generator whose last exchange got no answer.
   bool OpenPribor() const { return FOpenPribor; }
   void SetOpenPribor(bool Value);
   // The opening without waiting for the modules: the links as SetOpenPribor
@@ -101,6 +102,10 @@ class TcPrbr : public QObject {
   // there, not the caller's: the window and automation go on.
   void BeginOpening();
   bool Opening() const { return FOpening; }
+  // Returns once the worker has identified the modules of the opening (at
+  // once without one); the caller must not hold a lock that the event
+  // handlers on the worker take.
+  void WaitOpened();
 
   // Poll cycles are suspended (requests still run).
   bool Pauze() const { return FPauze; }

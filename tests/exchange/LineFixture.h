@@ -99,13 +99,6 @@ inline bool RunEventsUntil(const std::function<bool()>& done,
   return true;
 }
 
-// Runs the event loop until the worker has identified the modules of an
-// opening that "CmdOpenPribor 1" began (each silent module costs its
-// time-out there); false after `limit`.
-inline bool AwaitOpened(const TcPrbr& prbr, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-  return RunEventsUntil([&] { return !prbr.Opening(); }, limit);
-}
-
 // The folder, the emulator on COM1 and tpCom.cfg. A derived fixture ends its
 // component before it calls TearDown, which frees every model's modules and
 // the links.

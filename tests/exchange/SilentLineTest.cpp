@@ -46,7 +46,7 @@ class SilentLine : public ModuleLineTest {
     lam = std::make_unique<TFelLam>();
     lam->ExecSet("SetPathCfg cfg");
     ASSERT_EQ(lam->ExecSet("CmdOpenPribor 1"), "1");
-    ASSERT_TRUE(AwaitOpened(*lam));
+    lam->WaitOpened();
     ASSERT_EQ(tpRp2a.Count, silent + 1);
     for (auto& m : quiet)
       for (int cmd : {2, 3}) m->Silence(cmd);
@@ -100,7 +100,7 @@ TEST_F(SilentLine, AnOpeningBehindSilentModulesHoldsUpNeitherTheCallerNorTheWind
   WriteCfg("tpRp2a.cfg", {"Rp2a 1 1 23 1 100.0 4"});
   const auto floorStart = Clock::now();
   ASSERT_EQ(lam->ExecSet("CmdOpenPribor 1"), "1");
-  ASSERT_TRUE(AwaitOpened(*lam));
+  lam->WaitOpened();
   const auto floor = Clock::now() - floorStart;
   ASSERT_EQ(lam->ExecSet("CmdOpenPribor 0"), "0");
 
@@ -142,7 +142,7 @@ TEST_F(SilentLine, EveryAnsweringGeneratorGetsItsReadBackAtClosing) {
                           "Rw9a 5 1 23 5 7374.6110 50 20 1", "Rw9a 6 1 21 6 7374.6110 50 20 1"});
   MakeFrontEnd();
   ASSERT_EQ(lam->ExecSet("CmdOpenPribor 1"), "1");
-  ASSERT_TRUE(AwaitOpened(*lam));
+  lam->WaitOpened();
   const auto start = Clock::now();
   EXPECT_EQ(lam->ExecSet("CmdOpenPribor 0"), "0");
   // Three bounds of 0.3 s at most; the rest is room for a loaded machine.
@@ -161,7 +161,7 @@ TEST_F(SilentLine, GeneratorsFoundSilentAreNotWaitedForAtClosing) {
   const auto closing = [&] {
     MakeFrontEnd();
     EXPECT_EQ(lam->ExecSet("CmdOpenPribor 1"), "1");
-    EXPECT_TRUE(AwaitOpened(*lam));
+    lam->WaitOpened();
     const auto start = Clock::now();
     EXPECT_EQ(lam->ExecSet("CmdOpenPribor 0"), "0");
     return Clock::now() - start;

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,14 +31,9 @@ class WindowFixture : public ::testing::Test {
   WindowFixture() {
     platform::SetSystemDecimalSeparator(',');
     window = std::make_unique<TFQen>();
-    AwaitLineOpened();
-  }
-
-  // The line's worker identifies the modules of the window's line while the
-  // window goes on; a test starts from an opened line.
-  void AwaitLineOpened() {
-    for (QDeadlineTimer limit(60000); window->FelLam1->Opening() && !limit.hasExpired();)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The line's worker identifies the modules of the window's line while
+    // the window goes on; a test starts from an opened line.
+    window->FelLam1->WaitOpened();
   }
 
   TQenCalcA& Engine() { return *window->QenCalc1; }
@@ -57,7 +51,7 @@ class WindowFixture : public ::testing::Test {
   void Restart() {
     window.reset();
     window = std::make_unique<TFQen>();
-    AwaitLineOpened();
+    window->FelLam1->WaitOpened();
   }
 
   static std::string Saved(const char* name) { return platform::MapPath(std::string("c:\\Fel\\Qen\\") + name); }
