@@ -283,11 +283,31 @@ TEST_F(QenProgram, EveryPollCycleReachesTheNewestObject) {
 }
 
 TEST_F(QenProgram, ConfigurationFaultOfTheLineSavesAndEndsWithCode1) {
-  // Board 5 does not exist: the line cannot open.
-  env.write("root/c/Fel/Lam/CfgQen/tp9171.cfg", "$300 5 10994000 4800\r\n");
-  EXPECT_EQ(Start()->Wait(), 1);
-  for (const char* file : {"QenConst.bin", "QenAlarm.bin", "QenRepData.bin"})
-    EXPECT_TRUE(std::filesystem::exists(DataFile(file))) << file;
+  const struct {
+    const char* file;
+    const char* text;
+    const char* says;
+  } cases[] = {
+      // Board 5 does not exist: the line cannot open.
+      {"tp9171.cfg", "$300 5 10994000 4800\r\n", "Не верный номер платы 5"},
+      // A module line, met by the line's worker while the window runs.
+      {"tpRp8a.cfg", "Rp8a\t1\t1\t23\t2\t2500\t62.5\t62.5\t62.5\r\n",
+       "tpRp8a.cfg, строка 1: поля разделены табуляцией, ожидаются пробелы"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string cfg = std::string("root/c/Fel/Lam/CfgQen/") + c.file;
+    env.write(cfg, c.text);
+    auto qen = StartWithErrors();
+    std::string said;
+    for (std::optional<std::string> line; (line = qen->ReadLine());) said += *line + "\n";
+    EXPECT_EQ(qen->Wait(), 1);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    for (const char* file : {"QenConst.bin", "QenAlarm.bin", "QenRepData.bin"})
+      EXPECT_TRUE(std::filesystem::exists(DataFile(file))) << file;
+    std::filesystem::remove(env.path(cfg));
+    ASSERT_TRUE(AwaitLastCopyEnded());
+  }
 }
 
 TEST_F(QenProgram, ClientThatDiesReleasesWhatItHeld) {
