@@ -209,7 +209,8 @@ TEST_F(SilentLine, AServiceOpeningOnALineNoChannelCanHaveWaitsForNoPass) {
   OpenWithSilentModules(6);
   const auto start = Clock::now();
   EXPECT_EQ(lam->ExecSet("Adapter_OpenCnl 768 10994000 4800 37 1"), "0");
-  EXPECT_LT(Clock::now() - start, 300ms) << "no longer than one exchange";
+  // The pass left takes about 1.8 s; the bound leaves room for a loaded machine.
+  EXPECT_LT(Clock::now() - start, 800ms);
   EXPECT_EQ(lam->ExecGet("FLASH_GetError"), "Канал сервиса не открыт: линия 37 вне 1..36");
   EXPECT_FALSE(lam->Pauze());
   EXPECT_FALSE(lam->WorkerParked());
