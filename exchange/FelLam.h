@@ -27,9 +27,10 @@
 // "CmdReInit", "Adapter_Stop" and "Adapter_Pusk" run at the next turn of the
 // event loop, in the order asked, and none of them waits for the worker
 // either: the re-initialisation runs once the worker has parked, "Adapter_Stop"
-// only asks it to park. Opening and closing the line, and opening
-// the service channel ("Adapter_OpenCnl", whose reply is whether it opened),
-// wait for the worker at once: they are not for those handlers.
+// only asks it to park. Closing the line (also before it opens again), and
+// opening the service channel ("Adapter_OpenCnl", whose reply is whether it
+// opened), wait for the worker at once: they are not for those handlers. An
+// opening does not wait for its modules: the worker identifies them first.
 #include <QEvent>
 #include <atomic>
 #include <cstdint>

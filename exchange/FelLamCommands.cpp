@@ -80,7 +80,10 @@ std::string TFelLam::SetCommand(const std::string& Word, const std::string& Cmd)
     return std::to_string(PriemMode);
   }
   if (is("CmdOpenPribor")) {
-    SetOpenPribor(IntArg(Cmd, -1) == 1);
+    // The modules are identified by the worker: the caller (the window, an
+    // automation client) is not held for those that do not answer.
+    if (IntArg(Cmd, -1) == 1) BeginOpening();
+    else SetOpenPribor(false);
     return Flag(OpenPribor());
   }
   if (is("CmdPauze")) {
@@ -89,7 +92,9 @@ std::string TFelLam::SetCommand(const std::string& Word, const std::string& Cmd)
   }
   if (is("CmdReInit")) {
     // The outcome is read from ReInit once it has run, when the worker has
-    // parked: the window goes on meanwhile.
+    // parked: the window goes on meanwhile. Until then it reads "Err", not
+    // the outcome of an earlier one.
+    ReInitAsked();
     Later(this, [this, text = Rest(Cmd)] { WhenWorkerParked([this, text] { SetReInit(text); }); });
     return "1";
   }

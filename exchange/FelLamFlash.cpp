@@ -37,10 +37,13 @@ std::optional<std::string> TFelLam::FlashSetCommand(const std::string& Word, con
   const auto is = [&](const char* name) { return platform::SameText(Word, name); };
 
   if (is("Adapter_OpenCnl")) {
+    const auto word = [&](int k) { return IntWord(Cmd, k).value_or(-1); };
+    // A line that no channel can have is refused before the worker is held,
+    // which may take the pass of a whole model.
+    if (!IsServiceLine(word(5))) return Flag(OpenCnl(word(2), word(3), word(4), word(5), word(6)));
     // An opening on an open channel reopens it under the same hold; one
     // that leaves no channel open gives the hold and the pause back.
     HoldForService();
-    const auto word = [&](int k) { return IntWord(Cmd, k).value_or(-1); };
     const bool opened = OpenCnl(word(2), word(3), word(4), word(5), word(6));
     if (!ServiceOpen() && ReleaseServiceHold()) SetPauze(PauzeBeforeService());
     return Flag(opened);

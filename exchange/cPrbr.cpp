@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "exchange/prbr32.h"
+#include "modules/drivers/tpRxxx.h"
 #include "modules/link/tp9171.h"
 #include "modules/link/tpUtils.h"
 #include "platform/Numbers.h"
@@ -108,6 +109,18 @@ void TcPrbr::SetOpenPribor(bool Value) {
     if (LineTaken) CloseLine();
     return;
   }
+  BeginOpening();
+  WaitOpened();
+  if (FaultPending) FaultExit();
+}
+
+// The worker parks once it has identified the modules, or ends after them.
+void TcPrbr::WaitOpened() {
+  SuspendWorker();
+  ResumeWorker();
+}
+
+void TcPrbr::BeginOpening() {
   // At most one worker: an open line is closed first.
   SetOpenPribor(false);
   DropPollingService();
@@ -116,13 +129,27 @@ void TcPrbr::SetOpenPribor(bool Value) {
   // Whatever the opening gets to take (ports, modules) is given back by the
   // next closing, also when no link loader completes and no worker starts.
   LineTaken = true;
-  prbr32::OpenAll();
-  if (!LinksLoaded) return;
-  prbr32::PriborOpen = 1;
+  // Without its links the line does not run, but its modules are loaded as
+  // ever: the worker loads them and ends.
+  const bool links = prbr32::OpenLinks();
+  if (links) prbr32::PriborOpen = 1;
   Gate.Reset();
   Service.Hold = false;
-  Worker = std::make_unique<TWorkThread>(Gate, FPriority);
-  FOpenPribor = true;
+  FOpening = true;
+  Worker = std::make_unique<TWorkThread>(
+      Gate, FPriority, [this, links](const TWorkThread& worker) { return OpenModules(worker) && links; });
+  FOpenPribor = links;
+}
+
+// Worker thread, before its first pass: every model's modules, identified
+// in the model order, and the tests at opening. A closing meanwhile ends
+// the loading: the models left are not loaded. A configuration fault
+// reaches the GUI thread as one met in a cycle does.
+bool TcPrbr::OpenModules(const TWorkThread& worker) {
+  const bool opened =
+      prbr32::LoadModels([&worker] { return !worker.Terminated(); }) && prbr32::TestAtOpening();
+  FOpening = false;
+  return opened;
 }
 
 void TcPrbr::SetPauze(bool Value) {
@@ -318,11 +345,14 @@ void TcPrbr::CloseLine() {
 // within a second whatever the lines do.
 void TcPrbr::BoundClosing() { tp9171::BoundWaits(platform::TickNow() + kCloseGrace); }
 
-// The generators' data files read every generator back: they get a bound of
-// their own, which silent modules of the pass before cannot have spent.
+// The generators' data files read every generator back: each exchange gets
+// a bound of its own, which neither the silent modules of the pass before
+// nor a silent generator before it can have spent.
 void TcPrbr::CloseModules() {
   BoundClosing();
+  TtpRxxx::BoundEachExchange(kCloseGrace);
   prbr32::CloseAll();
+  TtpRxxx::BoundEachExchange({});
 }
 
 // Marks the line closed and ends the worker: it finishes the cycle or sweep

@@ -85,14 +85,27 @@ class TcPrbr : public QObject {
   void SetPathCfg(const std::string& Value);
 
   // True opens the line (closing it first when it is open): the timer, the
-  // pause, every link and module, then the worker. False closes it: the
-  // timer stops, the running cycle or sweep is waited for, the worker ends,
-  // the modules are freed and the links closed. Modules are waited for no
-  // longer than kCloseGrace while the running pass ends: past it every
-  // exchange fails at once and the models of the cycle left are not polled.
-  // The generators' data files then get kCloseGrace of their own.
+  // pause, every link and module, then the worker; it returns once the
+  // modules are identified. False closes it: the timer stops, the running
+  // cycle or sweep is waited for, the worker ends, the modules are freed and
+  // the links closed. Modules are waited for no longer than kCloseGrace
+  // while the running pass ends: past it every exchange fails at once and
+  // the models of the cycle left are not polled. Each exchange of the
+  // generators' data files then gets kCloseGrace of its own, none for a
+  // generator whose last exchange got no answer.
   bool OpenPribor() const { return FOpenPribor; }
   void SetOpenPribor(bool Value);
+  // The opening without waiting for the modules: the links as SetOpenPribor
+  // takes them, on the caller's thread (OpenPribor tells whether they
+  // loaded); the worker then identifies the modules before its first pass,
+  // Opening() meanwhile. A module that does not answer costs its time-out
+  // there, not the caller's: the window and automation go on.
+  void BeginOpening();
+  bool Opening() const { return FOpening; }
+  // Returns once the worker has identified the modules of the opening (at
+  // once without one); the caller must not hold a lock that the event
+  // handlers on the worker take.
+  void WaitOpened();
 
   // Poll cycles are suspended (requests still run).
   bool Pauze() const { return FPauze; }
@@ -113,6 +126,8 @@ class TcPrbr : public QObject {
   // its settings and OnReInitRefused says why.
   const std::string& ReInit() const { return FReInit; }
   void SetReInit(const std::string& Text);
+  // A re-initialisation is asked for and runs later: "Err" until it has run.
+  void ReInitAsked() { FReInit = "Err"; }
 
   // The word picker (SelParam.h).
   TESelParam SelParam() const { return FSelParam; }
@@ -215,6 +230,8 @@ class TcPrbr : public QObject {
   // applicable.
   int32_t StatusCnl(int32_t Port, int32_t Line);
   bool OpenCnl(int32_t Port, int32_t Resonator, int32_t Baud, int32_t Line, int32_t Address);
+  // A line a service channel can have (1..36).
+  static bool IsServiceLine(int32_t Line);
   // A polling link gets back its channel, address, route and rate.
   void CloseCnl();
   // The service keeps the worker off the links with one hold, however often
@@ -308,6 +325,7 @@ class TcPrbr : public QObject {
   std::optional<std::string> ReadCopies(const flash::TCopyCells& Cells, size_t Length, const flash::TMasks* Masks);
   bool CheckCode(bool Passport, const std::string& Code);
   int32_t TimerInterval() const;
+  bool OpenModules(const TWorkThread& worker);
   void CloseLine();
   void BoundClosing();
   void CloseModules();
@@ -317,6 +335,8 @@ class TcPrbr : public QObject {
 
   std::string FPathCfg = ".\\";
   bool FOpenPribor = false;
+  // The worker identifies the modules of an opening.
+  std::atomic<bool> FOpening{false};
   // An opening ran and no closing since: links and modules may be held.
   bool LineTaken = false;
   bool FPauze = true;

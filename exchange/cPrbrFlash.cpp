@@ -81,10 +81,12 @@ int32_t TcPrbr::StatusCnl(int32_t Port, int32_t Line) {
   return -1;
 }
 
+bool TcPrbr::IsServiceLine(int32_t Line) { return Line >= 1 && Line <= kLastLine; }
+
 bool TcPrbr::OpenCnl(int32_t Port, int32_t Resonator, int32_t Baud, int32_t Line, int32_t Address) {
   Service.Refusal.clear();
   const std::string refused = "Канал сервиса не открыт: ";
-  if (Line < 1 || Line > kLastLine) return Refuse(refused + "линия " + std::to_string(Line) + " вне 1..36");
+  if (!IsServiceLine(Line)) return Refuse(refused + "линия " + std::to_string(Line) + " вне 1..36");
   Port &= 0xFFFF;
   int32_t status = StatusCnl(Port, Line);
   if (status == 3) {
@@ -245,8 +247,10 @@ std::optional<uint8_t> TcPrbr::ReadCell(Ttp9171& link, uint16_t Cell) {
   link.SetErrorText("");
   link.SendBinMsg(flash::ReadCellPayload(Cell));
   const std::string reply = link.RecvBinMsg();
-  if (reply.empty()) return std::nullopt;
-  return static_cast<uint8_t>(reply[0]);
+  if (!reply.empty()) return static_cast<uint8_t>(reply[0]);
+  // The value reads "-1"; "FLASH_GetError" tells why.
+  if (link.GetErrorText().empty()) link.SetErrorText("FLASH: модуль не ответил на чтение ячейки " + std::to_string(Cell));
+  return std::nullopt;
 }
 
 bool TcPrbr::WriteCopies(Ttp9171& link, const flash::TCopyCells& Cells, const std::string& Bytes,

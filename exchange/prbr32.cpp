@@ -164,6 +164,11 @@ const TModelEntry* FindModel(std::string_view code) {
 }
 
 void OpenAll() {
+  OpenLinks();
+  if (LoadModels()) TestAtOpening();
+}
+
+bool OpenLinks() {
   // Links that an opening without a worker left behind would shift the
   // positions of this opening's links.
   if (tp9171::LinkCount != 0) tp9171::FreeAll();
@@ -172,11 +177,12 @@ void OpenAll() {
   tp9171::LoadCfg();
   tp9171::LoadComCfg();
   tp9171::LoadCfg8363();
-  if (LoadModels()) TestAtOpening();
+  return LinksLoaded;
 }
 
-bool LoadModels() {
+bool LoadModels(const std::function<bool()>& goOn) {
   for (const TModelEntry& model : kModels) {
+    if (goOn && !goOn()) return false;
     // A loader that fails has reported its configuration fault already.
     if (model.Unit != nullptr && model.Unit->LoadCfg() != 0) return false;
   }

@@ -4,10 +4,13 @@
 // carries out the pending application request through the modules whose
 // output goes to the application (Link 23), and closing the line.
 //
-// Threads: OpenAll and CloseAll run on the GUI thread while no worker thread
-// exists; PollCycle and SweepRequests run only on the worker thread
+// Threads: the links are opened (OpenLinks) and everything is closed
+// (CloseAll) on the GUI thread while no worker thread runs; the modules are
+// loaded and identified (LoadModels, TestAtOpening) by the worker before its
+// first pass, and PollCycle and SweepRequests run only on the worker thread
 // (TWorkThread, thrdwrk.h). So the driver objects, the links and the model
-// lists are touched by one thread at a time. The four flags below are the
+// lists are touched by one thread at a time. OpenAll does the whole opening
+// on the caller's thread. The four flags below are the
 // only state both threads touch; TcPrbr (cPrbr.h) writes PriborOpen and
 // PriborPauze and sets CycleTick, the worker writes CycleBusy and clears
 // CycleTick.
@@ -63,9 +66,13 @@ const TModelEntry* FindModel(std::string_view code);
 // fails or a bad board number is a configuration fault (ConfigFault,
 // tpUtils.h): the program ends with exit code 1.
 void OpenAll();
+// The first step of the opening: the links, as their configuration files
+// name them; true when they loaded (LinksLoaded).
+bool OpenLinks();
 // The steps of the opening after the links: every model's LoadCfg, then the
-// tests at opening. False after a configuration fault whose handler returned.
-bool LoadModels();
+// tests at opening. False after a configuration fault whose handler
+// returned, or when `goOn` (asked before each model) stopped the loading.
+bool LoadModels(const std::function<bool()>& goOn = {});
 bool TestAtOpening();
 
 // One poll cycle over the 25 models, then EndCycle (OnEndCycl of the

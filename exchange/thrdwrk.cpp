@@ -109,7 +109,8 @@ bool TWorkGate::Parked() const {
 
 // --- TWorkThread ---
 
-TWorkThread::TWorkThread(TWorkGate& gate, TThreadPriority priority) : gate_(gate), thread_([this, priority] { Execute(priority); }) {}
+TWorkThread::TWorkThread(TWorkGate& gate, TThreadPriority priority, TOpening opening)
+    : gate_(gate), thread_([this, priority, opening = std::move(opening)] { Execute(priority, opening); }) {}
 
 TWorkThread::~TWorkThread() {
   Terminate();
@@ -125,8 +126,9 @@ void TWorkThread::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TWorkThread::Execute(TThreadPriority priority) {
+void TWorkThread::Execute(TThreadPriority priority, const TOpening& opening) {
   ApplyPriority(priority);
+  if (opening && !opening(*this)) terminated_ = true;
   while (!Terminated()) {
     gate_.Pass();
     RunRequests();

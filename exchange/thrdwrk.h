@@ -71,8 +71,12 @@ class TWorkGate {
 class TWorkThread {
  public:
   // Starts the thread at once; it parks at `gate` and sleeps there, and
-  // whoever owns the gate wakes it.
-  TWorkThread(TWorkGate& gate, TThreadPriority priority);
+  // whoever owns the gate wakes it. `opening`, when given, runs first, before
+  // any pass or park: the opening of the line's modules, whose exchanges
+  // must not hold the GUI thread; it is given the thread, to stop early once
+  // the thread is asked to terminate. False from it ends the thread.
+  using TOpening = std::function<bool(const TWorkThread&)>;
+  TWorkThread(TWorkGate& gate, TThreadPriority priority, TOpening opening = {});
   // Terminates and waits for the thread.
   ~TWorkThread();
   TWorkThread(const TWorkThread&) = delete;
@@ -91,7 +95,7 @@ class TWorkThread {
   bool RunCycle();
 
  private:
-  void Execute(TThreadPriority priority);
+  void Execute(TThreadPriority priority, const TOpening& opening);
 
   TWorkGate& gate_;
   std::atomic<bool> terminated_{false};

@@ -233,8 +233,9 @@ void TFQen::AutomationNotice(const std::string& Line) { QenCalc1->NotifyAlarmLin
 void TFQen::StartLam() {
   platform::TStringList& folders = QenCalc1->ListPathFile();
   if (folders.Empty()) folders.Add("c:\\Fel\\Lam\\CfgQen");
-  // The replies are not looked at: a configuration fault ends the program
-  // inside these calls.
+  // The replies are not looked at: a configuration fault ends the program,
+  // inside these calls or, for the modules, once the line's worker meets it
+  // while it identifies them and the window goes on.
   FelLam1->ExecSet("SetPathCfg " + folders[0]);
   FelLam1->ExecSet("SetMinTime " + std::to_string(QenCalc1->GetCstSum(15) * 1000));
   FelLam1->ExecSet("CmdOpenPribor 1");

@@ -18,9 +18,17 @@ constexpr size_t kDataPrefixWidth = 10;
 }  // namespace
 
 bool ReadLineHead(TCfgFile& f, bool linkColumn, TCfgLineHead& head) {
-  if (ReadCfgWord(f).empty()) return false;
+  const std::string word = ReadCfgWord(f);
+  if (word.empty()) return false;
   head = TCfgLineHead{};
   head.Line = f.LineNo();
+  // The fields are separated by blanks; tabs would run the whole line into
+  // the model word and leave its numbers to the lines after it.
+  if (word.find('\t') != std::string::npos) {
+    f.LineFault(head.Line, std::string("поля разделены табуляцией, ожидаются пробелы: модель, Номер, COM") +
+                               (linkColumn ? ", Link" : "") + ", Адрес и далее");
+    return false;
+  }
   head.Number = f.ReadInt();
   head.Com = f.ReadInt();
   head.Link = linkColumn ? f.ReadInt() : kApplicationLink;

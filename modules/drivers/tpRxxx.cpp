@@ -1,6 +1,7 @@
 #include "modules/drivers/tpRxxx.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "modules/link/tp9171.h"
 #include "platform/Numbers.h"
@@ -11,6 +12,9 @@ constexpr double kHighLimitMax = 2500.1;
 constexpr double kLowLimitMin = -200;
 
 bool InRange(int32_t n, int32_t low, int32_t high) { return n >= low && n <= high; }
+
+// TtpRxxx::BoundEachExchange; 0 for none.
+std::atomic<std::chrono::milliseconds::rep> gExchangeGrace{0};
 
 }  // namespace
 
@@ -57,10 +61,16 @@ Ttp9171* TtpRxxx::OnlineLink() const {
   return link != nullptr && link->IsOpen() ? link : nullptr;
 }
 
+void TtpRxxx::BoundEachExchange(std::chrono::milliseconds grace) { gExchangeGrace = grace.count(); }
+
 int32_t TtpRxxx::Exchange(Ttp9171& link, int32_t cmd, std::span<const uint8_t> payload) const {
+  if (const auto grace = gExchangeGrace.load(); grace != 0)
+    tp9171::BoundWaits(platform::TickNow() + std::chrono::milliseconds(Unanswered ? 0 : grace));
   std::copy(payload.begin(), payload.end(), link.Buf.begin());
   link.SendFrame(Channel, Link, static_cast<uint32_t>(Address), cmd, static_cast<int32_t>(payload.size()));
-  return link.RecvReply(Channel, Link);
+  const int32_t result = link.RecvReply(Channel, Link);
+  Unanswered = result == -1;
+  return result;
 }
 
 void TtpRxxx::Open(bool AOpen) {

@@ -8,6 +8,7 @@
 //
 // The per-model unit pattern (the module list of a model, its configuration
 // file, data file and answer lines) is ModelUnit.h.
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -79,6 +80,12 @@ class TtpRxxx {
   // the payload, then the reply: 0, -3 (no module on the line) or -1 (time-out
   // or malformed). The reply payload is link.Buf[0..link.RecvLen-1].
   int32_t Exchange(Ttp9171& link, int32_t cmd, std::span<const uint8_t> payload = {}) const;
+  // While `grace` is not zero, every exchange may wait no longer than that
+  // from its start (tp9171::BoundWaits), and one of a module whose last
+  // exchange got no answer not at all: the closing of the line reads each
+  // generator back within a bound that no module before it has spent, and
+  // waits for none found silent already.
+  static void BoundEachExchange(std::chrono::milliseconds grace);
 
   // AOpen true identifies the module on its link (status 2, 1, 3, or the
   // reply: "?" status 4, a name online, nothing status 5); false only marks
@@ -104,6 +111,8 @@ class TtpRxxx {
   double LowLimit = 0;
   int32_t Status = stDisabled;
   bool NoLink = false;
+  // The last exchange got no answer (Exchange keeps it).
+  mutable bool Unanswered = false;
 };
 
 // A real as the module lines write it: fixed point with `decimals` digits

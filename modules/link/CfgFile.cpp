@@ -1,5 +1,7 @@
 #include "modules/link/CfgFile.h"
 
+#include <cerrno>
+
 #include "modules/link/tpUtils.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
@@ -20,7 +22,12 @@ bool TCfgFile::Open(const std::string& fileName) {
   data_.clear();
   pos_ = 0;
   failed_ = false;
-  return platform::ReadFileWhole(platform::MapPath(name_), data_) == 0;
+  const int err = platform::ReadFileWhole(platform::MapPath(name_), data_, kMaxBytes);
+  if (err == EFBIG) {
+    data_.clear();
+    ConfigFault(name_ + ": файл больше " + std::to_string(kMaxBytes >> 20) + " МБ, не прочитан");
+  }
+  return err == 0;
 }
 
 bool TCfgFile::Eof() const { return pos_ >= data_.size() || data_[pos_] == kCtrlZ; }

@@ -8,12 +8,18 @@
 // (ConfigFault with the file, the line and the field): the program ends with
 // exit code 1. Should the fault handler return, the file reads as ended and
 // Failed() tells the loader not to trust what it read.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 class TCfgFile {
  public:
-  // Opens CfgPath + fileName; false when it is missing or cannot be read.
+  // No configuration file of a station comes near this size; a larger one
+  // is not read (a file filled by mistake would hold the opening for seconds).
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+
+  // Opens CfgPath + fileName; false when it is missing or cannot be read. A
+  // file larger than kMaxBytes is a configuration fault of the file.
   bool Open(const std::string& fileName);
 
   bool Eof() const;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "modules/drivers/tpRp8a.h"
+#include "modules/link/CfgFile.h"
 #include "tests/exchange/LineFixture.h"
 
 namespace {
@@ -63,6 +64,13 @@ TEST_F(ConfigFault, LoadersWhileOpening) {
   } cases[] = {
       {"tp9171.cfg", "$300 5 10994000 4800", "Не верный номер платы 5"},
       {"tpRp8a.cfg", "Rp8a 1 1 23 2 2500 62,5 62.5 62.5", "62,5"},
+      // Fields separated by tabs ran into the model word.
+      {"tpRp8a.cfg", "Rp8a\t1\t1\t23\t2\t2500\t62.5\t62.5\t62.5",
+       "tpRp8a.cfg, строка 1: поля разделены табуляцией, ожидаются пробелы: модель, Номер, COM, Link, Адрес и далее"},
+      // A file filled by mistake is not read, line or model.
+      {"tpRp8a.cfg", "Rp8a 1 1 23 2 2500 62.5 62.5 62.5\r\n;" + std::string(TCfgFile::kMaxBytes, 'x'),
+       "tpRp8a.cfg: файл больше 1 МБ, не прочитан"},
+      {"tpCom.cfg", "1 4800\r\n;" + std::string(TCfgFile::kMaxBytes, 'x'), "tpCom.cfg: файл больше 1 МБ, не прочитан"},
   };
   for (const auto& c : cases) {
     WriteCfg(c.file, {c.text});
@@ -71,6 +79,7 @@ TEST_F(ConfigFault, LoadersWhileOpening) {
         << c.file;
     std::remove(env.path(std::string("cfg/") + c.file).c_str());
     WriteCfg("tpRp8a.cfg", {"Rp8a 1 1 23 2 2500 62.5 62.5 62.5"});
+    WriteCfg("tpCom.cfg", {"1 4800"});
   }
 }
 

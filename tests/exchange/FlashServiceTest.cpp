@@ -292,6 +292,7 @@ TEST_F(FlashService, RoundTripOverASerialPort) {
   // A module whose cells do not answer.
   module->SilenceReads();
   EXPECT_EQ(lam->ExecGet("FLASH_Get_NumModul"), "-1");
+  EXPECT_EQ(lam->ExecGet("FLASH_GetError"), "FLASH: модуль не ответил на чтение ячейки 0");
   EXPECT_EQ(lam->ExecGet("FLASH_Get_Delit_1"), "-0,5");
   EXPECT_EQ(lam->ExecSet("Adapter_CloseCnl"), "1");
   EXPECT_FALSE(tp9171::AdapterLink);

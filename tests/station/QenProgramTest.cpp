@@ -274,11 +274,31 @@ TEST_F(QenProgram, EveryPollCycleReachesTheNewestObject) {
 }
 
 TEST_F(QenProgram, ConfigurationFaultOfTheLineSavesAndEndsWithCode1) {
-  // Board 5 does not exist: the line cannot open.
-  env.write("root/c/Fel/Lam/CfgQen/tp9171.cfg", "$300 5 10994000 4800\r\n");
-  EXPECT_EQ(Start()->Wait(), 1);
-  for (const char* file : {"QenConst.bin", "QenAlarm.bin", "QenRepData.bin"})
-    EXPECT_TRUE(std::filesystem::exists(DataFile(file))) << file;
+  const struct {
+    const char* file;
+    const char* text;
+    const char* says;
+  } cases[] = {
+      // Board 5 does not exist: the line cannot open.
+      {"tp9171.cfg", "$300 5 10994000 4800\r\n", "Не верный номер платы 5"},
+      // A module line, met by the line's worker while the window runs.
+      {"tpRp8a.cfg", "Rp8a\t1\t1\t23\t2\t2500\t62.5\t62.5\t62.5\r\n",
+       "tpRp8a.cfg, строка 1: поля разделены табуляцией, ожидаются пробелы"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string cfg = std::string("root/c/Fel/Lam/CfgQen/") + c.file;
+    env.write(cfg, c.text);
+    auto qen = StartWithErrors();
+    std::string said;
+    for (std::optional<std::string> line; (line = qen->ReadLine());) said += *line + "\n";
+    EXPECT_EQ(qen->Wait(), 1);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    for (const char* file : {"QenConst.bin", "QenAlarm.bin", "QenRepData.bin"})
+      EXPECT_TRUE(std::filesystem::exists(DataFile(file))) << file;
+    std::filesystem::remove(env.path(cfg));
+    ASSERT_TRUE(AwaitLastCopyEnded());
+  }
 }
 
 TEST_F(QenProgram, ClientThatDiesReleasesWhatItHeld) {
@@ -661,6 +681,65 @@ TEST_F(QenProgram, SilentModulesOnEveryLineHoldUpNoEnd) {
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms against "
       << std::chrono::duration_cast<std::chrono::milliseconds>(plainEnd).count() << " ms without a line";
   EXPECT_FALSE(std::filesystem::exists(DataFile("QenRun.flg"))) << "the shutdown save ran";
+}
+
+// Fourteen modules that never answer their identification: the opening of
+// the line at the start waits them out (about four seconds) on the line's
+// worker, while the window and automation go on. The first object and small
+// calls during the opening answer as fast as they do without the silent
+// modules; their states are known once the opening has come to the module
+// after them, on the second line.
+TEST_F(QenProgram, AnOpeningBehindSilentModulesHoldsUpNoClient) {
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [](AutoClient& client, const std::string& command, const std::string& reply) {
+    const auto start = Clock::now();
+    EXPECT_EQ(client.Call(command).substr(0, reply.size()), reply) << command;
+    return Clock::now() - start;
+  };
+  // The floor: a start without a line, on this machine now; the longest of
+  // a few calls.
+  Clock::duration plainCreate, plainCall{};
+  {
+    auto qen = StartReady();
+    AutoClient client(kAutoQen);
+    plainCreate = timed(client, "create", "object ");
+    for (int k = 0; k < 5; ++k) plainCall = std::max(plainCall, timed(client, "get GetCntRepData 5", "reply 13"));
+    qen->Kill(SIGTERM);
+    EXPECT_EQ(qen->Wait(), 0);
+    ASSERT_TRUE(AwaitLastCopyEnded());
+  }
+
+  ModuleEmulator com1, com2;
+  auto after = std::make_shared<ScriptedModule>("Rp8h");
+  com2.Attach(1, after);
+  const auto opened = [&] {
+    const auto received = after->Received();
+    return std::any_of(received.begin(), received.end(), [](const auto& f) { return f.first == kCmdIdentify; });
+  };
+  ::setenv("QEN_COM1", com1.Device().c_str(), 1);
+  ::setenv("QEN_COM2", com2.Device().c_str(), 1);
+  env.write("root/c/Fel/Lam/CfgQen/tpCom.cfg", "1 4800\r\n2 4800\r\n");
+  std::string silent;
+  for (int address = 1; address <= 14; ++address)
+    silent += "Rp8a " + std::to_string(address) + " 1 23 " + std::to_string(address) + " 2500 62.5 62.5 62.5\r\n";
+  env.write("root/c/Fel/Lam/CfgQen/tpRp8a.cfg", silent);
+  env.write("root/c/Fel/Lam/CfgQen/tpRp8h.cfg", "Rp8h 1 2 23 1 99.854 99.854\r\n");
+
+  auto qen = StartReady();
+  AutoClient client(kAutoQen);
+  const auto create = timed(client, "create", "object ");
+  Clock::duration longest{};
+  int duringOpening = 0;
+  for (const auto until = Clock::now() + std::chrono::minutes(1); !opened() && Clock::now() < until;) {
+    longest = std::max(longest, timed(client, "get GetCntRepData 5", "reply 13"));
+    if (!opened()) ++duringOpening;
+  }
+  EXPECT_GE(duringOpening, 1) << "calls answered while the opening went on";
+  // The window's creation varies with the machine's load: room for twice it.
+  EXPECT_LT(create, 2 * plainCreate + std::chrono::milliseconds(500));
+  EXPECT_LT(longest, plainCall + std::chrono::milliseconds(500));
+  qen->Kill(SIGTERM);
+  EXPECT_EQ(qen->Wait(), 0);
 }
 
 namespace {

@@ -31,6 +31,9 @@ class WindowFixture : public ::testing::Test {
   WindowFixture() {
     platform::SetSystemDecimalSeparator(',');
     window = std::make_unique<TFQen>();
+    // The line's worker identifies the modules of the window's line while
+    // the window goes on; a test starts from an opened line.
+    window->FelLam1->WaitOpened();
   }
 
   TQenCalcA& Engine() { return *window->QenCalc1; }
@@ -48,6 +51,7 @@ class WindowFixture : public ::testing::Test {
   void Restart() {
     window.reset();
     window = std::make_unique<TFQen>();
+    window->FelLam1->WaitOpened();
   }
 
   static std::string Saved(const char* name) { return platform::MapPath(std::string("c:\\Fel\\Qen\\") + name); }
