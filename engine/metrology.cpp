@@ -65,9 +65,11 @@ void TQenCalcA::CalcLine(int Line, double Dt, double Nu, double Ro20) {
   const double k = CalcKoefAbc(D.KoefTpr[Line].Abc, v[T::kFnu]);
   v[T::kK] = k;
 
-  // A volume beyond three times the maximum flow is not taken (after the
-  // start-up hold): V .. Qm keep the last cycle's values.
-  if (D.StartHold <= 0 && static_cast<long double>(n) / k * Dt / 3600 / 3 > D.AlarmTpr[Line].QMax) return;
+  // A volume whose flow over the cycle's interval is beyond three times the
+  // maximum flow is a counter's glitch and not taken (after the start-up
+  // hold): V .. Qm keep the last cycle's values. The interval divides: a
+  // cycle held up for hours brings the volume of those hours.
+  if (D.StartHold <= 0 && Dt > 0 && static_cast<long double>(n) / k * 3600 / Dt > 3.0L * D.AlarmTpr[Line].QMax) return;
   if (!keep(T::kV, static_cast<long double>(n) / k)) return;
   const double vol = v[T::kV];
   if (!keep(T::kV20, cpl * ctl * vol)) return;  // the same factors as the density's

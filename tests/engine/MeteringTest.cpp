@@ -7,6 +7,7 @@
 #include "engine/MeteringFormulas.h"
 #include "engine/OilFactors.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/SimulatedDay.h"
 
 using enginetest::EngineFixture;
 using S = TMgnDataSum;
@@ -205,7 +206,7 @@ TEST(Metering, StationViscosityIsHeldInItsWorkingRange) {
 // maximum flow is not taken: V .. Qm keep the last cycle's values.
 TEST(Metering, VolumeAboveTheMaximumKeepsTheLastValues) {
   Station st(1);
-  st.D().AlarmTpr[0].QMax = 0.0009;  // V·5 s/3600/3 is about 0.00094 at V = 2
+  st.D().AlarmTpr[0].QMax = 480;  // V·3600 / 5 s is about 1440 m3/h at V = 2
   for (double pulses : {980, 990, 1000}) {
     st.Flow(0, pulses);
     st.Run();
@@ -216,6 +217,36 @@ TEST(Metering, VolumeAboveTheMaximumKeepsTheLastValues) {
   EXPECT_DOUBLE_EQ(st.Line(0)[T::kQv], 990 / k2 * 720);
   EXPECT_DOUBLE_EQ(st.Line(0)[T::kF], 200);  // the third cycle's
   EXPECT_DOUBLE_EQ(st.Line(0)[T::kK], 490);
+}
+
+// The maximum flow bounds the flow of the cycle, V over its interval: a
+// cycle held up for hours (the program stopped, the machine suspended) brings
+// the volume of all those hours at an ordinary flow and is taken whole,
+// while a counter's glitch in an ordinary cycle is refused. Each line of the
+// simulated day has a maximum of 1900 m3/h; it runs at 360 m3/h.
+TEST(Metering, AHeldUpCycleKeepsItsVolumeAndAGlitchIsRefused) {
+  struct Case {
+    double seconds;  // the cycle's interval
+    double pulses;   // each line's count in it, K 1000
+    double taken;    // m3 the day takes from it per line
+  };
+  const Case cases[] = {
+      {5 * 3600, 1.8e6, 1800},  // five hours at 360 m3/h
+      {60, 2e5, 6},             // 200 m3 in a minute (12000 m3/h): the last cycle's 6 m3 again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    enginetest::SimulatedDay s(platform::EncodeDateTime(2026, 1, 15, 0, 0, 30));
+    for (int t = 0; t < 360; ++t) s.Minute(6000);
+    s.Advance(c.seconds - 60);
+    s.Minute(c.pulses);
+    s.RunTo(platform::EncodeDateTime(2026, 1, 16, 0, 0, 30));
+    const double minutes = 1440 - 360 - 1 - (c.seconds - 60) / 60;
+    const auto& day = s.D().Ring(qen::kRangeSut)[1];
+    for (int line = 1; line <= 2; ++line)
+      EXPECT_NEAR(day.Line[static_cast<std::size_t>(line)].Value[TRepData::kV], 360 * 6 + c.taken + minutes, 1e-6)
+          << line;
+  }
 }
 
 // A failed operation ends only its own line's step: the diameter 0 fails the
