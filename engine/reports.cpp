@@ -483,7 +483,8 @@ void TQenCalcA::CatchUpRings() {
       qen::PrintRecord(D.PrtOtch[qen::kPrtPrevSut], lastDayClose, day, D.Ring(qen::kRangeSut)[0]);
       D.ArhPrevDay = 1;
     }
-    monthClosed = D.MonthCloseDue;
+    // While month end is pending the month waits for its forced close.
+    monthClosed = D.MonthCloseDue && monthEnd == 0;
   }
   const auto t = platform::DecodeDateTime(now);
   const auto m = platform::DecodeDateTime(D.Ring(qen::kRangeMes)[0].Time);
