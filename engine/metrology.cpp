@@ -65,11 +65,14 @@ void TQenCalcA::CalcLine(int Line, double Dt, double Nu, double Ro20) {
   const double k = CalcKoefAbc(D.KoefTpr[Line].Abc, v[T::kFnu]);
   v[T::kK] = k;
 
-  // A volume whose flow over the cycle's interval is beyond three times the
-  // maximum flow is a counter's glitch and not taken (after the start-up
-  // hold): V .. Qm keep the last cycle's values. The interval divides: a
-  // cycle held up for hours brings the volume of those hours.
-  if (D.StartHold <= 0 && Dt > 0 && static_cast<long double>(n) / k * 3600 / Dt > 3.0L * D.AlarmTpr[Line].QMax) return;
+  // A volume whose flow over the time it was measured in is beyond three
+  // times the maximum flow is a counter's glitch and not taken (after the
+  // start-up hold): V .. Qm keep the last cycle's values. The time divides:
+  // a cycle held up for hours, or a line silent for hours that answers
+  // again, brings the volume of those hours, measured over them. (The cycle
+  // interval is no such time: cycles handled back to back would refuse
+  // ordinary volumes.) An interval of 0 or less takes the volume.
+  if (D.StartHold <= 0 && Dt > 0 && static_cast<long double>(n) / k * 3600 / time > 3.0L * D.AlarmTpr[Line].QMax) return;
   if (!keep(T::kV, static_cast<long double>(n) / k)) return;
   const double vol = v[T::kV];
   if (!keep(T::kV20, cpl * ctl * vol)) return;  // the same factors as the density's

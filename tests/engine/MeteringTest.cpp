@@ -219,27 +219,30 @@ TEST(Metering, VolumeAboveTheMaximumKeepsTheLastValues) {
   EXPECT_DOUBLE_EQ(st.Line(0)[T::kK], 490);
 }
 
-// The maximum flow bounds the flow of the cycle, V over its interval: a
-// cycle held up for hours (the program stopped, the machine suspended) brings
-// the volume of all those hours at an ordinary flow and is taken whole,
-// while a counter's glitch in an ordinary cycle is refused. Each line of the
-// simulated day has a maximum of 1900 m3/h; it runs at 360 m3/h.
+// The maximum flow bounds the flow of the cycle, its volume over the time
+// it was measured in: a cycle held up for hours (the program stopped, the
+// machine suspended), whose counters measured all those hours, brings their
+// volume at an ordinary flow and is taken whole, while a counter's glitch
+// is refused. Each line of the simulated day has a maximum of 1900 m3/h; it
+// runs at 360 m3/h (6000 pulses a minute, K 1000).
 TEST(Metering, AHeldUpCycleKeepsItsVolumeAndAGlitchIsRefused) {
   struct Case {
     double seconds;  // the cycle's interval
-    double pulses;   // each line's count in it, K 1000
+    double pulses;   // each line's count in it
+    double work;     // the time they were measured in
     double taken;    // m3 the day takes from it per line
   };
   const Case cases[] = {
-      {5 * 3600, 1.8e6, 1800},  // five hours at 360 m3/h
-      {60, 2e5, 6},             // 200 m3 in a minute (12000 m3/h): the last cycle's 6 m3 again
+      {5 * 3600, 1.8e6, 5 * 3600, 1800},  // five hours at 360 m3/h
+      {60, 6e4, 60, 60},                  // a minute at 3600 m3/h: below three times the maximum
+      {60, 2e5, 60, 6},                   // 200 m3 in a minute (12000 m3/h): the last cycle's 6 m3 again
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.seconds);
+    SCOPED_TRACE(c.pulses);
     enginetest::SimulatedDay s(platform::EncodeDateTime(2026, 1, 15, 0, 0, 30));
     for (int t = 0; t < 360; ++t) s.Minute(6000);
     s.Advance(c.seconds - 60);
-    s.Minute(c.pulses);
+    s.Minute(c.pulses, c.work);
     s.RunTo(platform::EncodeDateTime(2026, 1, 16, 0, 0, 30));
     const double minutes = 1440 - 360 - 1 - (c.seconds - 60) / 60;
     const auto& day = s.D().Ring(qen::kRangeSut)[1];

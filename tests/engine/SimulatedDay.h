@@ -34,12 +34,13 @@ struct SimulatedDay : EngineFixture {
     d.MinCount = 0;
   }
 
-  // One cycle a minute after the last, each line counting `pulses`.
-  void Minute(double pulses = 1000) {
+  // One cycle a minute after the last, each line counting `pulses` in
+  // `seconds` of measuring time.
+  void Minute(double pulses = 1000, double seconds = 5) {
     for (int i = 0; i < 2; ++i) {
       auto& v = engine->D.Mgn.Tpr[static_cast<std::size_t>(i)].Value;
       v[TMgnDataTpr::kN] = pulses;
-      v[TMgnDataTpr::kTime] = 5;
+      v[TMgnDataTpr::kTime] = seconds;
     }
     Advance(60);
     Cycle("");
