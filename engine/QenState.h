@@ -161,6 +161,10 @@ struct TQenState {
   uint8_t ForceClose = 0;
   uint8_t PerepolPrb = 0;
 
+  // Each line's last cycle that counted pulses (not saved: the start-up hold
+  // takes the first cycles after a start whole).
+  std::array<TDateTime, qen::kMaxTpr> LineCountedAt{};
+
   // Alarm checks: each line's Qv at the previous check, kept while the line
   // runs; its sharp change of flow is measured against it.
   std::array<std::optional<double>, qen::kMaxTpr> AlarmPrevQv{};

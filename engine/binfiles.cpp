@@ -152,8 +152,8 @@ bool CloseSumsLayout(Io& io, TQenState& D, int lines) {
   return io.F64(D.MonthEndClose);
 }
 
-std::size_t CloseSumsSize(int lines) { return 4 * (4 + 8 + SlotSize(lines)) + 8; }
 constexpr std::size_t kMonthEndCloseSize = 8;
+std::size_t CloseSumsSize(int lines) { return 4 * (4 + 8 + SlotSize(lines)) + kMonthEndCloseSize; }
 
 // The sums file beside a rings file: its name with ".sum" for ".bin".
 std::string CloseSumsFile(const std::string& ringsFile) {
