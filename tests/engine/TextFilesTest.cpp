@@ -590,6 +590,8 @@ TEST(TextFiles, AKillBeforeTheMonthEndCloseKeepsTheLastDayAndTheMonthWhole) {
       {EncodeDateTime(2026, 4, 1, 4, 30, 30), EncodeDateTime(2026, 4, 1, 4, 40, 30), "01.04.2026 07:00", 1002},
       {EncodeDateTime(2026, 3, 31, 23, 30, 30), EncodeDateTime(2026, 4, 1, 0, 30, 30), "01.04.2026 07:00", 902},
       {EncodeDateTime(2026, 4, 1, 4, 30, 30), EncodeDateTime(2026, 4, 1, 8, 20, 30), "01.04.2026 09:00", 802},
+      // Started again after the report hour: the forced close comes at the next hour.
+      {EncodeDateTime(2026, 4, 1, 4, 30, 30), EncodeDateTime(2026, 4, 1, 12, 0, 30), "01.04.2026 13:00", 842},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Stamp(c.kill) + " - " + Stamp(c.restart));
@@ -600,7 +602,7 @@ TEST(TextFiles, AKillBeforeTheMonthEndCloseKeepsTheLastDayAndTheMonthWhole) {
     s.Minute();
     s.RunTo(c.kill);
     s.StartAt(c.restart);
-    s.RunTo(EncodeDateTime(2026, 4, 1, 9, 59, 30));
+    s.RunTo(std::max(EncodeDateTime(2026, 4, 1, 9, 59, 30), c.restart + 1.0 / 24));
     EXPECT_EQ(Closes(s, qen::kRangeSut, 2), (std::vector<std::string>{c.close, "31.03.2026 10:00"}));
     EXPECT_NEAR(SlotV(s, qen::kRangeSut, 1), c.lastDay, 1e-9);
     const auto& prev = s.D().PrtOtch[qen::kPrtPrevSut].Value;
