@@ -61,6 +61,8 @@ void TFlowChart::ShowFlows(double Control, double Working, bool Percent, double 
 }
 
 void TFlowChart::SetBar(int Index, double Value) {
+  // Written beside the bar as the flow meters' bar marks are: whole.
+  Value = ChartMarkValue(Value, 0);
   QBarSet*& bar = bars_[Index];
   if (bar == nullptr) {
     bar = new QBarSet(QString::fromUtf8(kBarNames[Index]));

@@ -1,9 +1,10 @@
 #pragma once
 // The comparison window's chart: one horizontal bar per line, the control
 // line's flow (bar 0, green) and the working line's (bar 1, red), in m³/h or
-// in per cent of the working line's maximum flow. The legend names the bars;
-// the bars show their values exactly when the legend is hidden. Numbers are
-// written with the system's decimal separator.
+// in per cent of the working line's maximum flow, each whole, as the station's
+// bar marks write flows. The legend names the bars; the bars show their
+// values exactly when the legend is hidden. Numbers are written with the
+// system's decimal separator.
 #include <QChart>
 #include <QPointer>
 #include <QString>

@@ -216,12 +216,10 @@ class TQenCalcA : public QObject {
   // hour, report cycle, shift, day and month with their print-report records
   // and the period-closed code. Runs once in every cycle.
   void RollPeriods();
-  // Start-up, once the rings and their open records are loaded: the rings
-  // catch up over the time the program was not running.
+  // Start-up, once the print-report records, the rings and their open
+  // records are loaded: the rings catch up over the time the program was not
+  // running, and the print records with them.
   void CatchUpRings();
-  // Start-up, once the print-report records are loaded: when a whole day has
-  // passed since the last day close, the day's records move to the previous day's places.
-  void CatchUpPrtOtch();
 
   // ---- Constants and settings --------------------------------------------------------------
   // Lines are 0..N-1 (N = GetCntTpr()), densitometers and viscometers 0..1.
@@ -589,6 +587,17 @@ class TQenCalcA : public QObject {
   void CalcMinData();
   void CheckAlarms();
   void WriteReportFiles();
+
+  // ---- Start-up catch-up of the report periods ---------------------------------------------
+  // Month end that came while the program was not running, or whose count
+  // a restart lost, is pending again: from 23:58 of the last day of the
+  // month of the last day close, counted down by the hours since, its
+  // forced close at the next hour boundary at the latest. Answers when it
+  // came, 0 when it is not pending.
+  TDateTime ResumeMonthEnd(TDateTime LastDayClose, TDateTime Now);
+  // The day's print records move to the previous day's places when they
+  // were last written before the open report day began; true when moved.
+  bool CatchUpPrtOtch(TDateTime DayStart);
   void SaveOtchetFile();
   void SendOutFlags();
 

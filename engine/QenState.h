@@ -161,6 +161,10 @@ struct TQenState {
   uint8_t ForceClose = 0;
   uint8_t PerepolPrb = 0;
 
+  // Each line's last cycle that counted pulses (not saved: the start-up hold
+  // takes the first cycles after a start whole).
+  std::array<TDateTime, qen::kMaxTpr> LineCountedAt{};
+
   // Alarm checks: each line's Qv at the previous check, kept while the line
   // runs; its sharp change of flow is measured against it.
   std::array<std::optional<double>, qen::kMaxTpr> AlarmPrevQv{};
@@ -179,6 +183,11 @@ struct TQenState {
   TCloseSum HoursToCh2, HoursToSmn, SmnToSut, SutToMes;
   // The month has changed since the last day close; the next day close closes it.
   uint8_t MonthCloseDue = 0;
+  // The hour boundary of the last day close when month end forced it, 0 when
+  // another close came last: a forced close before the report hour takes
+  // that date's report-hour close. Saved with the sums, so that a restart
+  // tells it from a close the start-up made.
+  TDateTime MonthEndClose = 0;
   // The database lines of the hour closes of this cycle (a cycle held up
   // closes several), for the report writer.
   std::vector<TDbLineDue> DbLinesDue;

@@ -1,7 +1,9 @@
 #include "engine/RepRings.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
 namespace qen {
@@ -70,6 +72,35 @@ int HourIndexEnded(int h, const TRepCalendar& cal) {
 int HourIndexOpen(int h, const TRepCalendar& cal) {
   const int i = h - cal.RepHour;
   return i < 0 ? i + 24 : i;
+}
+
+bool TakesReportHour(TDateTime monthEndClose, TDateTime boundary, const TRepCalendar& cal) {
+  if (monthEndClose == 0) return false;
+  const auto c = platform::DecodeDateTime(monthEndClose);
+  const auto b = platform::DecodeDateTime(boundary);
+  return c.year == b.year && c.month == b.month && c.day == b.day && c.hour < cal.RepHour;
+}
+
+TDateTime OpenDayStart(TDateTime now, TDateTime monthEndClose, const TRepCalendar& cal) {
+  const auto t = platform::DecodeDateTime(now);
+  TDateTime start = platform::EncodeDateTime(t.year, t.month, t.day, cal.RepHour, 0, 0);
+  if (start > now) start -= 1;
+  if (monthEndClose > now) return start;
+  return TakesReportHour(monthEndClose, start, cal) ? monthEndClose : std::max(start, monthEndClose);
+}
+
+int BoundariesPassed(TDateTime from, TDateTime now, int most, const std::function<bool(int hour)>& ends) {
+  if (now - from >= 1) return most;
+  constexpr double kHalfMSec = 0.5 / platform::kMSecsPerDay;
+  const auto f = platform::DecodeDateTime(from + kHalfMSec);
+  const TDateTime hourStart = platform::EncodeDateTime(f.year, f.month, f.day, f.hour, 0, 0);
+  int n = 0;
+  for (int k = 1; k <= 25 && n < most; ++k) {
+    const TDateTime boundary = std::round((hourStart + k / 24.0) * platform::kMSecsPerDay) / platform::kMSecsPerDay;
+    if (boundary > now + kHalfMSec) break;
+    if (ends(platform::DecodeDateTime(boundary).hour)) ++n;
+  }
+  return n;
 }
 
 void ShiftRing(std::vector<TRepSlot>& ring, int cntTpr) {

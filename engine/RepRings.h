@@ -3,6 +3,7 @@
 // functions of the report day. They work on the records alone; the period
 // rollover (TQenCalcA::RollPeriods) decides when each is used.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "engine/Records.h"
@@ -35,6 +36,17 @@ int CycleOfShift(int h, const TRepCalendar& cal);
 // Index of the hour that ends at hour h, and of the hour open at hour h, 0..23.
 int HourIndexEnded(int h, const TRepCalendar& cal);
 int HourIndexOpen(int h, const TRepCalendar& cal);
+
+// Whether a day close that month end forced at `monthEndClose` (0: none)
+// took the report-hour close at `boundary`: the same date, before the
+// report hour.
+bool TakesReportHour(TDateTime monthEndClose, TDateTime boundary, const TRepCalendar& cal);
+// The start of the report day open at `now`: its last report-hour boundary,
+// or a later close month end forced (which may have taken that boundary).
+TDateTime OpenDayStart(TDateTime now, TDateTime monthEndClose, const TRepCalendar& cal);
+// Hour boundaries after `from` up to `now` whose hour `ends` accepts, at most
+// `most`; `most` when a day or more lies between them.
+int BoundariesPassed(TDateTime from, TDateTime now, int most, const std::function<bool(int hour)>& ends);
 
 // Print-report record indexes.
 constexpr int kPrtRowLen = 7;          // rows of cycles with the shift in column 6

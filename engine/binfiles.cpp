@@ -138,7 +138,9 @@ bool TekRepDLayout(Io& io, State& D, int lines) {
 
 // "QenRepData.sum", saved with the rings: the closed records owed to the
 // report cycle, the shift, the day and the month, each its count, the time
-// of the period's last close and the sum.
+// of the period's last close and the sum; then the time of the last day
+// close when month end forced it (0 when another close came last). A file
+// of an earlier version ends before that time, which is then 0.
 std::array<TCloseSum*, 4> CloseSums(TQenState& D) {
   return {&D.HoursToCh2, &D.HoursToSmn, &D.SmnToSut, &D.SutToMes};
 }
@@ -147,10 +149,11 @@ template <class Io>
 bool CloseSumsLayout(Io& io, TQenState& D, int lines) {
   for (TCloseSum* sum : CloseSums(D))
     if (!(io.I32(sum->Count) && io.F64(sum->Since) && SlotLayout(io, sum->Sum, lines))) return false;
-  return true;
+  return io.F64(D.MonthEndClose);
 }
 
-std::size_t CloseSumsSize(int lines) { return 4 * (4 + 8 + SlotSize(lines)); }
+constexpr std::size_t kMonthEndCloseSize = 8;
+std::size_t CloseSumsSize(int lines) { return 4 * (4 + 8 + SlotSize(lines)) + kMonthEndCloseSize; }
 
 // The sums file beside a rings file: its name with ".sum" for ".bin".
 std::string CloseSumsFile(const std::string& ringsFile) {
@@ -206,19 +209,24 @@ constexpr int32_t kMostOwed = 100000;
 // with counts of -1 (none known) up to kMostOwed, and stamps and values that
 // are dates and numbers. False, and the sums as they were, otherwise.
 bool ReadCloseSums(TQenState& D, const std::string& bytes, int lines) {
-  if (bytes.size() != CloseSumsSize(lines)) return false;
+  const std::size_t size = CloseSumsSize(lines);
+  if (bytes.size() != size && bytes.size() != size - kMonthEndCloseSize) return false;
   std::array<TCloseSum, 4> before;
   for (std::size_t i = 0; i < before.size(); ++i) before[i] = *CloseSums(D)[i];
+  const TDateTime monthEndBefore = D.MonthEndClose;
+  D.MonthEndClose = 0;
   TBinReader r(bytes);
   CloseSumsLayout(r, D, lines);
-  bool valid = true;
+  bool valid = StampValid(D.MonthEndClose);
   for (TCloseSum* sum : CloseSums(D)) {
     std::vector<TRepSlot> slot(1, sum->Sum);
     valid = valid && sum->Count >= -1 && sum->Count <= kMostOwed && StampValid(sum->Since) &&
             !EmptyDamagedSlots(slot, lines);
   }
-  if (!valid)
+  if (!valid) {
     for (std::size_t i = 0; i < before.size(); ++i) *CloseSums(D)[i] = before[i];
+    D.MonthEndClose = monthEndBefore;
+  }
   return valid;
 }
 
@@ -438,7 +446,7 @@ void TQenCalcA::LoadOtchet(const std::string& FileName) {
   }
   if (damaged) KeepAside(kDamaged, FileName);
   else Files.Holds(platform::MapPath(FileName), bytes);
-  CatchUpPrtOtch();
+  // The day's records catch up with the rings (CatchUpRings).
 }
 
 std::string TQenCalcA::OtchetBytes() const {

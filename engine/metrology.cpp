@@ -44,6 +44,11 @@ void TQenCalcA::CalcLine(int Line, double Dt, double Nu, double Ro20) {
     for (int k : {T::kF, T::kFnu, T::kK, T::kV, T::kV20, T::kM, T::kQv, T::kQm, T::kRo, T::kVisc}) v[k] = 0;
     return;
   }
+  // The pulses were gathered over the module's measuring time, or since the
+  // line last counted when that is longer (its module silent meanwhile, the
+  // program held up).
+  const double gathered = std::max(time, (D.Mgn.Time - D.LineCountedAt[Line]) * 24 * 3600);
+  D.LineCountedAt[Line] = D.Mgn.Time;
   const double t = cst.OwnT == 1 ? v[T::kT] : sum[TMgnDataSum::kT];
   const double p = cst.OwnP == 1 ? v[T::kP] : sum[TMgnDataSum::kP];
 
@@ -65,9 +70,15 @@ void TQenCalcA::CalcLine(int Line, double Dt, double Nu, double Ro20) {
   const double k = CalcKoefAbc(D.KoefTpr[Line].Abc, v[T::kFnu]);
   v[T::kK] = k;
 
-  // A volume beyond three times the maximum flow is not taken (after the
-  // start-up hold): V .. Qm keep the last cycle's values.
-  if (D.StartHold <= 0 && static_cast<long double>(n) / k * Dt / 3600 / 3 > D.AlarmTpr[Line].QMax) return;
+  // A volume whose flow over the time it was gathered in is beyond three
+  // times the maximum flow is a counter's glitch and not taken (after the
+  // start-up hold): V .. Qm keep the last cycle's values. That time divides:
+  // a cycle held up for hours, or a line silent for hours that answers
+  // again, brings the volume of those hours. (The cycle interval alone is no
+  // such time: cycles handled back to back would refuse ordinary volumes.)
+  // A cycle interval of 0 or less takes the volume.
+  if (D.StartHold <= 0 && Dt > 0 && static_cast<long double>(n) / k * 3600 / gathered > 3.0L * D.AlarmTpr[Line].QMax)
+    return;
   if (!keep(T::kV, static_cast<long double>(n) / k)) return;
   const double vol = v[T::kV];
   if (!keep(T::kV20, cpl * ctl * vol)) return;  // the same factors as the density's

@@ -25,6 +25,10 @@ const TRepSlot& SlotOf(const Ring& ring, int i) {
 
 int YearMonth(const platform::DecodedDateTime& t) { return t.year * 12 + t.month; }
 
+// Hour boundaries from month end (23:58 of the month's last day) to its
+// forced close: a month's end in March to September waits one more.
+int MonthEndHours(int month) { return month >= 3 && month <= 9 ? 8 : 7; }
+
 // Shifts a ring and opens a new period in its slot 0; answers the record
 // closed, which a ring of one slot keeps nowhere.
 TRepSlot ClosePeriod(Ring& ring, int cntTpr) {
@@ -155,11 +159,9 @@ class TRollover {
   // Month end closed the report day this boundary ends already, earlier the
   // same date and before the report hour: the hours since belong to the
   // report day that opened then, and the day closed keeps its archive and
-  // its place among the previous day's print records.
-  bool ClosedEarly() const {
-    const auto c = platform::DecodeDateTime(SlotOf(Sut, 1).Time);
-    return c.year == T.year && c.month == T.month && c.day == T.day && c.hour < Cal.RepHour;
-  }
+  // its place among the previous day's print records. Only a close month end
+  // forced counts, whatever the time of another (a start-up's) close.
+  bool ClosedEarly() const { return qen::TakesReportHour(D.MonthEndClose, At, Cal); }
 
   // The database line of a report cycle or shift as it stands now, for the
   // file of this boundary's report day.
@@ -228,7 +230,7 @@ class TRollover {
     D.DecTomorrow.Fields = platform::DecodeDateTime(Now + 1);
     if (D.DecTomorrow.Fields.month != T.month && T.hour == 23 && T.minute >= 58) {
       D.MonthEndPending = 1;
-      D.MonthEndCountdown = T.month >= 3 && T.month <= 9 ? 8 : 7;
+      D.MonthEndCountdown = MonthEndHours(T.month);
     }
   }
 
@@ -355,6 +357,7 @@ class TRollover {
 
   void CloseDay() {
     D.ArhPrevDay = 1;
+    D.MonthEndClose = D.ForceClose ? At : 0;
     D.ForceClose = 0;
     const TClosed day = Rebuild(Sut, Smn, D.SmnToSut);
     AddClosed(D.SutToMes, day.Record, SumHow(D));
@@ -416,16 +419,6 @@ class TRollover {
   Ring& Mes;
 };
 
-// Milliseconds from `from` to `now` (times are kept to the millisecond).
-double MSecsBetween(TDateTime from, TDateTime now) { return std::round((now - from) * platform::kMSecsPerDay); }
-
-// Whole periods of `perDay` to a day between `from` and `now`, within
-// 0..most; 0 for a time that is no number.
-int WholePeriods(TDateTime from, TDateTime now, int perDay, int most) {
-  const double n = std::floor(MSecsBetween(from, now) * perDay / platform::kMSecsPerDay);
-  return n > 0 ? static_cast<int>(std::min(n, static_cast<double>(most))) : 0;
-}
-
 }  // namespace
 
 void TQenCalcA::RollPeriods() {
@@ -442,31 +435,60 @@ void TQenCalcA::CatchUpRings() {
   const TDateTime lastDayClose = SlotOf(D.Ring(qen::kRangeSut), 1).Time;
   D.MonthCloseDue = YearMonth(platform::DecodeDateTime(now)) != YearMonth(platform::DecodeDateTime(lastDayClose)) &&
                     SlotOf(D.Ring(qen::kRangeMes), 1).Time < lastDayClose;
+  // Month end holds the shift and the day open up to its forced close; their
+  // boundaries after it came close nothing here.
+  const TDateTime monthEnd = ResumeMonthEnd(lastDayClose, now);
+  const TDateTime heldTo = monthEnd > 0 ? monthEnd : now;
   // Each period closed over the downtime joins the sums of its coarser
   // periods; a coarser period closed here owes nothing to its finer records
   // from before: its open record, closed as it was, holds them.
   const qen::TAccumulate how = SumHow(D);
   auto catchUp = [&](int range, int count, std::initializer_list<TCloseSum*> sums, TCloseSum* owed) {
     Ring& ring = D.Ring(range);
+    TRepSlot closed;
     for (int i = 0; i < count; ++i) {
-      const TRepSlot closed = ClosePeriod(ring, n);
+      closed = ClosePeriod(ring, n);
       for (TCloseSum* sum : sums) AddClosed(*sum, closed, how);
     }
     if (count > 0 && owed != nullptr) Restart(*owed, ring[0].Time);
+    return closed;
   };
-  catchUp(qen::kRangeChas, WholePeriods(SlotOf(D.Ring(qen::kRangeChas), 1).Time, now, 24, 24),
-          {&D.HoursToCh2, &D.HoursToSmn}, nullptr);
+  // Each ring closes the periods whose boundaries passed since its open
+  // record took its last cycle (the stamp of a slot closed here is that
+  // cycle's, so the time since a ring's last close would count a restart
+  // soon after this one as another period passed).
+  auto passed = [&](int range, int most, TDateTime to, const std::function<bool(int)>& ends) {
+    return qen::BoundariesPassed(D.Ring(range)[0].Time, to, most, ends);
+  };
+  catchUp(qen::kRangeChas, passed(qen::kRangeChas, 24, now, [](int) { return true; }), {&D.HoursToCh2, &D.HoursToSmn},
+          nullptr);
   const int cycles = 24 / cal.Ch2Len;
-  catchUp(qen::kRangeCh2, WholePeriods(SlotOf(D.Ring(qen::kRangeCh2), 1).Time, now, cycles, cycles), {},
-          &D.HoursToCh2);
+  catchUp(qen::kRangeCh2,
+          passed(qen::kRangeCh2, cycles, now, [&cal](int h) { return qen::HourOfRepDay(h, cal) % cal.Ch2Len == 0; }),
+          {}, &D.HoursToCh2);
   const int shifts = 24 / cal.SmnLen;
-  catchUp(qen::kRangeSmn, WholePeriods(SlotOf(D.Ring(qen::kRangeSmn), 1).Time, now, shifts, shifts), {&D.SmnToSut},
-          &D.HoursToSmn);
-  catchUp(qen::kRangeSut, WholePeriods(SlotOf(D.Ring(qen::kRangeSut), 1).Time, now, 1, 1), {&D.SutToMes},
-          &D.SmnToSut);
+  catchUp(qen::kRangeSmn,
+          passed(qen::kRangeSmn, shifts, heldTo, [&cal](int h) { return qen::HourOfRepDay(h, cal) % cal.SmnLen == 0; }),
+          {&D.SmnToSut}, &D.HoursToSmn);
+  // The day closes when its report hour passed meanwhile; its records then
+  // go to the previous day's places, its archive is written, and the month
+  // closes with it when it is due.
+  const TDateTime dayStart = qen::OpenDayStart(heldTo, D.MonthEndClose, cal);
+  const bool moved = CatchUpPrtOtch(dayStart);
+  bool monthClosed = false;
+  if (D.Ring(qen::kRangeSut)[0].Time < dayStart) {
+    const TRepSlot day = catchUp(qen::kRangeSut, 1, {&D.SutToMes}, &D.SmnToSut);
+    D.MonthEndClose = 0;
+    if (moved) {
+      qen::PrintRecord(D.PrtOtch[qen::kPrtPrevSut], lastDayClose, day, D.Ring(qen::kRangeSut)[0]);
+      D.ArhPrevDay = 1;
+    }
+    // While month end is pending the month waits for its forced close.
+    monthClosed = D.MonthCloseDue && monthEnd == 0;
+  }
   const auto t = platform::DecodeDateTime(now);
   const auto m = platform::DecodeDateTime(D.Ring(qen::kRangeMes)[0].Time);
-  if (YearMonth(t) != YearMonth(m) && (t.day != m.day || t.hour > cal.RepHour)) {
+  if (monthClosed || (monthEnd == 0 && YearMonth(t) != YearMonth(m) && (t.day != m.day || t.hour > cal.RepHour))) {
     catchUp(qen::kRangeMes, 1, {}, &D.SutToMes);
     D.MonthCloseDue = 0;
   }
@@ -481,8 +503,32 @@ void TQenCalcA::CatchUpRings() {
               {D.SutToMes, qen::kRangeMes, qen::kRangeSut}};
   for (const auto& o : owed)
     if (o.sum.Count < 0) Recount(o.sum, D.Ring(o.finer), SlotOf(D.Ring(o.coarse), 1).Time, how);
+  // The archive of the open report day goes under the date it began on.
+  D.ArhDate = dayStart;
+  if (D.ArhPrevDay && D.CstSum.Item[TCstSum::kArhSut] == 1) WriteArchive(true);
 }
 
-void TQenCalcA::CatchUpPrtOtch() {
-  if (MSecsBetween(D.PrtOtch[qen::kPrtPrevSut].Value[TPrtOtch::kEnd], Now()) >= platform::kMSecsPerDay) qen::MoveDayRecords(D.PrtOtch);
+TDateTime TQenCalcA::ResumeMonthEnd(TDateTime lastDayClose, TDateTime now) {
+  if (!D.MonthEndEnabled) return 0;
+  const auto c = platform::DecodeDateTime(lastDayClose);
+  if (c.month < 1 || c.month > 12) return 0;
+  const TDateTime armed = platform::EncodeDateTime(c.year, c.month, platform::DaysInMonth(c.year, c.month), 23, 58, 0);
+  if (lastDayClose >= armed || armed > now || now >= armed + 1) return 0;
+  const int hours = qen::BoundariesPassed(armed, now, 24, [](int) { return true; });
+  D.MonthEndPending = 1;
+  D.MonthEndCountdown = std::max(1, MonthEndHours(c.month) - hours);
+  return armed;
+}
+
+bool TQenCalcA::CatchUpPrtOtch(TDateTime DayStart) {
+  // The day's records were last written when the newest of them ended.
+  TDateTime newest = 0;
+  for (int k = 0; k < qen::kPrtPrevHour; ++k) {
+    const bool today = k < qen::kPrtRowLen * qen::kPrtPrevRow || (k >= qen::kPrtCh2Day && k < qen::kPrtPrevDay) ||
+                       k >= qen::kPrtHour;
+    if (today) newest = std::max(newest, D.PrtOtch[static_cast<std::size_t>(k)].Value[TPrtOtch::kEnd]);
+  }
+  if (newest <= 0 || newest >= DayStart) return false;
+  qen::MoveDayRecords(D.PrtOtch);
+  return true;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "controls/ChartNumbers.h"
 #include "controls/Colors.h"
 #include "platform/Numbers.h"
 
@@ -173,10 +174,10 @@ void BarChart::Rebuild(const TBarSource& Source) {
 
 void BarChart::Fill(QBarSet* Set, const std::vector<double>& Values) const {
   // The marks show flows whole and the instruments' values to one decimal.
-  const double unit = device_ == 0 ? 1 : 10;
+  const int decimals = device_ == 0 ? 0 : 1;
   QList<qreal> shown;
   shown.reserve(static_cast<qsizetype>(Values.size()));
-  for (const double v : Values) shown << std::round(v * unit) / unit;
+  for (const double v : Values) shown << ChartMarkValue(v, decimals);
   // Each change lays the bars out again: as many bars as before, only the
   // one or two whose marks change take their value; more are all put anew,
   // which lays them out twice.

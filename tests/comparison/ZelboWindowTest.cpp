@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -250,6 +253,7 @@ TEST_F(ZelboWindow, ChartShowsTheFlowsInCubicMetresOrPerCent) {
     const char* title;
   } cases[] = {
       {"200", true, 50, 48, "Расход, %"},
+      {"190", true, 53, 51, "Расход, %"},  // 52.63 and 50.53 per cent: whole, as the bar marks
       {"200", false, 100, 96, "Расход, м3/ч"},
       {"0", true, 100, 96, "Расход, м3/ч"},
       {"-5", true, 100, 96, "Расход, м3/ч"},
@@ -257,6 +261,7 @@ TEST_F(ZelboWindow, ChartShowsTheFlowsInCubicMetresOrPerCent) {
   for (const auto& c : cases) {
     SendCst(CstBlock("1", "2", c.qmax));
     if (window->CheckBox1->isChecked() != c.percent) QTest::keyClick(window->CheckBox1, Qt::Key_Space);
+    SendData(DataBlock("480"));
     EXPECT_EQ(window->Chart1.Bar(0), c.control) << c.qmax << c.percent;
     EXPECT_EQ(window->Chart1.Bar(1), c.working) << c.qmax << c.percent;
     EXPECT_EQ(window->Chart1.Title(), c.title) << c.qmax << c.percent;
@@ -271,6 +276,18 @@ TEST_F(ZelboWindow, ChartShowsTheFlowsInCubicMetresOrPerCent) {
   EXPECT_TRUE(window->Chart1.Is3D());
   EXPECT_EQ(window->Chart1.AxisMin(), 0);
   EXPECT_GE(window->Chart1.AxisMax(), 100);
+
+  // The values written beside the bars, as the chart draws them, whole.
+  SendCst(CstBlock("1", "2", "190"));
+  SendData(DataBlock("480"));
+  Click(window->LegendButton);
+  QApplication::processEvents();
+  std::vector<std::string> texts;
+  for (QGraphicsItem* item : window->ChartView->scene()->items())
+    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && text->isVisible())
+      texts.push_back(text->toPlainText().toStdString());
+  for (const char* mark : {"51", "53"}) EXPECT_NE(std::find(texts.begin(), texts.end(), mark), texts.end()) << mark;
+  for (const std::string& text : texts) EXPECT_FALSE(text.starts_with("5") && text.find(',') != std::string::npos) << text;
 }
 
 TEST_F(ZelboWindow, SavesAndLoadsTheTableThroughItsDialogs) {

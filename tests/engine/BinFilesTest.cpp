@@ -293,149 +293,59 @@ TEST(BinFiles, PrintRecordsComeBackAll129OrThe81OfAnOlderFile) {
   }
 }
 
-// Loaded a whole day after the last day close, today's records become the previous day's.
-TEST(BinFiles, PrintRecordsLoadedADayLaterMoveToThePreviousDay) {
-  for (const double daysAgo : {0.5, 1.5}) {
+// Loaded with the rings after the report day they were last written in
+// ended (report hour 0), today's records become the previous day's.
+TEST(BinFiles, PrintRecordsLoadedAfterTheirDayMoveToThePreviousDay) {
+  for (const double hoursAgo : {5.0, 12.0}) {
     EngineFixture f;
     TQenState& D = f.engine->D;
-    D.PrtOtch[80].Value[TPrtOtch::kEnd] = f.now - daysAgo;
+    D.PrtOtch[81].Value[TPrtOtch::kEnd] = f.now - hoursAgo / 24;
     D.PrtOtch[81].Value[TPrtOtch::kV] = 81;
     f.engine->SaveOtchet(qen::kQenOtchetBin);
     f.Restart();
     f.engine->LoadOtchet(qen::kQenOtchetBin);
-    const bool moved = daysAgo > 1;
-    EXPECT_EQ(f.engine->D.PrtOtch[81].Value[TPrtOtch::kV], moved ? 0 : 81) << daysAgo;
-    EXPECT_EQ(f.engine->D.PrtOtch[105].Value[TPrtOtch::kV], moved ? 81 : 0) << daysAgo;
+    f.engine->LoadTekRepD(qen::kQenTekRepDBin);
+    const bool moved = hoursAgo > 10;
+    EXPECT_EQ(f.engine->D.PrtOtch[81].Value[TPrtOtch::kV], moved ? 0 : 81) << hoursAgo;
+    EXPECT_EQ(f.engine->D.PrtOtch[105].Value[TPrtOtch::kV], moved ? 81 : 0) << hoursAgo;
   }
 }
 
-TEST(BinFiles, EveryCycleSavesThePrintRecords) {
+// The sums beside the rings end with the time of the last day close month
+// end forced; a sums file of the earlier layout, which ends before it, is
+// still taken whole (no close forced), and a time that is no date damages it.
+TEST(BinFiles, CloseSumsOfEitherLayoutComeBack) {
   EngineFixture f;
-  f.engine->D.PrtOtch[64].Value[TPrtOtch::kM] = 42;
-  f.Cycle("");
-  const std::string bytes = f.env.read(kQen + "QenOtchet.bin");
-  ASSERT_EQ(bytes.size(), 12384u);
-  EXPECT_EQ(F64At(bytes, 64 * 96 + 9 * 8), 42);
-}
-
-namespace {
-
-// Every slot of every ring stamped with its range and place.
-void StampRings(TQenState& D) {
-  for (int r = 0; r < qen::kRangeCount; ++r)
-    for (std::size_t s = 0; s < D.Ring(r).size(); ++s) {
-      TRepSlot& slot = D.Ring(r)[s];
-      slot.Time = r * 1000 + static_cast<double>(s);
-      for (std::size_t l = 0; l < slot.Line.size(); ++l) slot.Line[l].Value[TRepData::kV] = r + 0.01 * l;
-    }
-}
-
-}  // namespace
-
-TEST(BinFiles, RingsComeBackWithTheLayoutInForce) {
-  EngineFixture f;
-  StampRings(f.engine->D);
+  const TDateTime forced = platform::EncodeDateTime(2026, 4, 1, 7, 0, 0);
+  f.engine->D.MonthEndClose = forced;
+  f.engine->D.SutToMes.Count = 0;
   f.engine->SaveRepData(qen::kQenRepDataBin);
-  // 37 + 31 + 32 + 13 + 1 + 73 slots of 8 + 14 * 128 bytes.
-  EXPECT_EQ(f.env.read(kQen + "QenRepData.bin").size(), 187u * 1800u);
-  f.Restart();
-  f.engine->LoadRepData(qen::kQenRepDataBin);
-  for (int r : {qen::kRangeCh2, qen::kRangeSmn, qen::kRangeSut, qen::kRangeMes, qen::kRangeAcc, qen::kRangeChas}) {
-    const auto& ring = f.engine->D.Ring(r);
-    for (std::size_t s = 0; s < ring.size(); ++s) {
-      EXPECT_EQ(ring[s].Time, r * 1000 + static_cast<double>(s)) << r << " " << s;
-      EXPECT_DOUBLE_EQ(ring[s].Line[13].Value[TRepData::kV], r + 0.13) << r << " " << s;
-    }
-  }
-  EXPECT_EQ(f.engine->D.Ring(qen::kRangeMin)[0].Time, 0);  // minutes are not in this file
-}
-
-TEST(BinFiles, RingsOfAnotherLayoutAreKeptAsideAndReported) {
-  EngineFixture f;  // 13 lines
-  StampRings(f.engine->D);
-  f.engine->SaveRepData(qen::kQenRepDataBin);
-  const std::string written = f.env.read(kQen + "QenRepData.bin");
-  f.Restart();
-  f.engine->SetCntTpr(4);
-  f.engine->LoadRepData(qen::kQenRepDataBin);
-  EXPECT_EQ(f.engine->D.Ring(qen::kRangeSmn)[3].Time, 0);
-  EXPECT_FALSE(Exists(f, kQen + "QenRepData.bin"));
-  EXPECT_EQ(f.env.read(kQen + "QenRepData.bin.20260115_100000"), written);
-  // The sums file beside the rings goes aside with them.
-  ASSERT_EQ(f.engine->D.ListAlarm.Count(), 2);
-  EXPECT_EQ(f.engine->D.ListAlarm[0],
-            "Файл не соответствует конфигурации, сохранён как: c:\\Fel\\Qen\\QenRepData.bin.20260115_100000"
-            "  15.01.2026 10:00:00");
-  EXPECT_EQ(f.engine->D.ListAlarm[1],
-            "Файл не соответствует конфигурации, сохранён как: c:\\Fel\\Qen\\QenRepData.sum.20260115_100000"
-            "  15.01.2026 10:00:00");
-  EXPECT_FALSE(Exists(f, kQen + "QenRepData.sum"));
-  // A second refusal within the same second does not overwrite the first.
-  f.env.write(kQen + "QenRepData.bin", written);
-  f.engine->LoadRepData(qen::kQenRepDataBin);
-  EXPECT_EQ(f.env.read(kQen + "QenRepData.bin.20260115_100000_1"), written);
-}
-
-TEST(BinFiles, RingsLoadSetsTheSamplerShareWhenTheShiftHasMass) {
-  struct Case {
-    double ShiftMass;
-    int Samples;
-    double Share;
-  };
-  for (const Case& c : {Case{5.0, 720, 6789.0 / 720}, Case{5.0, 0, 0.0}, Case{0.5, 720, 3.0}}) {
-    EngineFixture f;
-    f.engine->D.Ring(qen::kRangeSmn)[0].Line[0].Value[TRepData::kM] = c.ShiftMass;
-    f.engine->SaveRepData(qen::kQenRepDataBin);
+  const std::string sums = f.env.read(kQen + "QenRepData.sum");
+  const struct {
+    std::string bytes;
+    TDateTime monthEndClose;
+    int32_t count;  // -1: the sums were not taken
+  } cases[] = {{sums, forced, 0},
+               {sums.substr(0, sums.size() - 8), 0, 0},
+               {sums.substr(0, sums.size() - 8) + std::string(8, '\xff'), 0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    f.env.write(kQen + "QenRepData.sum", c.bytes);
     f.Restart();
-    TQenState& D = f.engine->D;
-    D.CstPrb.Cur = 6789;
-    D.CstSum.Item[TCstSum::kSamples] = c.Samples;
-    D.Mgn.Prb.Share = 3.0;
     f.engine->LoadRepData(qen::kQenRepDataBin);
-    EXPECT_DOUBLE_EQ(D.Mgn.Prb.Share, c.Share) << c.ShiftMass << " " << c.Samples;
+    EXPECT_EQ(f.engine->D.MonthEndClose, c.monthEndClose);
+    EXPECT_EQ(f.engine->D.SutToMes.Count, c.count);
   }
 }
 
-TEST(BinFiles, OpenRecordsComeBackAndAMissingFileIsCreated) {
-  EngineFixture f;
-  f.engine->LoadTekRepD(qen::kQenTekRepDBin);
-  EXPECT_EQ(f.env.read(kQen + "QenTekRepD.bin"), "");
-  EXPECT_EQ(f.engine->D.ListAlarm.Count(), 0);
-
-  // The last closes just now (as the rings file gives them): nothing to catch up.
-  const auto closedNow = [&f] {
-    for (int r : {qen::kRangeChas, qen::kRangeCh2, qen::kRangeSmn, qen::kRangeSut}) f.engine->D.Ring(r)[1].Time = f.now;
-  };
-  StampRings(f.engine->D);
-  for (auto& ring : f.engine->D.Rings) ring[0].Time = f.now;
-  f.engine->SaveTekRepD(qen::kQenTekRepDBin);
-  const std::string bytes = f.env.read(kQen + "QenTekRepD.bin");
-  ASSERT_EQ(bytes.size(), 6u * 1800u);
-  // Minute, hour, report-cycle, shift, day and month slot 0, in this order
-  // (the station's V tells the ring).
-  const int order[] = {qen::kRangeMin, qen::kRangeChas, qen::kRangeCh2, qen::kRangeSmn, qen::kRangeSut, qen::kRangeMes};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(F64At(bytes, 1800u * i + 8 + 8 * TRepData::kV), order[i]) << i;
-
-  f.Restart();
-  closedNow();
-  f.engine->LoadTekRepD(qen::kQenTekRepDBin);
-  for (int r : order) EXPECT_DOUBLE_EQ(f.engine->D.Ring(r)[0].Line[13].Value[TRepData::kV], r + 0.13) << r;
-
-  // Written with 13 lines, read with 4: kept aside.
-  f.Restart();
-  f.engine->SetCntTpr(4);
-  f.engine->LoadTekRepD(qen::kQenTekRepDBin);
-  for (const TRepSlot& slot : f.engine->D.Ring(qen::kRangeSut)) EXPECT_EQ(slot.Line[0].Value[TRepData::kV], 0);
-  EXPECT_EQ(f.env.read(kQen + "QenTekRepD.bin.20260115_100000"), bytes);
-}
-
-// Open records loaded after eight hours down: the hour ring moves on by eight empty hours.
+// Open records loaded eight hour boundaries after their last cycle: the
+// hour ring closes the open hour and moves on by seven empty hours.
 TEST(BinFiles, OpenRecordsLoadCatchesTheRingsUp) {
   EngineFixture f;
   TQenState& D = f.engine->D;
   auto& hours = D.Ring(qen::kRangeChas);
   hours[1].Time = f.now - 8.5 / 24;
-  hours[0].Time = f.now - 8.2 / 24;
+  hours[0].Time = f.now - 7.8 / 24;
   hours[0].Line[0].Value[TRepData::kV] = 12;
   f.engine->SaveTekRepD(qen::kQenTekRepDBin);
   f.engine->LoadTekRepD(qen::kQenTekRepDBin);

@@ -7,6 +7,7 @@
 #include "engine/MeteringFormulas.h"
 #include "engine/OilFactors.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/SimulatedDay.h"
 
 using enginetest::EngineFixture;
 using S = TMgnDataSum;
@@ -205,7 +206,7 @@ TEST(Metering, StationViscosityIsHeldInItsWorkingRange) {
 // maximum flow is not taken: V .. Qm keep the last cycle's values.
 TEST(Metering, VolumeAboveTheMaximumKeepsTheLastValues) {
   Station st(1);
-  st.D().AlarmTpr[0].QMax = 0.0009;  // V·5 s/3600/3 is about 0.00094 at V = 2
+  st.D().AlarmTpr[0].QMax = 480;  // V·3600 / 5 s is about 1440 m3/h at V = 2
   for (double pulses : {980, 990, 1000}) {
     st.Flow(0, pulses);
     st.Run();
@@ -216,6 +217,43 @@ TEST(Metering, VolumeAboveTheMaximumKeepsTheLastValues) {
   EXPECT_DOUBLE_EQ(st.Line(0)[T::kQv], 990 / k2 * 720);
   EXPECT_DOUBLE_EQ(st.Line(0)[T::kF], 200);  // the third cycle's
   EXPECT_DOUBLE_EQ(st.Line(0)[T::kK], 490);
+}
+
+// The maximum flow bounds the flow of a cycle's volume over the time its
+// pulses were gathered in: a cycle held up for hours (the program stopped,
+// the machine suspended), or the first count of a line whose module was
+// silent for hours, brings those hours' volume at an ordinary flow and is
+// taken whole, while a counter's glitch is refused. Each line of the
+// simulated day has a maximum of 1900 m3/h; it runs at 360 m3/h (6000
+// pulses a minute, K 1000).
+TEST(Metering, AHeldUpCycleKeepsItsVolumeAndAGlitchIsRefused) {
+  struct Case {
+    double seconds;  // the cycle's interval
+    int silent;      // minutes before it in which the line counted nothing
+    double pulses;   // each line's count in the cycle
+    double work;     // the module's measuring time of them
+    double taken;    // m3 the day takes from it per line
+  };
+  const Case cases[] = {
+      {5 * 3600, 0, 1.8e6, 5 * 3600, 1800},  // five hours at 360 m3/h
+      {60, 120, 7.26e5, 5, 726},             // two hours silent, then all they counted
+      {60, 0, 6e4, 60, 60},                  // a minute at 3600 m3/h: below three times the maximum
+      {60, 0, 2e5, 60, 6},                   // 200 m3 in a minute (12000 m3/h): the last cycle's 6 m3 again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pulses);
+    enginetest::SimulatedDay s(platform::EncodeDateTime(2026, 1, 15, 0, 0, 30));
+    for (int t = 0; t < 360; ++t) s.Minute(6000);
+    for (int t = 0; t < c.silent; ++t) s.Minute(0);
+    s.Advance(c.seconds - 60);
+    s.Minute(c.pulses, c.work);
+    s.RunTo(platform::EncodeDateTime(2026, 1, 16, 0, 0, 30));
+    const double minutes = 1440 - 360 - c.silent - 1 - (c.seconds - 60) / 60;
+    const auto& day = s.D().Ring(qen::kRangeSut)[1];
+    for (int line = 1; line <= 2; ++line)
+      EXPECT_NEAR(day.Line[static_cast<std::size_t>(line)].Value[TRepData::kV], 360 * 6 + c.taken + minutes, 1e-6)
+          << line;
+  }
 }
 
 // A failed operation ends only its own line's step: the diameter 0 fails the

@@ -589,25 +589,35 @@ TEST(Reports, QualityBlockMeanFlowsAreWeightedByWorkingTime) {
   }
 }
 
+// The day's print records move to the previous day's places at the start
+// when they were last written before the open report day began (report hour
+// 0 here); records of the open day stay, and a day with none moves nothing.
 TEST(Reports, PrintRecordsOfADayThatEndedWhileStoppedMoveToThePreviousDay) {
-  for (double daysSince : {0.5, 1.0, 3.0}) {
-    SCOPED_TRACE(daysSince);
+  const struct {
+    double hoursSince;  // since the day's records were last written; 0 none written
+    bool moved;
+  } cases[] = {{5, false}, {10, true}, {72, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hoursSince);
     const TDateTime now = EncodeDateTime(2026, 2, 3, 9, 30, 0);
     EngineFixture f(',', now);
     auto& prt = f.engine->D.PrtOtch;
-    prt[qen::kPrtPrevSut].Value[TPrtOtch::kEnd] = now - daysSince;
+    const TDateTime written = c.hoursSince > 0 ? now - c.hoursSince / 24 : 0;
+    // The day ring stopped with the records.
+    auto& days = f.engine->D.Ring(qen::kRangeSut);
+    days[0].Time = days[1].Time = c.hoursSince > 0 ? written : now - 0.25;
     prt[qen::kPrtHour + 5].Value[TPrtOtch::kV] = 1;
+    prt[qen::kPrtHour + 5].Value[TPrtOtch::kEnd] = written;
     prt[qen::kPrtCh2Day + 2].Value[TPrtOtch::kV] = 2;
-    prt[qen::kPrtSut].Value[TPrtOtch::kV] = 3;
     prt[qen::kPrtRowLen + qen::kPrtSmnCol].Value[TPrtOtch::kV] = 4;
-    f.engine->CatchUpPrtOtch();
-    const bool moved = daysSince >= 1;
-    EXPECT_EQ(prt[qen::kPrtHour + 5].Value[TPrtOtch::kV], moved ? 0 : 1);
-    EXPECT_EQ(prt[qen::kPrtPrevHour + 5].Value[TPrtOtch::kV], moved ? 1 : 0);
-    EXPECT_EQ(prt[qen::kPrtPrevDay + 2].Value[TPrtOtch::kV], moved ? 2 : 0);
-    EXPECT_EQ(prt[qen::kPrtPrevSut].Value[TPrtOtch::kV], moved ? 3 : 0);
-    EXPECT_EQ(prt[qen::kPrtRowLen * (qen::kPrtPrevRow + 1) + qen::kPrtSmnCol].Value[TPrtOtch::kV], moved ? 4 : 0);
-    EXPECT_EQ(prt[qen::kPrtRowLen + qen::kPrtSmnCol].Value[TPrtOtch::kV], moved ? 0 : 4);
+    prt[qen::kPrtPrevHour + 7].Value[TPrtOtch::kV] = 5;
+    f.engine->CatchUpRings();
+    EXPECT_EQ(prt[qen::kPrtHour + 5].Value[TPrtOtch::kV], c.moved ? 0 : 1);
+    EXPECT_EQ(prt[qen::kPrtPrevHour + 5].Value[TPrtOtch::kV], c.moved ? 1 : 0);
+    EXPECT_EQ(prt[qen::kPrtPrevDay + 2].Value[TPrtOtch::kV], c.moved ? 2 : 0);
+    EXPECT_EQ(prt[qen::kPrtRowLen * (qen::kPrtPrevRow + 1) + qen::kPrtSmnCol].Value[TPrtOtch::kV], c.moved ? 4 : 0);
+    EXPECT_EQ(prt[qen::kPrtRowLen + qen::kPrtSmnCol].Value[TPrtOtch::kV], c.moved ? 0 : 4);
+    EXPECT_EQ(prt[qen::kPrtPrevHour + 7].Value[TPrtOtch::kV], c.moved ? 0 : 5);
   }
 }
 

@@ -6,6 +6,7 @@
 // Each cycle also closes a minute record.
 #include <string>
 
+#include "engine/FileNames.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace enginetest {
@@ -33,21 +34,40 @@ struct SimulatedDay : EngineFixture {
     d.MinCount = 0;
   }
 
-  // One cycle a minute after the last.
-  void Minute() {
+  // One cycle a minute after the last, each line counting `pulses` in
+  // `seconds` of measuring time.
+  void Minute(double pulses = 1000, double seconds = 5) {
     for (int i = 0; i < 2; ++i) {
       auto& v = engine->D.Mgn.Tpr[static_cast<std::size_t>(i)].Value;
-      v[TMgnDataTpr::kN] = 1000;
-      v[TMgnDataTpr::kTime] = 5;
+      v[TMgnDataTpr::kN] = pulses;
+      v[TMgnDataTpr::kTime] = seconds;
     }
     Advance(60);
     Cycle("");
+    // As the window does after every cycle of a station on its files.
+    if (onFiles) engine->SaveTekRepD(qen::kQenTekRepDBin);
   }
+
+  // The station program started at `t` on the files of its last run: the
+  // engine reads them all and catches its rings up, as the window's start-up
+  // has it. A run ended by a kill is followed by a start without a Stop.
+  void StartAt(TDateTime t) {
+    now = t;
+    Restart();
+    Setup();
+    engine->LoadAllCst();
+    Setup();
+    onFiles = true;
+  }
+  // The program ended by its user: everything saved.
+  void Stop() { engine->SaveAllCst(); }
 
   // Cycles a minute apart up to and including `until`.
   void RunTo(TDateTime until) {
     while (now + 60.0 / 86400 <= until + 1e-3 / 86400) Minute();
   }
+
+  bool onFiles = false;
 };
 
 }  // namespace enginetest

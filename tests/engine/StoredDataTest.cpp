@@ -73,7 +73,7 @@ struct TStored {
 const TStored kStored[] = {
     {"QenConst.bin", 12203},       {"QenOtchet.bin", 12384},  {"QenRepData.bin", 187u * 1800u},
     {"QenTekRepD.bin", 6u * 1800u}, {"MadeImpPrb.bin", 18},   {"ExtCnst.bin", 8},
-    {"QenRepData.sum", 4u * (4 + 8 + 1800)},
+    {"QenRepData.sum", 4u * (4 + 8 + 1800) + 8},
 };
 const char* const kLists[] = {"QenIzmen.bin", "QenAlarm.bin", "QenPathFile.txt", "QenAliasPrt.txt"};
 

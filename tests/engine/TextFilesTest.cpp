@@ -500,3 +500,125 @@ TEST(TextFiles, StartUpReadsTheTextListsAndOldLists) {
   f.engine->SaveAllCst();
   EXPECT_EQ(f.env.read("root/c/Fel/Qen/QenPathFile.txt"), platform::ToCp1251("c:\\Cfg\\\r\nc:\\Тренды\\\r\n"));
 }
+
+namespace {
+
+// A new station of the simulated day as its engineer commissions it: report
+// hour 10, the summary archive written, month end as asked; the constants
+// saved, then the program started on its files at `start`.
+void Commission(SimulatedDay& s, TDateTime start, bool monthEnd) {
+  TQenState& d = s.D();
+  d.CstSum.Item[TCstSum::kRepHour] = 10;
+  d.CstSum.Item[TCstSum::kArhSut] = 1;
+  d.MonthEndEnabled = monthEnd;
+  s.Stop();
+  s.StartAt(start);
+}
+
+double SlotV(const SimulatedDay& s, int range, int slot) {
+  return s.engine->D.Ring(range)[static_cast<std::size_t>(slot)].Line[0].Value[TRepData::kV];
+}
+
+std::string Stamp(TDateTime t) { return platform::FormatDateTime("dd.mm.yyyy hh:nn", t); }
+
+// The stamps of the closed slots of a ring, newest first, down to `count`.
+std::vector<std::string> Closes(const SimulatedDay& s, int range, int count) {
+  std::vector<std::string> stamps;
+  for (int i = 1; i <= count; ++i) stamps.push_back(Stamp(s.engine->D.Ring(range)[static_cast<std::size_t>(i)].Time));
+  return stamps;
+}
+
+// The archive and the tables of the previous day as printed now.
+std::string ArchiveTables(const std::string& text) { return text.substr(0, text.find("EndArhPrtOtch")); }
+
+}  // namespace
+
+// A station that finds a day without a close at its start closes that day
+// then. Stopped and started again before the report hour, it closes no
+// second day: the report hour closes the report day with every hour since
+// the first start, and the next one the day after. Each day closed has its
+// archive, and the previous day's print records hold the day as its hours do.
+TEST(TextFiles, AStartStopStartBeforeTheReportHourKeepsEachDayClose) {
+  SimulatedDay s(EncodeDateTime(2026, 3, 13, 9, 0, 30));
+  Commission(s, s.now, false);
+  s.RunTo(EncodeDateTime(2026, 3, 13, 12, 0, 30));
+  s.Stop();
+  // Stopped over the next report hour: this start closes the day.
+  s.StartAt(EncodeDateTime(2026, 3, 15, 8, 0, 30));
+  s.RunTo(EncodeDateTime(2026, 3, 15, 8, 30, 30));
+  s.Stop();
+  s.StartAt(EncodeDateTime(2026, 3, 15, 9, 10, 30));
+  s.RunTo(EncodeDateTime(2026, 3, 15, 10, 0, 30));
+
+  // 30 cycles of 2 m3 in the second run, 50 in the third.
+  EXPECT_EQ(Closes(s, qen::kRangeSut, 3),
+            (std::vector<std::string>{"15.03.2026 10:00", "13.03.2026 12:00", "13.03.2026 10:00"}));
+  EXPECT_NEAR(SlotV(s, qen::kRangeSut, 1), 160, 1e-9);
+  EXPECT_NEAR(SlotV(s, qen::kRangeSut, 2), 240, 1e-9);
+  const auto& prev = s.D().PrtOtch[qen::kPrtPrevSut].Value;
+  EXPECT_EQ(Stamp(prev[TPrtOtch::kEnd]), "15.03.2026 10:00");
+  EXPECT_NEAR(prev[TPrtOtch::kV], 160, 1e-9);
+  double hours = 0;
+  for (int h = 0; h < 24; ++h) hours += s.D().PrtOtch[static_cast<std::size_t>(qen::kPrtPrevHour + h)].Value[TPrtOtch::kV];
+  EXPECT_NEAR(hours, 160, 1e-9);
+  // The shift that ends with the day holds the same hours.
+  EXPECT_NEAR(SlotV(s, qen::kRangeSmn, 1), 160, 1e-9);
+  s.RunTo(EncodeDateTime(2026, 3, 15, 11, 0, 30));
+  EXPECT_EQ(ArchiveTables(FileText(kArhFolder + "Otch0314.rpt")), ArchiveTables(s.engine->StrArhPrtOtch(1)));
+
+  s.RunTo(EncodeDateTime(2026, 3, 16, 10, 0, 30));
+  EXPECT_EQ(Closes(s, qen::kRangeSut, 2), (std::vector<std::string>{"16.03.2026 10:00", "15.03.2026 10:00"}));
+  EXPECT_NEAR(SlotV(s, qen::kRangeSut, 1), 2880, 1e-9);
+  s.RunTo(EncodeDateTime(2026, 3, 16, 11, 0, 30));
+  EXPECT_EQ(ArchiveTables(FileText(kArhFolder + "Otch0315.rpt")), ArchiveTables(s.engine->StrArhPrtOtch(1)));
+}
+
+// Month end on, report hour 10: a kill at any moment before the forced
+// close (before month end came, while it counted down, or so long before
+// the restart that the forced close fell due meanwhile) still closes the
+// month's last report day once, whole, with its archive and the previous
+// day's print records, and the month once with its own days. The report
+// hour that follows closes no second day. (The station is held up over the
+// quiet hours, to keep the run short.)
+TEST(TextFiles, AKillBeforeTheMonthEndCloseKeepsTheLastDayAndTheMonthWhole) {
+  struct Case {
+    TDateTime kill, restart;
+    const char* close;  // of the last day and the month
+    double lastDay;     // m3: 2 a cycle
+  };
+  const Case cases[] = {
+      {EncodeDateTime(2026, 4, 1, 4, 30, 30), EncodeDateTime(2026, 4, 1, 4, 40, 30), "01.04.2026 07:00", 1002},
+      {EncodeDateTime(2026, 3, 31, 23, 30, 30), EncodeDateTime(2026, 4, 1, 0, 30, 30), "01.04.2026 07:00", 902},
+      {EncodeDateTime(2026, 4, 1, 4, 30, 30), EncodeDateTime(2026, 4, 1, 8, 20, 30), "01.04.2026 09:00", 802},
+      // Started again after the report hour: the forced close comes at the next hour.
+      {EncodeDateTime(2026, 4, 1, 4, 30, 30), EncodeDateTime(2026, 4, 1, 12, 0, 30), "01.04.2026 13:00", 842},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Stamp(c.kill) + " - " + Stamp(c.restart));
+    SimulatedDay s(EncodeDateTime(2026, 3, 31, 9, 0, 30));
+    Commission(s, s.now, true);
+    s.RunTo(EncodeDateTime(2026, 3, 31, 10, 0, 30));
+    s.now = EncodeDateTime(2026, 3, 31, 22, 29, 30);
+    s.Minute();
+    s.RunTo(c.kill);
+    s.StartAt(c.restart);
+    s.RunTo(std::max(EncodeDateTime(2026, 4, 1, 9, 59, 30), c.restart + 1.0 / 24));
+    EXPECT_EQ(Closes(s, qen::kRangeSut, 2), (std::vector<std::string>{c.close, "31.03.2026 10:00"}));
+    EXPECT_NEAR(SlotV(s, qen::kRangeSut, 1), c.lastDay, 1e-9);
+    const auto& prev = s.D().PrtOtch[qen::kPrtPrevSut].Value;
+    EXPECT_EQ(Stamp(prev[TPrtOtch::kStart]), "31.03.2026 10:00");
+    EXPECT_EQ(Stamp(prev[TPrtOtch::kEnd]), c.close);
+    EXPECT_NEAR(prev[TPrtOtch::kV], c.lastDay, 1e-9);
+    EXPECT_EQ(ArchiveTables(FileText(kArhFolder + "Otch0331.rpt")), ArchiveTables(s.engine->StrArhPrtOtch(1)));
+    // The month: the first hour's day and the last day, closed once.
+    EXPECT_EQ(Closes(s, qen::kRangeMes, 2), (std::vector<std::string>{c.close, "30.12.1899 00:00"}));
+    EXPECT_NEAR(SlotV(s, qen::kRangeMes, 1), 120 + c.lastDay, 1e-9);
+
+    s.now = EncodeDateTime(2026, 4, 2, 9, 58, 30);
+    s.Minute();
+    s.RunTo(EncodeDateTime(2026, 4, 2, 10, 0, 30));
+    EXPECT_EQ(Closes(s, qen::kRangeSut, 3),
+              (std::vector<std::string>{"02.04.2026 10:00", c.close, "31.03.2026 10:00"}));
+    EXPECT_EQ(Closes(s, qen::kRangeMes, 2), (std::vector<std::string>{c.close, "30.12.1899 00:00"}));
+  }
+}
