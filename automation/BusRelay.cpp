@@ -72,7 +72,9 @@ void Close(int& fd) {
 }  // namespace
 
 BusRelay::BusRelay(const std::string& busAddress, BusFrames::Owner owner, Lost lost)
-    : block_(std::make_unique<char[]>(kReadBlock)),
+    // Left unwritten: a read fills what it uses, and the pages of a block
+    // zeroed at once would cost faults and resident memory at every start.
+    : block_(std::make_unique_for_overwrite<char[]>(kReadBlock)),
       frames_(std::move(owner), [this](const char* data, std::size_t size) { return WriteAll(toolkit_, data, size); }),
       lost_(std::move(lost)) {
   bus_ = ConnectTo(busAddress);

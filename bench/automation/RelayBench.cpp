@@ -3,8 +3,13 @@
 // bus: the round trip of a GetStrData to the echo service of bench/support
 // through each, call by call, the direct one as the floor. One row with a
 // small reply and one with a reply of the size of a full station's
-// GetAllData.
+// GetAllData. And the relay's share of a server's start: its set-up, the
+// connection's handshake through it and the taking of a name, against the
+// same connection and name taken directly.
 #include <benchmark/benchmark.h>
+
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 
 #include <csignal>
 #include <string>
@@ -64,5 +69,37 @@ void BM_RelayRoundTrip(benchmark::State& state) {
   echo->Wait();
 }
 BENCHMARK(BM_RelayRoundTrip)->Arg(16)->Arg(300 << 10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What the automation server does with the bus at its start: a connection
+// (through a fresh relay, or directly as the floor), its handshake, the
+// taking of its name and the connection's end. A name of its own each time:
+// the bus lets a name go only once it has seen its last owner leave.
+bool ConnectAndOwn(const std::string& address, const QString& prefix) {
+  static int round = 0;
+  const QString name = prefix + QString::number(++round);
+  QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address), name);
+  const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> owned =
+      bus.isConnected() ? bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                                           QDBusConnectionInterface::DontAllowReplacement)
+                        : QDBusReply<QDBusConnectionInterface::RegisterServiceReply>();
+  QDBusConnection::disconnectFromBus(name);
+  return owned.isValid() && owned.value() == QDBusConnectionInterface::ServiceRegistered;
+}
+
+void BM_RelaySetUp(benchmark::State& state) {
+  Rig();
+  const std::string address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString();
+  const auto relayed = [&] {
+    platform::BusRelay relay(
+        address, {[](const platform::BusHeader&) { return false; }, [](const platform::BusFrames::Swallowed&) {}}, {});
+    return relay.Ok() && ConnectAndOwn(relay.Address(), QStringLiteral("bench.RelaySetUp.relayed"));
+  };
+  const auto direct = [&] { return ConnectAndOwn(address, QStringLiteral("bench.RelaySetUp.direct")); };
+  if (!relayed() || !direct()) return state.SkipWithError("a connection or its name failed");
+  RunAgainstFloor(
+      state, [&] { benchmark::DoNotOptimize(relayed()); }, [&] { benchmark::DoNotOptimize(direct()); }, 1);
+  state.SetLabel("connection, handshake and name");
+}
+BENCHMARK(BM_RelaySetUp)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
