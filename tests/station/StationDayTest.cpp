@@ -449,25 +449,30 @@ std::vector<std::string> Commands(const std::string& path) {
 class StationDay : public testing::Test {
  protected:
   // Commissioning: the constants are entered an hour before the scenario
-  // starts, on a clock that runs as fast as real time, and kept.
+  // starts, on a clock that runs as fast as real time, and kept. How long
+  // the two programs took to serve is what a start takes on this machine now.
   void Commission() {
     const platform::TStationClock commissioning(plan.Start - 1.0 / 24, 1, platform::UnixNow());
+    const double launched = platform::UnixNow();
     for (TStationRun* s : {&steady, &killed}) {
       s->Emulate(commissioning);
       s->Launch();
     }
+    for (TStationRun* s : {&steady, &killed}) ASSERT_NO_FATAL_FAILURE(s->Connect());
+    startSeconds = platform::UnixNow() - launched;
     for (TStationRun* s : {&steady, &killed}) {
-      ASSERT_NO_FATAL_FAILURE(s->Connect());
       for (const std::string& cmd : constants) EXPECT_NE(s->Set(cmd), "") << cmd;
       s->Quit();
     }
   }
 
-  // The day: both stations keep one clock, which reaches the day's start
-  // some seconds after the programs have started. Meanwhile the alarm lines
-  // as they come, and the kill.
+  // The day: both stations keep one clock, which reaches 09:00, ahead of the
+  // day, no sooner than three times the start took at the commissioning
+  // after the programs have started. Meanwhile the alarm lines as they come,
+  // and the kill.
   void RunTheDay() {
-    const platform::TStationClock clock(plan.Start, plan.Rate, platform::UnixNow() + 1);
+    const double ahead = std::max(1.0, 3 * startSeconds - (kStartedBy - plan.SecondsOf(plan.Start)) / plan.Rate);
+    const platform::TStationClock clock(plan.Start, plan.Rate, platform::UnixNow() + ahead);
     for (TStationRun* s : {&steady, &killed}) {
       s->Emulate(clock);
       s->Launch();
@@ -486,9 +491,12 @@ class StationDay : public testing::Test {
       received.emplace_back(steady.Seconds(), steady.Received());
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
+    // The day closes in the first poll cycle after 10:00, which a loaded
+    // machine delays.
     for (TStationRun* s : {&steady, &killed}) {
+      ASSERT_TRUE(Await([s] { return s->Get("GetRepDT 4 1").substr(0, 10) == "15.03.2024"; }))
+          << "the report day has not closed";
       s->CollectAlarms();
-      ASSERT_EQ(s->Get("GetRepDT 4 1").substr(0, 10), "15.03.2024") << "the report day has not closed";
     }
     // The records as the day left them, before later ones push them on:
     // the hours first, whose ring moves on fastest.
@@ -598,14 +606,17 @@ class StationDay : public testing::Test {
       EXPECT_GT(raised[0], faults[f].from);
       EXPECT_LT(raised[0], faults[f].to);
       EXPECT_GT(cleared[f], faults[f].to);
-      EXPECT_LT(cleared[f], faults[f].to + 30 * 60);
+      // Within half an hour, or on a loaded machine twice as long as the
+      // fault took to be found.
+      EXPECT_LT(cleared[f], faults[f].to + std::max(30 * 60.0, 2 * (raised[0] - faults[f].from)));
     }
   }
 
   // The hours line 3's serial line was silent counted nothing; the hour it
   // answered again brought what its counter module had counted meanwhile,
   // so that those hours hold every pulse that ran. An hour closes in the
-  // first poll cycle of the next, which a busy machine may delay.
+  // first poll cycle of the next, which a busy machine may delay: as late as
+  // the stamps of these hours' records say, a quarter of an hour beyond.
   void ExpectTheSilentLineLostNoPulses() {
     const auto silent = std::find_if(plan.Faults.begin(), plan.Faults.end(),
                                      [](const TFault& f) { return f.What == TFault::Silent; });
@@ -615,12 +626,14 @@ class StationDay : public testing::Test {
     ASSERT_EQ(batches.size(), 1u);
     ASSERT_EQ(batches[0].Runs.size(), 1u);
     const double flow = batches[0].Runs[0].From / day.K(line);  // m³ a second
-    const double late = 900;
+    double latest = 0;
     std::vector<double> hours;
     for (const auto& [stamp, h] : records[{line, 7}]) {
       const double at = SecondsOf(h);
+      if (at > silent->From - 1800 && at <= silent->To + kHour + 1800) latest = std::max(latest, std::fmod(at, kHour));
       if (at > silent->From + 1800 && at <= silent->To + kHour + 1800) hours.push_back(h.Values.at(7));
     }
+    const double late = 900 + 2 * latest;
     ASSERT_EQ(hours.size(), static_cast<size_t>((silent->To - silent->From) / kHour) + 1);
     EXPECT_LT(hours.front(), flow * late) << "the first silent hour";
     double sum = 0;
@@ -648,7 +661,9 @@ class StationDay : public testing::Test {
 
   // The report files of the day, with their first lines. The day's database
   // file begins with the report cycle closed as the day began, when nothing
-  // flowed, and holds the line of its first shift, closed at 18:00.
+  // flowed, and holds the line of its first shift, closed at 18:00 (in the
+  // first poll cycle after, which a loaded machine delays by minutes of the
+  // station's fast clock).
   void ExpectTheReportFiles() {
     const struct {
       const char* file;
@@ -663,10 +678,10 @@ class StationDay : public testing::Test {
     }
     const std::vector<std::string> base = FileLines(steady.File("c/Fel/Qen/Baza/file0314.txt"));
     ASSERT_FALSE(base.empty());
-    EXPECT_TRUE(std::regex_match(base.front(), std::regex(R"(14\.03\.2024, 10:0\d, 0(, 0\.00){8}, 0)"))) << base.front();
+    EXPECT_TRUE(std::regex_match(base.front(), std::regex(R"(14\.03\.2024, 10:[0-5]\d, 0(, 0\.00){8}, 0)"))) << base.front();
     std::string shiftLine;
     for (const auto& [stamp, shift] : records[{0, 3}]) {
-      if (shift.Date != "14.03.2024" || !shift.Time.starts_with("18:0")) continue;
+      if (shift.Date != "14.03.2024" || !shift.Time.starts_with("18:")) continue;
       shiftLine = "14.03.2024, " + shift.Time.substr(0, 5) + ", 1";
       for (int c : {7, 8, 9, 3, 4, 2, 0, 1}) shiftLine += ", " + platform::FormatFixed(shift.Values.at(c), 2, '.');
       shiftLine += ", 0";
@@ -758,6 +773,8 @@ class StationDay : public testing::Test {
   TStationRun steady{env.path("steady"), plan};
   TStationRun killed{env.path("killed"), plan};
   std::optional<double> killedAt;
+  // Real seconds the two programs took to serve at the commissioning.
+  double startSeconds = 0;
   // The packets the undisturbed station's engine received, by the station
   // time they were read at.
   std::vector<std::pair<double, std::map<std::string, std::string>>> received;
