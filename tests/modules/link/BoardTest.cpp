@@ -233,14 +233,17 @@ TEST_F(BoardLink, NewerBoardPassesOnlyFrameBytes) {
   auto& line = board.Channel(1);
   line.Send(std::string("\x00\x1F\x1A\x55\x30\x3F\x0A\xAA\x00\x41", 10));
   for (int expected : {0x55, 0x30, 0x3F, 0x0A, 0xAA}) EXPECT_EQ(link->ReadByte(2), expected);
-  EXPECT_EQ(link->ReadByte(2), -1);
+  const long timeOut = ElapsedMs([&] { EXPECT_EQ(link->ReadByte(2), -1); });
   EXPECT_EQ(beeps, 0);
 
   line.Send("\x1F\x1F" "AB3\x1A");
   std::string text = "x";
-  EXPECT_LT(ElapsedMs([&] { text = link->RecvTextMsg(); }), 250);
+  const long broken = ElapsedMs([&] { text = link->RecvTextMsg(); });
   EXPECT_EQ(text, "");
   EXPECT_EQ(link->GetErrorText(), "Сбой при приеме по Link-линии ");
+  // The broken text is refused as it comes, sooner than the byte's time-out
+  // above took on this machine now.
+  EXPECT_LT(broken, timeOut);
 }
 
 TEST_F(BoardLink, RateDivisors) {
