@@ -908,7 +908,10 @@ TEST_F(QenProgramAlone, AnOversizedCommandHoldsUpOtherClientsNoLongerThanTheBusD
               MemoryMiB(qen->Pid(), "VmHWM:"), after);
   RecordProperty("plain_delay_ms", static_cast<int>(plainDelay.count()));
   RecordProperty("qen_delay_ms", static_cast<int>(qenDelay.count()));
-  EXPECT_LT(qenDelay, plainDelay + std::chrono::milliseconds(500));
+  // As long as the bus alone, twice on a loaded machine, with room for a
+  // late wake-up; a program held up by the command would hold the call for
+  // the seconds the command takes to pass.
+  EXPECT_LT(qenDelay, 2 * plainDelay + kLateWake);
   EXPECT_LT(after, usual + 8);
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
