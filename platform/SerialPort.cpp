@@ -231,11 +231,6 @@ void SerialPort::SetModemLine(int line, bool on) {
 void SerialPort::SetDtr(bool on) { SetModemLine(TIOCM_DTR, on); }
 void SerialPort::SetRts(bool on) { SetModemLine(TIOCM_RTS, on); }
 
-void SerialPort::DiscardInput() {
-  inPos_ = inLen_ = 0;
-  if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
-}
-
 ComQueues SerialPort::Queues() const {
   ComQueues q;
   int in = 0, out = 0;

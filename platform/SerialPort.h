@@ -69,9 +69,6 @@ class SerialPort {
   std::size_t Write(const uint8_t* bytes, std::size_t count, int timeoutMs);
   // The next byte, or -1 when none came within timeoutMs.
   int ReadByte(int timeoutMs);
-  // Drops what came in and was not read: a reply that came after its
-  // request timed out is not taken for the next request's.
-  void DiscardInput();
 
   // Modem control lines; a device without them (a pseudo-terminal) ignores them.
   void SetDtr(bool on);

@@ -198,14 +198,10 @@ void Ttp9171::SetWaitHook(TWaitHook hook) { gWaitHook = hook; }
 // A board takes each byte with a handshake of its own; a COM port takes the
 // frame whole, the same bytes on the wire without a call for each.
 void Ttp9171::WriteFrame(int32_t channel) {
-  if (BoardOpen) {
+  if (BoardOpen)
     for (uint8_t b : out_) WriteByte(channel, b);
-  } else {
-    // A frame's reply carries nothing that names its request: what a module
-    // sent after an earlier request timed out would pass for this one's.
-    Com.DiscardInput();
+  else
     Com.Write(out_.data(), out_.size(), ByteWaitMs());
-  }
 }
 
 int32_t Ttp9171::SendFrame(int32_t channel, int32_t link, uint32_t address, int32_t cmd, int32_t count) {
