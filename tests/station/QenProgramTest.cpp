@@ -97,6 +97,14 @@ class QenProgram : public ::testing::Test {
     return true;
   }
 
+  // How long `work` takes.
+  template <class Work>
+  static std::chrono::steady_clock::duration TimeOf(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::steady_clock::now() - start;
+  }
+
   static std::vector<std::string> Switch(const char* start) {
     return *start != 0 ? std::vector<std::string>{start} : std::vector<std::string>{};
   }
@@ -703,14 +711,6 @@ TEST_F(QenProgram, SilentModulesOnEveryLineHoldUpNoEnd) {
 
 namespace {
 
-// How long `work` takes.
-template <class Work>
-std::chrono::steady_clock::duration TimeOf(Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::steady_clock::now() - start;
-}
-
 // CPU time, in seconds, that the whole process has used so far.
 double ProcessCpuSeconds(pid_t pid) { return CpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
 
@@ -908,10 +908,7 @@ TEST_F(QenProgramAlone, AnOversizedCommandHoldsUpOtherClientsNoLongerThanTheBusD
               MemoryMiB(qen->Pid(), "VmHWM:"), after);
   RecordProperty("plain_delay_ms", static_cast<int>(plainDelay.count()));
   RecordProperty("qen_delay_ms", static_cast<int>(qenDelay.count()));
-  // As long as the bus alone, twice on a loaded machine, with room for a
-  // late wake-up; a program held up by the command would hold the call for
-  // the seconds the command takes to pass.
-  EXPECT_LT(qenDelay, 2 * plainDelay + kLateWake);
+  EXPECT_LT(qenDelay, plainDelay + std::chrono::milliseconds(500));
   EXPECT_LT(after, usual + 8);
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);

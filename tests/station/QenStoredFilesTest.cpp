@@ -30,14 +30,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A copy gives up its lock as it ends; the next one must not find it held.
-bool AwaitLastCopyEnded() {
-  return Await([] { return !platform::SingleInstance(kAutoQen.lockName).AnotherRuns(); });
-}
-
 class QenStoredFiles : public ::testing::Test {
  protected:
   static std::unique_ptr<ChildProcess> StartReady() { return StartServing(QEN_PROGRAM_PATH, kAutoQen); }
+
+  // A copy gives up its lock as it ends; the next one must not find it held.
+  static bool AwaitLastCopyEnded() {
+    return Await([] { return !platform::SingleInstance(kAutoQen.lockName).AnotherRuns(); });
+  }
 
   std::string DataFile(const std::string& name) const { return env.root() + "/c/Fel/Qen/" + name; }
   std::string Read(const std::string& path) const { return env.read(path.substr(env.dir().size() + 1)); }
@@ -72,7 +72,7 @@ class CopyBeforeTheHour {
         lead = std::ceil(3 * kRate * (platform::UnixNow() - origin));
         qen->Kill(SIGKILL);
         qen->Wait();
-        AwaitLastCopyEnded();
+        Await([] { return !platform::SingleInstance(kAutoQen.lockName).AnotherRuns(); });
       }
     }
   }

@@ -301,6 +301,7 @@ class TStationRun {
   // Starts the station program; Connect waits until it serves.
   void Launch() {
     Enter();
+    launched_ = platform::UnixNow();
     qen_ = std::make_unique<ChildProcess>(std::vector<std::string>{QEN_PROGRAM_PATH});
   }
   void Connect() {
@@ -308,7 +309,11 @@ class TStationRun {
     client_ = std::make_unique<AutoClient>(platform::kAutoQen);
     ASSERT_EQ(client_->Call("wait-owned"), "owned");
     ASSERT_TRUE(client_->Call("create").starts_with("object "));
+    startSeconds_ = platform::UnixNow() - launched_;
   }
+  // Real seconds from the last launch until the program served: what a
+  // start takes on this machine now.
+  double StartSeconds() const { return startSeconds_; }
 
   // The program ends the way a user ends it, saving its files.
   void Quit() {
@@ -420,6 +425,7 @@ class TStationRun {
   std::unique_ptr<ChildProcess> qen_;
   std::unique_ptr<AutoClient> client_;
   std::set<std::string> alarms_;
+  double launched_ = 0, startSeconds_ = 0;
 };
 
 // "hh:nn:ss" of an alarm line's stamp on `date` as seconds of the start day.
@@ -449,29 +455,27 @@ std::vector<std::string> Commands(const std::string& path) {
 class StationDay : public testing::Test {
  protected:
   // Commissioning: the constants are entered an hour before the scenario
-  // starts, on a clock that runs as fast as real time, and kept. How long
-  // the two programs took to serve is what a start takes on this machine now.
+  // starts, on a clock that runs as fast as real time, and kept.
   void Commission() {
     const platform::TStationClock commissioning(plan.Start - 1.0 / 24, 1, platform::UnixNow());
-    const double launched = platform::UnixNow();
     for (TStationRun* s : {&steady, &killed}) {
       s->Emulate(commissioning);
       s->Launch();
     }
-    for (TStationRun* s : {&steady, &killed}) ASSERT_NO_FATAL_FAILURE(s->Connect());
-    startSeconds = platform::UnixNow() - launched;
     for (TStationRun* s : {&steady, &killed}) {
+      ASSERT_NO_FATAL_FAILURE(s->Connect());
       for (const std::string& cmd : constants) EXPECT_NE(s->Set(cmd), "") << cmd;
       s->Quit();
     }
   }
 
   // The day: both stations keep one clock, which reaches 09:00, ahead of the
-  // day, no sooner than three times the start took at the commissioning
+  // day, no sooner than three times the longest start of the commissioning
   // after the programs have started. Meanwhile the alarm lines as they come,
   // and the kill.
   void RunTheDay() {
-    const double ahead = std::max(1.0, 3 * startSeconds - (kStartedBy - plan.SecondsOf(plan.Start)) / plan.Rate);
+    const double started = std::max(steady.StartSeconds(), killed.StartSeconds());
+    const double ahead = std::max(1.0, 3 * started - (kStartedBy - plan.SecondsOf(plan.Start)) / plan.Rate);
     const platform::TStationClock clock(plan.Start, plan.Rate, platform::UnixNow() + ahead);
     for (TStationRun* s : {&steady, &killed}) {
       s->Emulate(clock);
@@ -773,8 +777,6 @@ class StationDay : public testing::Test {
   TStationRun steady{env.path("steady"), plan};
   TStationRun killed{env.path("killed"), plan};
   std::optional<double> killedAt;
-  // Real seconds the two programs took to serve at the commissioning.
-  double startSeconds = 0;
   // The packets the undisturbed station's engine received, by the station
   // time they were read at.
   std::vector<std::pair<double, std::map<std::string, std::string>>> received;
