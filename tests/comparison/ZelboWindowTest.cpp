@@ -487,7 +487,7 @@ TEST_F(ZelboWindow, EveryControlShowsWholeFrom800x600To1920x1080) {
     // The layout follows the fonts of that size.
     QApplication::processEvents();
     QApplication::processEvents();
-    const QStringList faults = testsupport::LayoutFaults(window.get());
+    const QStringList faults = testsupport::ShownFaults(window.get());
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     EXPECT_TRUE(window->grab().save(folder + QString("/size-zelbo-%1x%2.png").arg(size.width()).arg(size.height())));
   }
@@ -500,6 +500,8 @@ TEST_F(ZelboWindow, Screenshot) {
   window->resize(1366, 768);
   window->show();
   QApplication::processEvents();  // the layout follows the fonts of that size
+  const QStringList faults = testsupport::ShownFaults(window.get());
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
   const QString folder = QStringLiteral(QEN_ARTIFACT_DIR);
   ASSERT_TRUE(QDir().mkpath(folder));
   const QPixmap shot = window->grab();

@@ -24,6 +24,7 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/SimulatedDay.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LoadedMachine.h"
 #include "tests/support/ThreadCpu.h"
 
 using enginetest::EngineFixture;
@@ -55,9 +56,9 @@ void RunEventsFor(int ms) {
   loop.exec();
 }
 
-// Runs the event loop until `holds`, at most five seconds.
+// Runs the event loop until `holds`, at most a test's wait.
 bool AwaitEvents(const std::function<bool()>& holds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto until = std::chrono::steady_clock::now() + testsupport::kWait;
   while (!holds()) {
     if (std::chrono::steady_clock::now() > until) return false;
     RunEventsFor(10);

@@ -226,10 +226,10 @@ TEST_F(StatusLines, OfGetRequests) {
            {"get Rw9h 1", 2}}) {
     prbr->SetsSet(request);
     sent += lines;
-    ASSERT_TRUE(line6->WaitTextMessages(sent, 10000)) << request;
+    ASSERT_TRUE(line6->WaitTextMessages(sent, static_cast<int>(testsupport::kWait.count()))) << request;
   }
   prbr->SetsSet("GET RW9M 1");
-  ASSERT_TRUE(emu.WaitTextMessages(1, 10000));
+  ASSERT_TRUE(emu.WaitTextMessages(1, static_cast<int>(testsupport::kWait.count())));
   EXPECT_EQ(Texts(*line6), (std::vector<std::string>{
                                " Rp2h     1   20.000 107.920    92.661    0.000    0.000",
                                " Rz2c     1    Err 5",

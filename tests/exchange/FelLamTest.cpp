@@ -313,7 +313,10 @@ TEST_F(FelLam, ReInitAndAdapterStopFromAHandlerUnderTheLock) {
   lam->OnAllDataFromLam = [&](QObject*) {
     if (asked++ != 0) return;
     // The next cycle's worker blocks on the lock with its first line, an
-    // answer or, on a slow machine, the module's failure.
+    // answer or, on a slow machine, the module's failure. The cycle that
+    // ended absorbs a tick until the worker has cleared its own, which a
+    // loaded machine may let this thread come before.
+    while (prbr32::CycleTick != 0) std::this_thread::sleep_for(1ms);
     lam->TimerTick();
     auto firstLine = [&] {
       const std::string line = lam->sGet();

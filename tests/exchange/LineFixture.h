@@ -32,6 +32,7 @@
 #include "platform/Codec.h"
 #include "tests/support/AnalogModule.h"
 #include "tests/support/CfgFile.h"
+#include "tests/support/LoadedMachine.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
 
@@ -60,7 +61,7 @@ class TGuiWait {
   TGuiWait(const TGuiWait&) = delete;
   TGuiWait& operator=(const TGuiWait&) = delete;
 
-  bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = testsupport::kWait) {
     if (done()) return true;
     QEventLoop loop;
     QTimer deadline;
@@ -91,7 +92,7 @@ class TGuiWait {
 // Runs the event loop until `done`, for what the worker hands over by posted
 // events only (no Poke); false after `limit`.
 inline bool RunEventsUntil(const std::function<bool()>& done,
-                           std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                           std::chrono::milliseconds limit = testsupport::kWait) {
   for (const auto until = std::chrono::steady_clock::now() + limit; !done();) {
     if (std::chrono::steady_clock::now() > until) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

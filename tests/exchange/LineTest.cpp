@@ -169,7 +169,7 @@ TEST_F(Line, RequestWithoutApplicationModuleStaysPending) {
   ASSERT_TRUE(AwaitCycles(1));
   // The cycle ends before the worker clears its tick, and a tick set before
   // that is absorbed by the cycle: tick again only once it is cleared.
-  for (int i = 0; i < 1000 && prbr32::CycleTick != 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(RunEventsUntil([] { return prbr32::CycleTick == 0; }));
   prbr->TimerTick();
   ASSERT_TRUE(AwaitCycles(2));
   EXPECT_EQ(prbr->sSet(), "get rp8a 1");

@@ -14,6 +14,7 @@
 #include "modules/drivers/tpRp2a.h"
 #include "platform/Codec.h"
 #include "tests/exchange/LineFixture.h"
+#include "tests/support/LoadedMachine.h"
 #include "tests/support/OutputModules.h"
 #include "tests/support/TemperatureModule.h"
 
@@ -52,7 +53,7 @@ class SilentLine : public ModuleLineTest {
       for (int cmd : {2, 3}) m->Silence(cmd);
     lam->ExecSet("CmdPauze 0");
     lam->TimerTick();
-    for (auto until = std::chrono::steady_clock::now() + 10s; good->Reads() == 0;) {
+    for (auto until = std::chrono::steady_clock::now() + testsupport::kWait; good->Reads() == 0;) {
       ASSERT_LT(std::chrono::steady_clock::now(), until);
       std::this_thread::sleep_for(1ms);
     }
@@ -223,9 +224,11 @@ TEST_F(SilentLine, ReInitAndAdapterStopLeaveTheWindowFree) {
   EXPECT_EQ(lam->ExecSet("CmdReInit Rp2a 1"), "1");
   EXPECT_EQ(lam->ExecSet("Adapter_Stop"), "1");
   const auto held = LongestHold([&] { return lam->ReInit() == "Ok" && lam->WorkerParked(); });
-  EXPECT_LT(held, 300ms) << "no longer than one exchange";
+  // No longer than one exchange, with the room a loaded machine needs; a
+  // window that waited for the worker would be held for a pass.
+  EXPECT_LT(held, 300ms + testsupport::kLateWake) << "no longer than one exchange";
   EXPECT_EQ(lam->ExecSet("Adapter_Pusk"), "1");
-  EXPECT_LT(LongestHold([&] { return !lam->WorkerParked(); }), 300ms);
+  EXPECT_LT(LongestHold([&] { return !lam->WorkerParked(); }), 300ms + testsupport::kLateWake);
 }
 
 // An answering generator on Link 21 beside seven silent modules: the
@@ -237,8 +240,9 @@ TEST_F(SilentLine, AnAnsweringGeneratorGetsItsReadBackAtClosing) {
   OpenWithSilentModules(7);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(lam->ExecSet("CmdOpenPribor 0"), "0");
-  // Two bounds of 0.3 s at most; the rest is margin for a loaded machine.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  // Two bounds of 0.3 s at most, with the room a loaded machine needs; a
+  // closing that waited on the silent modules would take a pass.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms + testsupport::kLateWake);
   EXPECT_EQ(platform::FromCp1251(env.read("tpRw9a.dat")),
             "\r\n;Модуль номер Кол-во импульс. Интервал,сек. Частота,Гц\r\n"
             " Rw9a     4      1000.502        20.000      50.02508\r\n");

@@ -25,10 +25,10 @@ class LineFault : public WindowFixture {
  protected:
   static constexpr const char* kCfg = "root/c/Fel/Lam/CfgQen/";
 
-  // Runs the event loop until `done`, at most ten seconds.
+  // Runs the event loop until `done`, at most a test's wait.
   template <class Condition>
   static bool Await(Condition done) {
-    for (QDeadlineTimer limit(10000); !done();) {
+    for (QDeadlineTimer limit(testsupport::kWait.count()); !done();) {
       if (limit.hasExpired()) return false;
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }

@@ -357,7 +357,7 @@ TEST_F(MonitorPages, TheHiddenReInitialisationListsTheMappingsModels) {
   Dop().ComboModType->setCurrentIndex(1);
   Dop().ActButton->click();
   // The line re-initialises once its worker has parked.
-  for (QDeadlineTimer limit(10000); window->FelLam1->ReInit().empty() && !limit.hasExpired();)
+  for (QDeadlineTimer limit(testsupport::kWait.count()); window->FelLam1->ReInit().empty() && !limit.hasExpired();)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(window->FelLam1->ReInit(), "Err");  // no such module on this line
 

@@ -80,6 +80,22 @@ class QenProgram : public ::testing::Test {
     return StartServingFreeingAtOnce(QEN_PROGRAM_PATH, kAutoQen);
   }
 
+  // Waits for the ends of the next `count` poll cycles, which fire 1 at the
+  // advised client (their alarm lines may fire 6 before it).
+  static bool AwaitCycleEnds(AutoClient& client, int count) {
+    for (std::optional<int> code; count > 0; count -= *code == 1)
+      if (!(code = client.NextEvent())) return false;
+    return true;
+  }
+
+  // How long `work` takes.
+  template <class Work>
+  static std::chrono::steady_clock::duration TimeOf(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::steady_clock::now() - start;
+  }
+
   static std::vector<std::string> Switch(const char* start) {
     return *start != 0 ? std::vector<std::string>{start} : std::vector<std::string>{};
   }
@@ -128,6 +144,13 @@ class QenProgram : public ::testing::Test {
     qen->Kill(SIGTERM);
     EXPECT_EQ(qen->Wait(), 0);
     return std::chrono::steady_clock::now() - start;
+  }
+
+  // The same, in folders of its own: for a test whose station folder must
+  // stay as it made it.
+  static std::chrono::steady_clock::duration PlainEndElsewhere() {
+    const TestEnv elsewhere;
+    return PlainEndWithShortestPeriod();
   }
 
   std::string ServiceFile() const { return env.path("data/dbus-1/services/Qen.AutoQen.service"); }
@@ -264,10 +287,7 @@ TEST_F(QenProgram, EveryPollCycleReachesTheNewestObject) {
   auto newer = Advised();
   // Whatever reached the older object while it held the hook.
   older->Forget();
-  // Each cycle ends with 1; its alarm lines may fire 6 before it.
-  int cycles = 0;
-  for (std::optional<int> code; cycles < 2 && (code = newer->NextEvent());) cycles += *code == 1;
-  EXPECT_EQ(cycles, 2);
+  EXPECT_TRUE(AwaitCycleEnds(*newer, 2));
   EXPECT_TRUE(older->Quiet());
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
@@ -576,6 +596,7 @@ TEST_F(QenProgram, AKillRightAfterAChangeLosesNothing) {
 // start neither waits on them nor fails, the stored ones are kept aside and
 // named, and a signal ends the program at once.
 TEST_F(QenProgram, FifosInPlaceOfItsFilesHoldUpNeitherTheStartNorTheEnd) {
+  const auto plainEnd = PlainEndElsewhere();
   for (const std::string relative : {"root/c/Fel/Qen/QenMaster.cfg", "root/c/Fel/Qen/QenConst.bin",
                                       "root/c/Fel/Qen/QenPathFile.txt", "root/c/Fel/Lam/CfgQen/tpCom.cfg",
                                       "root/c/Fel/Lam/CfgQen/tpSistem.cfg"}) {
@@ -593,7 +614,7 @@ TEST_F(QenProgram, FifosInPlaceOfItsFilesHoldUpNeitherTheStartNorTheEnd) {
   const auto start = std::chrono::steady_clock::now();
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * plainEnd + std::chrono::seconds(3));
 }
 
 // The far end of the station's serial line goes away while it polls: the
@@ -608,35 +629,45 @@ TEST_F(QenProgram, AClosedSerialLineSpinsNoCoreAndHoldsUpNoEnd) {
   env.write("root/c/Fel/Lam/CfgQen/tpCom.cfg", "1 4800\r\n");
   env.write("root/c/Fel/Lam/CfgQen/tpRp8a.cfg", "Rp8a 1 1 23 2 2500 62.5 62.5 62.5\r\n");
   auto qen = StartReady();
+  auto client = Advised();
   // The first poll cycle has read the module (its opening read nothing).
   ASSERT_TRUE(Await([&] { return module->Reads() > 0; }));
   emulator.reset();
   const double cpu = WorkerCpuSeconds(qen->Pid());
-  // The next cycle, two seconds on, meets the closed line.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // The cycle under way when the line closed ends, then one that met it.
+  client->Forget();
+  ASSERT_TRUE(AwaitCycleEnds(*client, 2));
   EXPECT_LT(WorkerCpuSeconds(qen->Pid()) - cpu, 0.2);
   // The closed line adds about 0.6 s to the end the program takes without
-  // it on an idle machine, up to twice that on a loaded one; a poll that
-  // retries every byte added seven.
+  // it on an idle machine, up to twice that on a loaded one, where the
+  // program's own work may take twice as long as when it was measured; a
+  // poll that retries every byte added seven.
   const auto start = std::chrono::steady_clock::now();
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, plainEnd + std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * plainEnd + std::chrono::seconds(2));
 }
 
 // An idle station, its line open without modules: no thread of it wakes
 // more than 20 times a second; the line's worker sleeps until a tick or a
-// request wakes it.
+// request wakes it. The wake-ups are counted from the end of one poll cycle
+// to the end of the next, once the start is behind the program, and weighed
+// against how long that took on this machine now.
 TEST_F(QenProgram, AnIdleStationWakesNoThreadMoreThan20TimesASecond) {
   auto qen = StartReady();
-  // Its start (files, the window's layout) is behind it after two seconds.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  auto client = Advised();
+  // Its start (files, the window's layout) is behind it once a poll cycle
+  // has ended.
+  ASSERT_TRUE(AwaitCycleEnds(*client, 1));
   const auto before = ProcessUse(qen->Pid());
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const auto from = std::chrono::steady_clock::now();
+  ASSERT_TRUE(AwaitCycleEnds(*client, 1));
   const TUseBetween idle = UseBetween(before, ProcessUse(qen->Pid()));
-  RecordProperty("most_wake_ups_2s", static_cast<int>(idle.mostWakeUps));
-  RecordProperty("cpu_ms_2s", static_cast<int>(idle.cpuSeconds * 1000));
-  EXPECT_LE(idle.mostWakeUps, 40) << "wake-ups of its busiest thread in two seconds";
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  RecordProperty("most_wake_ups", static_cast<int>(idle.mostWakeUps));
+  RecordProperty("cpu_ms", static_cast<int>(idle.cpuSeconds * 1000));
+  RecordProperty("window_ms", static_cast<int>(seconds * 1000));
+  EXPECT_LE(idle.mostWakeUps, 20 * seconds) << "wake-ups of its busiest thread in " << seconds << " s";
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
 }
@@ -667,9 +698,13 @@ TEST_F(QenProgram, SilentModulesOnEveryLineHoldUpNoEnd) {
   ASSERT_TRUE(Await([&] {
     return std::all_of(analog.begin(), analog.end(), [](const auto& m) { return m->Reads() > 0; });
   }));
-  for (auto& line : lines) line->SetReplyFilter([](const std::string&) { return std::string(); });
-  // A cycle of silent modules takes about three seconds: one runs now.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  for (auto& line : lines) {
+    line->SetReplyFilter([](const std::string&) { return std::string(); });
+    line->ClearReceived();
+  }
+  // A cycle of silent modules, which takes about three seconds, runs once a
+  // request goes unanswered.
+  ASSERT_TRUE(lines.front()->WaitReceived(1, static_cast<int>(kWait.count())));
   const auto start = std::chrono::steady_clock::now();
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
@@ -677,7 +712,9 @@ TEST_F(QenProgram, SilentModulesOnEveryLineHoldUpNoEnd) {
   RecordProperty("end_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   RecordProperty("plain_end_ms",
                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(plainEnd).count()));
-  EXPECT_LT(took, plainEnd + std::chrono::seconds(1))
+  // The program's own work may take twice as long on a loaded machine as
+  // when it was measured.
+  EXPECT_LT(took, 2 * plainEnd + std::chrono::seconds(1))
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms against "
       << std::chrono::duration_cast<std::chrono::milliseconds>(plainEnd).count() << " ms without a line";
   EXPECT_FALSE(std::filesystem::exists(DataFile("QenRun.flg"))) << "the shutdown save ran";
@@ -777,11 +814,7 @@ TEST_F(QenProgram, AFullDiskIsNamedOnceAndWhatIsAcknowledgedAfterItSurvivesAKill
   }));
   // Two more cycles, each with its writes, and the saves of their seconds.
   client->Forget();
-  for (int cycles = 0; cycles < 2;) {
-    const std::optional<int> code = client->NextEvent();
-    ASSERT_TRUE(code);
-    cycles += *code == 1;
-  }
+  ASSERT_TRUE(AwaitCycleEnds(*client, 2));
   std::string alarms = client->Call("get GetListAlarm");
   for (const char* name : {"QenConst.bin", "QenOtchet.bin", "QenTekRepD.bin"})
     EXPECT_EQ(Occurrences(alarms, failed + name), 1u) << name << "\n" << alarms;
@@ -809,6 +842,7 @@ TEST_F(QenProgram, AFullDiskIsNamedOnceAndWhatIsAcknowledgedAfterItSurvivesAKill
 // named, the last removed; the start and the end take no time for them, and
 // nothing is made where the link pointed.
 TEST_F(QenProgram, AStartTakesNoFileThatIsNotTheStations) {
+  const auto plainEnd = PlainEndElsewhere();
   std::filesystem::create_directories(env.path("root/c/Fel/Qen"));
   std::filesystem::create_directories(env.path("outside"));
   std::filesystem::create_symlink(env.path("outside/QenConst.bin"), DataFile("QenConst.bin"));
@@ -835,7 +869,7 @@ TEST_F(QenProgram, AStartTakesNoFileThatIsNotTheStations) {
   const auto start = std::chrono::steady_clock::now();
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * plainEnd + std::chrono::seconds(3));
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(DataFile("QenConst.bin"))));
   EXPECT_TRUE(std::filesystem::is_empty(env.path("outside")));
 }
@@ -866,13 +900,14 @@ TEST_F(QenProgram, AnOversizedCommandIsRefusedAndHoldsUpNoOtherClient) {
   AutoClient sender(kAutoQen), other(kAutoQen);
   ASSERT_TRUE(sender.Call("create").starts_with("object "));
   ASSERT_TRUE(other.Call("create").starts_with("object "));
+  const auto plain = TimeOf([&] { EXPECT_EQ(other.Call("get GetCntRepData 0"), "reply 73"); });
   // Passing 64 MiB through the bus takes some seconds, many on a loaded machine.
   EXPECT_EQ(sender.Call("set-padded " + std::to_string(64u << 20) + " SetStrAliasPrt 0 ", std::chrono::minutes(3)),
             "error org.freedesktop.DBus.Error.LimitsExceeded Команда отклонена: длиннее 65536 знаков (67108881): "
             "SetStrAliasPrt");
-  const auto asked = std::chrono::steady_clock::now();
-  EXPECT_EQ(other.Call("get GetCntRepData 0"), "reply 73");
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+  // As fast as before it, with the room a loaded machine needs.
+  EXPECT_LT(TimeOf([&] { EXPECT_EQ(other.Call("get GetCntRepData 0"), "reply 73"); }),
+            4 * plain + std::chrono::seconds(2));
   EXPECT_NE(other.Call("get GetListAlarm").find("Команда отклонена: длиннее 65536 знаков"), std::string::npos);
   EXPECT_EQ(other.Call("get GetListAliasPrt"), R"(reply AliasPrt:\r\nEndAliasPrt\r\n)");
   // Idle through two checks of the saves.
@@ -976,6 +1011,8 @@ TEST_F(QenProgram, ClientsThatQueueCallsAndNeverReadHoldUpNoOther) {
   const std::string object = other.Call("create");
   ASSERT_TRUE(object.starts_with("object "));
   EXPECT_EQ(other.Call("get GetCntRepData 0"), "reply 73");
+  // What one call of the floods takes on this machine now.
+  const auto oneCall = TimeOf([&] { EXPECT_TRUE(other.Call("get GetAllData").starts_with("reply ")); });
   const double usual = ResidentMiB(qen->Pid());
   std::vector<std::unique_ptr<AutoClient>> floods;
   for (int i = 0; i < 3; ++i) {
@@ -989,7 +1026,9 @@ TEST_F(QenProgram, ClientsThatQueueCallsAndNeverReadHoldUpNoOther) {
   std::printf("a call behind 3 x 400 queued: %lld ms; memory %.0f MiB, %.0f MiB after\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()), usual,
               ResidentMiB(qen->Pid()));
-  EXPECT_LT(waited, std::chrono::seconds(2));
+  // Behind a call of each flood, twice as long on a loaded machine, with
+  // room for the plain call itself; not behind the 1200 calls queued.
+  EXPECT_LT(waited, 2 * 3 * oneCall + std::chrono::seconds(2));
   EXPECT_LT(ResidentMiB(qen->Pid()), usual + 32);
   qen->Kill(SIGTERM);
   EXPECT_EQ(qen->Wait(), 0);

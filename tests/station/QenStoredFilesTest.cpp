@@ -6,9 +6,11 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,9 +34,6 @@ namespace {
 
 class QenStoredFiles : public ::testing::Test {
  protected:
-  static std::unique_ptr<ChildProcess> Start() {
-    return std::make_unique<ChildProcess>(std::vector<std::string>{QEN_PROGRAM_PATH});
-  }
   static std::unique_ptr<ChildProcess> StartReady() { return StartServing(QEN_PROGRAM_PATH, kAutoQen); }
 
   // A copy gives up its lock as it ends; the next one must not find it held.
@@ -66,17 +65,44 @@ class QenStoredFiles : public ::testing::Test {
   PrivateBus bus{env.dir()};
 };
 
-// The station's clock of a copy started now: 10:59:30, ten times as fast,
-// so that its first hour closes within seconds. Gone with the object.
-class FastClockNearTheHour {
+// A copy on a station clock ten times as fast that reaches 11:00 seconds
+// after the copy's window (and its engine) is up, so that its first hour
+// closes within the test's wait. `started` sees to the copy the moment it is
+// started, before it has read its clock. A loaded machine may take longer
+// to bring a copy up than its clock gives it before the hour: that copy is
+// killed and the next one is given three times as long as it took.
+class CopyBeforeTheHour {
  public:
-  FastClockNearTheHour() {
-    const platform::TStationClock clock(platform::EncodeDateTime(2026, 1, 15, 10, 59, 30), 10, platform::UnixNow());
-    ::setenv("QEN_CLOCK", clock.Setting().c_str(), 1);
+  explicit CopyBeforeTheHour(const std::function<void(ChildProcess&)>& started = {}) {
+    const TDateTime hour = platform::EncodeDateTime(2026, 1, 15, 11, 0, 0);
+    double lead = 30;  // whole station seconds from the start to the hour
+    for (int attempt = 0; attempt < 4 && !qen_; ++attempt) {
+      const double origin = platform::UnixNow();
+      const platform::TStationClock clock(hour - lead / 86400, kRate, origin);
+      ::setenv("QEN_CLOCK", clock.Setting().c_str(), 1);
+      auto qen = std::make_unique<ChildProcess>(std::vector<std::string>{QEN_PROGRAM_PATH});
+      ::unsetenv("QEN_CLOCK");
+      if (started) started(*qen);
+      // The start line comes once the window is up.
+      if (!qen->ReadLine()) break;
+      if (clock.Now() < hour) {
+        qen_ = std::move(qen);
+      } else {
+        lead = std::ceil(3 * kRate * (platform::UnixNow() - origin));
+        qen->Kill(SIGKILL);
+        qen->Wait();
+        Await([] { return !platform::SingleInstance(kAutoQen.lockName).AnotherRuns(); });
+      }
+    }
   }
-  ~FastClockNearTheHour() { ::unsetenv("QEN_CLOCK"); }
-  FastClockNearTheHour(const FastClockNearTheHour&) = delete;
-  FastClockNearTheHour& operator=(const FastClockNearTheHour&) = delete;
+
+  // Nothing when no copy came up before its hour.
+  ChildProcess* operator->() const { return qen_.get(); }
+  explicit operator bool() const { return qen_ != nullptr; }
+
+ private:
+  static constexpr double kRate = 10;
+  std::unique_ptr<ChildProcess> qen_;
 };
 
 }  // namespace
@@ -86,17 +112,15 @@ class FastClockNearTheHour {
 // write them: the alarm list names the file once, as for a full disk, and
 // the program runs on and ends as it should.
 TEST_F(QenStoredFiles, AFileSizeLimitFailsTheHourClosesWriteAndTheProgramRunsOn) {
-  std::unique_ptr<ChildProcess> qen;
-  {
-    FastClockNearTheHour clock;
-    qen = Start();
-  }
   // The limit of the process, whose signals are as the test's: SIGXFSZ ends
   // a process unless it sees to it.
-  rlimit limit{};
-  ASSERT_EQ(::prlimit(qen->Pid(), RLIMIT_FSIZE, nullptr, &limit), 0);
-  limit.rlim_cur = 200000;
-  ASSERT_EQ(::prlimit(qen->Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+  const CopyBeforeTheHour qen([](ChildProcess& started) {
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(started.Pid(), RLIMIT_FSIZE, nullptr, &limit), 0);
+    limit.rlim_cur = 200000;
+    ASSERT_EQ(::prlimit(started.Pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+  });
+  ASSERT_TRUE(qen) << "no copy came up before its hour";
   AutoClient client(kAutoQen);
   ASSERT_EQ(client.Call("wait-owned"), "owned");
   ASSERT_TRUE(client.Call("create").starts_with("object "));
@@ -136,8 +160,8 @@ TEST_F(QenStoredFiles, AnUnchangedSistemCfgBehindALinkIsLeftAsTheSiteWroteIt) {
 // slot it had, and nothing is kept aside.
 TEST_F(QenStoredFiles, SaveConstNamingTheReportRingsIsRefusedAndAKillLosesNothing) {
   {
-    FastClockNearTheHour clock;
-    auto qen = StartReady();
+    const CopyBeforeTheHour qen;
+    ASSERT_TRUE(qen) << "no copy came up before its hour";
     AutoClient client(kAutoQen);
     ASSERT_TRUE(client.Call("create").starts_with("object "));
     // The hour closes and its slot is written with the rings.

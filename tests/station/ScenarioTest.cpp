@@ -145,10 +145,10 @@ TEST(ModuleEmulatorTool, TheUsersActivationFileIsLeftAlone) {
 // modules nobody named.
 TEST(ModuleEmulatorTool, HelpPrintsTheUsage) {
   ChildProcess tool({QEN_MODULE_EMULATOR_PATH, "--help"});
-  const std::optional<std::string> line = tool.ReadLine(std::chrono::seconds(10));
+  const std::optional<std::string> line = tool.ReadLine();
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->starts_with("usage: ")) << *line;
-  EXPECT_EQ(tool.Wait(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(tool.Wait(), 0);
 }
 
 namespace {
@@ -161,11 +161,7 @@ bool ProcessEnded(pid_t pid) {
 }
 
 bool AwaitEnded(pid_t pid) {
-  for (int i = 0; i < 200; ++i) {
-    if (ProcessEnded(pid)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return Await([pid] { return ProcessEnded(pid); });
 }
 
 // The pid a program run as "sh -c 'echo program $$; exec ...'" printed.
@@ -212,7 +208,7 @@ TEST(ModuleEmulatorTool, TheProgramEndsOnSigtermWhileTheEmulatorIsStopped) {
   const bool ended = AwaitEnded(*program);
   if (!ended) ::kill(*program, SIGKILL);
   tool.Kill(SIGCONT);
-  ASSERT_TRUE(ended) << "the program still ran 10 s after SIGTERM";
+  ASSERT_TRUE(ended) << "the program still ran a test's wait after SIGTERM";
   EXPECT_EQ(tool.Wait(), 0);
   EXPECT_TRUE(std::filesystem::exists(env.path("station/c/Fel/Qen/QenConst.bin"))) << "the saves of its end";
 }
@@ -231,7 +227,7 @@ TEST(ModuleEmulatorTool, WithoutASessionBusTheConstantsFailAtOnce) {
   if (address != nullptr) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
   else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   const std::optional<pid_t> program = ProgramPid(tool);
-  EXPECT_EQ(tool.Wait(std::chrono::seconds(10)), 2);
+  EXPECT_EQ(tool.Wait(), 2);
   if (program) {
     EXPECT_TRUE(AwaitEnded(*program));
   }

@@ -34,8 +34,10 @@
 #include "station/UQen.h"
 #include "controls/NewGrids.h"
 #include "station/pages/ConstPage.h"
+#include "station/pages/PasswordPanel.h"
 #include "tests/support/AutoClient.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TestEnv.h"
@@ -506,6 +508,12 @@ TEST_F(Siblings, Screenshot) {
   window->RPPageControl2->setCurrentWidget(window->DopSheet);
   window->resize(1366, 768);
   window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QApplication::processEvents();  // the pages first shown are made and laid out
+  testsupport::TLayoutRules rules;
+  rules.Floating = {window->PrlPanel};  // over the pages by design
+  const QStringList faults = testsupport::ShownFaults(window.get(), rules);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
   const QString folder = QStringLiteral(QEN_ARTIFACT_DIR);
   ASSERT_TRUE(QDir().mkpath(folder));
   EXPECT_TRUE(window->grab().save(folder + "/station-siblings.png"));

@@ -23,7 +23,10 @@
 #include "controls/NewGrids.h"
 #include "station/pages/MgnDataPage.h"
 #include "station/pages/OperPage.h"
+#include "station/pages/PasswordPanel.h"
 #include "station/pages/RepDataPage.h"
+#include "tests/support/LayoutCheck.h"
+#include "tests/support/LoadedMachine.h"
 #include "tests/support/TestEnv.h"
 
 class WindowFixture : public ::testing::Test {
@@ -56,8 +59,16 @@ class WindowFixture : public ::testing::Test {
 
   static std::string Saved(const char* name) { return platform::MapPath(std::string("c:\\Fel\\Qen\\") + name); }
 
-  // A picture of a widget, saved among the build's artifacts.
-  static void SaveShot(QWidget* widget, const QString& file) {
+  // A picture of the window, saved among the build's artifacts, once it is
+  // checked for what an operator would find wrong in it: controls cut off
+  // or over each other (the password panel floats over the pages by
+  // design), a blank page, texts that lost their letters.
+  void SaveShot(QWidget* widget, const QString& file) const {
+    SCOPED_TRACE(file.toStdString());
+    testsupport::TLayoutRules rules;
+    rules.Floating = {window->PrlPanel};
+    const QStringList faults = testsupport::ShownFaults(widget, rules);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     const QString folder = QStringLiteral(QEN_ARTIFACT_DIR);
     ASSERT_TRUE(QDir().mkpath(folder));
     const QPixmap shot = widget->grab();

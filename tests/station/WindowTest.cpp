@@ -456,10 +456,13 @@ TEST_F(Window, QuitRequestOfTheSessionEndsTheLoopWithoutTheCloseQuery) {
 TEST_F(Window, Screenshot) {
   window->resize(800, 560);
   window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   SaveShot(window.get(), "station-window.png");
-  // The alarm list on "Данные для контроля".
+  // The alarm list on "Данные для контроля", once the pages first shown
+  // there are made and laid out.
   ShowMessagesPage(0);
   window->ShowMessages();
+  QApplication::processEvents();
   SaveShot(window.get(), "station-window-messages.png");
 }
 

@@ -10,11 +10,9 @@
 #include <thread>
 #include <vector>
 
-namespace testsupport {
+#include "tests/support/LoadedMachine.h"
 
-// How long a test waits for an event before it calls it missing: long
-// enough for a sanitizer build on a loaded two-core machine.
-inline constexpr std::chrono::milliseconds kWait{30000};
+namespace testsupport {
 
 // Asks again every 20 ms until `holds` or the limit of a wait; for what
 // another process does, which sends the test no event.

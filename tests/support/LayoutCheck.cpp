@@ -13,9 +13,11 @@
 #include <QLegend>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStackedWidget>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTableView>
+#include <algorithm>
 
 namespace testsupport {
 
@@ -205,12 +207,58 @@ class Checker {
   QStringList faults_;
 };
 
+// Every visible control with a text, the window included.
+QList<const QWidget*> ShownWithText(const QWidget* Window) {
+  QList<const QWidget*> shown;
+  for (const QWidget* w : Window->findChildren<QWidget*>())
+    if (w->isVisible() && !TextOf(w).isEmpty()) shown << w;
+  return shown;
+}
+
+bool HasCyrillic(const QString& Text) {
+  return std::any_of(Text.begin(), Text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+}
+
+bool LostLetters(const QString& Text) { return Text.contains(QChar::ReplacementCharacter) || Text.contains("??"); }
+
 }  // namespace
+
+QStringList PictureFaults(const QWidget* Window) {
+  QStringList faults;
+  for (const QStackedWidget* pages : Window->findChildren<QStackedWidget*>()) {
+    const QWidget* page = pages->currentWidget();
+    if (!pages->isVisible() || page == nullptr || page->size().isEmpty()) continue;
+    const QImage picture = const_cast<QWidget*>(page)->grab().toImage();
+    const QRgb first = picture.pixel(0, 0);
+    bool blank = true;
+    for (int y = 0; y < picture.height() && blank; ++y)
+      for (int x = 0; x < picture.width() && blank; ++x) blank = picture.pixel(x, y) == first;
+    if (blank) faults << "blank page: " + Name(page);
+  }
+  bool russian = HasCyrillic(Window->windowTitle());
+  for (const QWidget* w : ShownWithText(Window)) {
+    russian = russian || HasCyrillic(TextOf(w));
+    if (LostLetters(TextOf(w))) faults << "letters lost: " + Name(w);
+  }
+  for (const QTabBar* bar : Window->findChildren<QTabBar*>()) {
+    if (!bar->isVisible()) continue;
+    for (int i = 0; i < bar->count(); ++i) {
+      russian = russian || HasCyrillic(bar->tabText(i));
+      if (LostLetters(bar->tabText(i))) faults << QString("letters lost in tab \"%1\": ").arg(bar->tabText(i)) + Name(bar);
+    }
+  }
+  if (!russian) faults << "no Russian text shown: " + Name(Window);
+  return faults;
+}
 
 QStringList LayoutFaults(const QWidget* Window, const TLayoutRules& Rules) {
   Checker checker(Rules);
   checker.Walk(Window);
   return checker.Faults();
+}
+
+QStringList ShownFaults(const QWidget* Window, const TLayoutRules& Rules) {
+  return LayoutFaults(Window, Rules) + PictureFaults(Window);
 }
 
 }  // namespace testsupport

@@ -22,4 +22,14 @@ struct TLayoutRules {
 // One line per fault, naming the control by its class, text and place.
 QStringList LayoutFaults(const QWidget* Window, const TLayoutRules& Rules = {});
 
+// What a picture of the window shows wrong beyond its layout, one line per
+// fault: a page in front that is blank (one colour all over), a text that
+// lost its letters to a wrong encoding (replacement characters, or
+// question marks where Russian letters were), a window with no Russian
+// text at all.
+QStringList PictureFaults(const QWidget* Window);
+
+// Both: what a picture of the window shows wrong.
+QStringList ShownFaults(const QWidget* Window, const TLayoutRules& Rules = {});
+
 }  // namespace testsupport

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "modules/link/tp9171.h"
@@ -28,6 +29,7 @@
 #include "platform/PortIo.h"
 #include "tests/support/BoardPortServer.h"
 #include "tests/support/BoardSimulator.h"
+#include "tests/support/LoadedMachine.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/ThreadCpu.h"
@@ -142,13 +144,22 @@ TEST_F(BoardLink, UnstableOlderStatusTimesOutAfter300Ms) {
        },
        0x41},
   };
+  // A step on a board that settles comes back sooner than the time-outs
+  // before it took on this machine now.
+  long shortestTimeOut = std::numeric_limits<long>::max();
   for (const auto& c : cases) {
     board.SetUnstableUntil(c.settles == 0ms ? never : std::chrono::steady_clock::now() + c.settles);
     int32_t result = 0;
     const long ms = ElapsedMs([&] { result = c.step(); });
     EXPECT_EQ(result, c.result) << c.what;
-    EXPECT_GE(ms, c.settles == 0ms ? 300 : c.settles.count()) << c.what;
-    EXPECT_LT(ms, c.settles == 0ms ? 600 : 300) << c.what;
+    if (c.settles == 0ms) {
+      EXPECT_GE(ms, 300) << c.what;
+      EXPECT_LT(ms, 300 + testsupport::kLateWake.count()) << c.what;
+      shortestTimeOut = std::min(shortestTimeOut, ms);
+    } else {
+      EXPECT_GE(ms, c.settles.count()) << c.what;
+      EXPECT_LT(ms, shortestTimeOut) << c.what;
+    }
   }
 }
 
@@ -159,26 +170,29 @@ TEST_F(BoardLink, OlderBoardWithoutAByteKeepsAsking) {
   SimulatedBoard& board = sim->AddBoard(0x300, BoardGeneration::Older);
   Ttp9171 link;
   int32_t result = 0;
-  EXPECT_LT(ElapsedMs([&] { result = link.BoardGetByte(1); }), 100);
+  const long atOnce = ElapsedMs([&] { result = link.BoardGetByte(1); });
   EXPECT_EQ(result, -2);
   EXPECT_EQ(link.StatusS1, 8);
 
   const auto cpu = support::ThreadCpu();
-  long ms = ElapsedMs([&] { result = link.BoardReadByte(2); });
+  const long timeOut = ElapsedMs([&] { result = link.BoardReadByte(2); });
   EXPECT_EQ(result, -1);
-  EXPECT_GE(ms, 300);
-  EXPECT_LT(ms, 600);
+  EXPECT_GE(timeOut, 300);
+  EXPECT_LT(timeOut, 300 + testsupport::kLateWake.count());
   EXPECT_LT(support::ThreadCpu() - cpu, 30ms);
+  // What returns at once and what takes a late byte come back sooner than
+  // the time-out took on this machine now.
+  EXPECT_LT(atOnce, timeOut);
 
   std::thread late([&] {
     std::this_thread::sleep_for(100ms);
     board.Channel(1).Send("\x55");
   });
-  ms = ElapsedMs([&] { result = link.BoardReadByte(2); });
+  const long ms = ElapsedMs([&] { result = link.BoardReadByte(2); });
   late.join();
   EXPECT_EQ(result, 0x55);
   EXPECT_GE(ms, 100);
-  EXPECT_LT(ms, 250);
+  EXPECT_LT(ms, timeOut);
 }
 
 TEST_F(BoardLink, ZeroBytesBreakTheLineAtThe32nd) {
@@ -219,14 +233,17 @@ TEST_F(BoardLink, NewerBoardPassesOnlyFrameBytes) {
   auto& line = board.Channel(1);
   line.Send(std::string("\x00\x1F\x1A\x55\x30\x3F\x0A\xAA\x00\x41", 10));
   for (int expected : {0x55, 0x30, 0x3F, 0x0A, 0xAA}) EXPECT_EQ(link->ReadByte(2), expected);
-  EXPECT_EQ(link->ReadByte(2), -1);
+  const long timeOut = ElapsedMs([&] { EXPECT_EQ(link->ReadByte(2), -1); });
   EXPECT_EQ(beeps, 0);
 
   line.Send("\x1F\x1F" "AB3\x1A");
   std::string text = "x";
-  EXPECT_LT(ElapsedMs([&] { text = link->RecvTextMsg(); }), 250);
+  const long broken = ElapsedMs([&] { text = link->RecvTextMsg(); });
   EXPECT_EQ(text, "");
   EXPECT_EQ(link->GetErrorText(), "Сбой при приеме по Link-линии ");
+  // The broken text is refused as it comes, sooner than the byte's time-out
+  // above took on this machine now.
+  EXPECT_LT(broken, timeOut);
 }
 
 TEST_F(BoardLink, RateDivisors) {
@@ -393,7 +410,7 @@ TEST_F(BoardLink, FramesOverBothGenerations) {
     // Text messages go out on both; only the older board lets them in.
     link->SendTextMsg("AB");
     EXPECT_EQ(link->GetErrorText(), "") << Name(generation);
-    ASSERT_TRUE(emu.WaitTextMessages(1, 1000)) << Name(generation);
+    ASSERT_TRUE(emu.WaitTextMessages(1, static_cast<int>(testsupport::kWait.count()))) << Name(generation);
     EXPECT_EQ(emu.TextMessages()[0], "AB");
     emu.SendText("Hi");
     EXPECT_EQ(link->RecvTextMsg(), generation == BoardGeneration::Older ? "Hi" : "") << Name(generation);

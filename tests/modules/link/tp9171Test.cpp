@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "modules/link/tpCom.h"
+#include "tests/support/LoadedMachine.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/ThreadCpu.h"
@@ -64,7 +65,7 @@ class LinkOnPty : public testing::Test {
 
   // The first `count` bytes the emulator received, as hexadecimal.
   std::string Sent(size_t count) {
-    EXPECT_TRUE(emu.WaitReceived(count, 2000));
+    EXPECT_TRUE(emu.WaitReceived(count, static_cast<int>(testsupport::kWait.count())));
     return Hex(emu.Received());
   }
 
@@ -255,7 +256,7 @@ TEST_F(LinkOnPty, ASilentLineTimesOutAfter300Ms) {
   const long ms = ElapsedMs([&] { result = link.RecvFrame(1); });
   EXPECT_EQ(result, -1);
   EXPECT_GE(ms, 300);
-  EXPECT_LT(ms, 800);
+  EXPECT_LT(ms, 300 + testsupport::kLateWake.count());
   EXPECT_EQ(link.ErrCount, 1);
 }
 
@@ -288,7 +289,7 @@ TEST_F(LinkOnPty, ALineThatKeepsSendingOtherBytesTimesOutLikeASilentOne) {
     stop = true;
     noise.join();
     EXPECT_GE(ms, 300) << c.what;
-    EXPECT_LT(ms, 1000) << c.what;
+    EXPECT_LT(ms, 300 + testsupport::kLateWake.count()) << c.what;
   }
 }
 
@@ -365,7 +366,7 @@ TEST_F(LinkOnPty, RoutedExchangesThroughTheHub) {
   const long ms = ElapsedMs([&] { name = link.Identify(); });
   EXPECT_EQ(name, "?");
   EXPECT_GE(ms, 1000);
-  EXPECT_LT(ms, 1600);
+  EXPECT_LT(ms, 1000 + testsupport::kLateWake.count());
   EXPECT_GT(emu.Polls(6), 1);
   EXPECT_EQ(link.ErrCount, 1);
 }
@@ -432,7 +433,7 @@ TEST_F(LinkOnPty, SendingTextMessages) {
   link.SendTextMsg(longest);
   EXPECT_EQ(link.GetErrorText(), "");
   EXPECT_EQ(link.LastSent, longest);
-  EXPECT_TRUE(emu.WaitReceived(2 + 160 + 2, 2000));
+  EXPECT_TRUE(emu.WaitReceived(2 + 160 + 2, static_cast<int>(testsupport::kWait.count())));
   emu.ClearReceived();
   link.SendTextMsg(longest + "Ж");
   EXPECT_EQ(link.GetErrorText(), "Сообщение д.б. <= 160 байт");
@@ -579,7 +580,7 @@ TEST(Ttp9171, RoutedWaitOnALineWithoutBytesSleepsAndCountsWithoutOverflow) {
   const auto cpu = support::ThreadCpu();
   const long ms = ElapsedMs([&] { EXPECT_EQ(line.Identify(), "?"); });
   EXPECT_GE(ms, 1000);
-  EXPECT_LT(ms, 1500);
+  EXPECT_LT(ms, 1000 + testsupport::kLateWake.count());
   EXPECT_LT(support::ThreadCpu() - cpu, std::chrono::milliseconds(200));
   EXPECT_EQ(line.ErrCount, std::numeric_limits<int32_t>::max());
 }
