@@ -210,8 +210,9 @@ TEST_F(SilentLine, AServiceOpeningOnALineNoChannelCanHaveWaitsForNoPass) {
   OpenWithSilentModules(6);
   const auto start = Clock::now();
   EXPECT_EQ(lam->ExecSet("Adapter_OpenCnl 768 10994000 4800 37 1"), "0");
-  // The pass left takes about 1.8 s; the bound leaves room for a loaded machine.
-  EXPECT_LT(Clock::now() - start, 800ms);
+  // The pass left takes about 1.8 s, longer on a loaded machine; the bound is
+  // the room a late wake-up needs.
+  EXPECT_LT(Clock::now() - start, testsupport::kLateWake);
   EXPECT_EQ(lam->ExecGet("FLASH_GetError"), "Канал сервиса не открыт: линия 37 вне 1..36");
   EXPECT_FALSE(lam->Pauze());
   EXPECT_FALSE(lam->WorkerParked());

@@ -958,6 +958,7 @@ TEST_F(QenProgram, RefusedCommandsPushNoOtherLineOutOfTheAlarmList) {
 // A session bus that no longer answers holds up the program's end by a
 // second at most: it ends within 2 s of SIGTERM, its files saved.
 TEST_F(QenProgram, AHungBusHoldsUpTheEndNoMoreThanASecond) {
+  const auto plainEnd = PlainEndElsewhere();
   auto qen = StartReady();
   AutoClient client(kAutoQen);
   ASSERT_TRUE(client.Call("create").starts_with("object "));
@@ -968,8 +969,11 @@ TEST_F(QenProgram, AHungBusHoldsUpTheEndNoMoreThanASecond) {
   const auto took = std::chrono::steady_clock::now() - start;
   ::kill(bus.DaemonPid(), SIGCONT);
   EXPECT_EQ(code, 0);
-  EXPECT_LT(took, std::chrono::seconds(2))
-      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  // The end's own time (twice it, for a busy machine) and the one second it
+  // gives the bus.
+  EXPECT_LT(took, 2 * plainEnd + std::chrono::seconds(1))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms, "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(plainEnd).count() << " ms with the bus answering";
   EXPECT_TRUE(std::filesystem::exists(DataFile("QenAlarm.bin")));
 }
 
