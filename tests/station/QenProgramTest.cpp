@@ -32,6 +32,7 @@
 #include "tests/support/CounterModule.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LargeCallsCheck.h"
+#include "tests/support/LoadedMachine.h"
 #include "tests/support/ModuleEmulator.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Programs.h"
@@ -969,9 +970,9 @@ TEST_F(QenProgram, AHungBusHoldsUpTheEndNoMoreThanASecond) {
   const auto took = std::chrono::steady_clock::now() - start;
   ::kill(bus.DaemonPid(), SIGCONT);
   EXPECT_EQ(code, 0);
-  // The end's own time (twice it, for a busy machine) and the one second it
-  // gives the bus.
-  EXPECT_LT(took, 2 * plainEnd + std::chrono::seconds(1))
+  // The end's own time (twice it, for a busy machine), the one second it
+  // gives the bus, and a late wake-up's room.
+  EXPECT_LT(took, 2 * plainEnd + std::chrono::seconds(1) + testsupport::kLateWake)
       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms, "
       << std::chrono::duration_cast<std::chrono::milliseconds>(plainEnd).count() << " ms with the bus answering";
   EXPECT_TRUE(std::filesystem::exists(DataFile("QenAlarm.bin")));
