@@ -23,7 +23,6 @@ namespace {
 constexpr int kLastAnswerLines = 10;
 // The display values of an indicator panel; the last one is always "0".
 constexpr size_t kDisplayValues = 64;
-constexpr size_t kValuesPerRequest = 8;
 
 // What a model's table gives for a channel and a kind.
 struct TAnswerWord {
