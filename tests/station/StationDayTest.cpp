@@ -153,6 +153,23 @@ long double Cpl(long double rho20, long double t, long double p) {
   return 1 / (1 - f * (10 * p) * 0.0001L);
 }
 
+// The pulses of a counter that no cycle takes, between its reads from
+// `from` up to `to`: pulses that took under 0.1 s, or came slower than 5 Hz,
+// are a line that does not flow, though the counter's baseline moves past
+// them. A batch that stops at full rate just after a read ends so. They took
+// the time from the last edge the read before saw, or from that read where
+// the edges stood still before them.
+double Uncounted(const std::vector<EmulatedStation::TRead>& reads, double from, double to) {
+  double pulses = 0;
+  for (size_t r = 1; r < reads.size(); ++r) {
+    const EmulatedStation::TRead &before = reads[r - 1], &read = reads[r];
+    const double n = static_cast<double>(read.Pulses - before.Pulses);
+    const double took = std::min(read.Edge - before.Edge, read.At - before.At);
+    if (before.At >= from && before.At < to && n > 0 && (took < 0.1 || n / took < 5)) pulses += n;
+  }
+  return pulses;
+}
+
 class TDayPlan {
  public:
   TDayPlan(const Scenario& plan, const std::vector<std::string>& sistem, const std::vector<std::string>& constants)
@@ -237,6 +254,7 @@ class TDayPlan {
     const TMapped scale = Mapped("PT" + n);
     const std::vector<TBatch>& batches = plan_.Batches.at(counter);
     const std::vector<double> starts = station.BatchStarts(counter.Module, counter.Channel);
+    const std::vector<EmulatedStation::TRead> reads = station.Reads(counter.Module, counter.Channel);
     EXPECT_EQ(starts.size(), batches.size()) << "line " << line;
     const double rho20 = Density20();
     TTotals sum;
@@ -246,7 +264,7 @@ class TDayPlan {
       EXPECT_LE(to, kDayEnd) << "line " << line << ": batch " << b + 1 << " runs beyond the day";
       const double tb = Rounded(Steady(t, from, to), 3);
       const double pb = Scaled(scale, Rounded(Steady(i, from, to), 3));
-      const double v = static_cast<double>(batches[b].Pulses()) / K(line);
+      const double v = (static_cast<double>(batches[b].Pulses()) - Uncounted(reads, from, to)) / K(line);
       const long double factor = Cpl(rho20, tb, pb) * Ctl(rho20, tb);
       sum.V += v;
       sum.V20 += static_cast<double>(factor * v);
@@ -735,6 +753,7 @@ class StationDay : public testing::Test {
     ASSERT_TRUE(killedAt);
     std::map<int, std::vector<double>> candidates;  // lost pulses of line n, by cycle back from the kill
     std::map<int, double> missing;                  // pulses of line n
+    std::map<int, double> untaken;                  // untaken pulses of line n, the killed less the steady
     for (int n = 1; n <= day.Lines(); ++n) {
       const TSignalRef c = day.Signal("FE" + std::to_string(n) + "_N", "pulses");
       std::vector<EmulatedStation::TRead> reads = killed.Station().Reads(c.Module, c.Channel);
@@ -742,7 +761,12 @@ class StationDay : public testing::Test {
       candidates[n].push_back(0);
       for (size_t back = 1; back <= 3 && back < reads.size(); ++back)
         candidates[n].push_back(static_cast<double>(reads[reads.size() - back].Pulses - reads[reads.size() - back - 1].Pulses));
-      missing[n] = (days[n].at(7) - killedDays[n].at(7)) * day.K(n);
+      // Either station may have left a batch's last pulses untaken.
+      const auto uncounted = [&c](const TStationRun& s) {
+        return Uncounted(s.Station().Reads(c.Module, c.Channel), kDayStart, kDayEnd);
+      };
+      untaken[n] = uncounted(killed) - uncounted(steady);
+      missing[n] = (days[n].at(7) - killedDays[n].at(7)) * day.K(n) - untaken[n];
     }
     std::optional<size_t> lost;
     for (size_t c = 0; c < candidates[1].size() && !lost; ++c) {
@@ -764,7 +788,7 @@ class StationDay : public testing::Test {
     // The station's volume follows the lines'.
     double station = 0;
     for (int n = 1; n <= day.Lines(); ++n)
-      if (n != day.ControlLine()) station += candidates[n].at(*lost) / day.K(n);
+      if (n != day.ControlLine()) station += (candidates[n].at(*lost) + untaken[n]) / day.K(n);
     ExpectNear(killedDays[0].at(7), days[0].at(7) - station, "station V after the kill");
   }
 

@@ -109,7 +109,7 @@ class EmulatedStation::TPulseChannel {
         runStart += run.Seconds;
       }
     }
-    reads_.push_back({at, pulses});
+    reads_.push_back({at, pulses, static_cast<double>(edge) / tps_});
     return {static_cast<uint32_t>(first_ + pulses), static_cast<uint32_t>(edge)};
   }
 

@@ -54,10 +54,12 @@ class EmulatedStation {
   std::vector<std::pair<std::string, std::string>> Settings() const;
 
   // The reads of a counter channel that were answered, oldest first: the
-  // moment and the pulses counted from the start up to it.
+  // moment, the pulses counted from the start up to it and the moment of the
+  // last of them (its edge).
   struct TRead {
     double At;
     uint64_t Pulses;
+    double Edge;
   };
   std::vector<TRead> Reads(const TModuleRef& module, int channel) const;
   // The moments the batches of a counter channel started, in order.
