@@ -1,6 +1,9 @@
 #include "controls/PageControl.h"
 
 #include <QEvent>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 
 bool TPageControl::event(QEvent* Event) {
@@ -12,4 +15,15 @@ bool TPageControl::event(QEvent* Event) {
     barHint_ = barHint;
   }
   return QTabWidget::event(Event);
+}
+
+void TPageControl::setVisible(bool Visible) {
+  if (Visible && !isVisible()) {
+    // Where the tab widget itself puts its page area once shown.
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    if (auto* pages = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      pages->setGeometry(style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this));
+  }
+  QTabWidget::setVisible(Visible);
 }

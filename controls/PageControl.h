@@ -7,6 +7,11 @@
 // window twice. This one passes the request on only where its size hints
 // or its tab bar's have changed; a page shown in its place, of the same
 // size, repaints only its own area.
+//
+// A tab widget also places its page area only once it is visible, after
+// its pages were shown: each page shown laid out at a provisional size
+// first, then again at its own. This one places the page area before it
+// shows, so a page lays out once, at its size.
 #include <QSize>
 #include <QTabWidget>
 
@@ -15,6 +20,8 @@ class TPageControl : public QTabWidget {
 
  public:
   using QTabWidget::QTabWidget;
+
+  void setVisible(bool Visible) override;
 
  protected:
   bool event(QEvent* Event) override;
