@@ -47,7 +47,7 @@ class TStoredFiles {
 
  private:
   std::map<std::string, std::string> redirect_;
-  using TDigest = std::array<unsigned char, 32>;  // SHA-256
+  using TDigest = std::array<unsigned char, 32>;  // BLAKE2b-256
   static TDigest DigestOf(const std::string& bytes);
 
   std::map<std::string, TDigest> last_;
