@@ -43,6 +43,14 @@ QScrollArea* NewPageScroller(QWidget* Page) {
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setWidgetResizable(true);
   scroller->setWidget(Page);
+  // Neither the page nor the area's viewport draws a background: the tab
+  // widget's frame behind them does. Filled, each is a control Qt paints in
+  // a pass of its own, and a page switched to was painted twice, in that
+  // pass and again with the page area the switch marks for repainting.
+  // (Scrolling then repaints the page rather than moving its picture; only
+  // a window smaller than the page scrolls.)
+  Page->setAutoFillBackground(false);
+  scroller->viewport()->setAutoFillBackground(false);
   return scroller;
 }
 

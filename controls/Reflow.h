@@ -28,8 +28,8 @@ class TBesideOrBelow : public QBoxLayout {
   Qt::Alignment secondBelow_;
 };
 
-// A page in a scroll area that it fills, without a frame of its own: where
-// the area is smaller than the page can be, the page scrolls.
+// A page in a scroll area that it fills, without a frame or a background of
+// its own: where the area is smaller than the page can be, the page scrolls.
 QScrollArea* NewPageScroller(QWidget* Page);
 
 // The page, in its scroller, fills the sheet of a tab widget, also when

@@ -23,6 +23,7 @@
 #include <QTranslator>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -224,21 +225,31 @@ TEST_F(MonitorPages, TheTrafficShowsAfterEachEventAndADoubleClickFreezesIt) {
   EXPECT_EQ(Obmen().mPriemFromLam->toPlainText(), "Прием от модулей ЛАМ\nRk2h 1 2");
 }
 
-// A visit to "Обмен", the page already made, repaints its own place: the
-// pages above it ("Мгновенные") are not repainted, as they were when the
-// switch had every tab widget up to the window lay itself out anew.
-TEST_F(MonitorPages, AVisitToAPageAlreadyMadeRepaintsNothingAboveIt) {
+// A visit to "Обмен", the page already made, repaints its own place, each
+// of its controls once a paint: the pages above it ("Мгновенные") are not
+// repainted, as they were when the switch had every tab widget up to the
+// window lay itself out anew, and no paint draws the page twice, as each
+// did while the page filled its own background.
+TEST_F(MonitorPages, AVisitToAPageAlreadyMadeRepaintsItsPlaceOnceAPaint) {
   struct PaintWatch : QObject {
     QWidget* above = nullptr;
-    std::vector<std::string> painted;
+    QWidget* page = nullptr;
+    std::vector<std::string> paintedAbove;
+    std::map<QWidget*, int> paintsOnPage;  // in the window's paint under way
+    std::vector<std::string> paintedTwice;
     bool eventFilter(QObject* watched, QEvent* event) override {
       auto* widget = qobject_cast<QWidget*>(watched);
-      if (event->type() == QEvent::Paint && widget != nullptr && (widget == above || above->isAncestorOf(widget)))
-        painted.push_back(widget->metaObject()->className());
+      if (widget == nullptr) return false;
+      if (event->type() == QEvent::UpdateRequest && widget->isWindow()) paintsOnPage.clear();
+      if (event->type() != QEvent::Paint) return false;
+      if (widget == above || above->isAncestorOf(widget)) paintedAbove.push_back(widget->metaObject()->className());
+      if (page->isAncestorOf(widget) && ++paintsOnPage[widget] == 2)
+        paintedTwice.push_back(widget->metaObject()->className());
       return false;
     }
   } watch;
   watch.above = window->RPPageControl1;
+  watch.page = window->ObmenSheet;
   // Every layout level up to the window takes a pass of its own.
   const auto settle = [] {
     for (int pass = 0; pass < 20; ++pass) QCoreApplication::sendPostedEvents();
@@ -252,7 +263,9 @@ TEST_F(MonitorPages, AVisitToAPageAlreadyMadeRepaintsNothingAboveIt) {
   settle();
   qApp->removeEventFilter(&watch);
   EXPECT_EQ(window->RPPageControl2->currentWidget(), window->ObmenSheet);
-  EXPECT_EQ(watch.painted, std::vector<std::string>{});
+  EXPECT_EQ(watch.paintedAbove, std::vector<std::string>{});
+  EXPECT_TRUE(watch.paintsOnPage.count(Obmen().mPriemFromLam->viewport()));
+  EXPECT_EQ(watch.paintedTwice, std::vector<std::string>{});
 }
 
 // A command refused for the path it names shows in the exchange log.
