@@ -238,6 +238,6 @@ void BM_QenStartUp(benchmark::State& state) {
   state.SetLabel(std::string(full ? "full" : "new") + " station, peak " + MiB(peaks[0]) + ", minimal Qt " +
                  MiB(peaks[2]) + ", echo " + MiB(peaks[1]));
 }
-BENCHMARK(BM_QenStartUp)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QenStartUp)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 }  // namespace
