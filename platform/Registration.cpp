@@ -85,8 +85,14 @@ std::string ActivationFileText(std::string_view busName, std::string_view progra
 int WriteActivationFile(std::string_view busName, std::string_view programPath) {
   const std::string text = ActivationFileText(busName, programPath);
   if (text.empty()) return EINVAL;
+  // Every start registers: a file that already says so is left as it is,
+  // rather than written and flushed to the disk again on the way to the
+  // window.
+  const std::string path = ActivationFilePath(busName);
+  std::string held;
+  if (ReadFileWhole(path, held, text.size() + 1) == 0 && held == text) return 0;
   if (!ForceDirectories(ActivationFolder())) return errno != 0 ? errno : EIO;
-  return WriteFileWhole(ActivationFilePath(busName), text);
+  return WriteFileWhole(path, text);
 }
 
 int RemoveActivationFile(std::string_view busName) {

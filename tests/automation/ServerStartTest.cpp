@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,6 +168,25 @@ TEST(Registration, FileLivesInTheUsersDataFolder) {
 
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(ActivationFilePath("Qen.AutoQen"), env.path("home") + "/.local/share/dbus-1/services/Qen.AutoQen.service");
+}
+
+// Each start registers: a file that already holds the program's text is
+// left in place (the same file, not a copy written anew), another one is
+// replaced.
+TEST(Registration, AFileThatAlreadySaysSoIsLeftInPlace) {
+  TestEnv env;
+  const std::string file = env.path("data/dbus-1/services/Qen.AutoQen.service");
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  ASSERT_EQ(WriteActivationFile(kAutoQen.BusName(), "/usr/bin/Qen"), 0);
+  const ino_t first = inode();
+  ASSERT_EQ(WriteActivationFile(kAutoQen.BusName(), "/usr/bin/Qen"), 0);
+  EXPECT_EQ(inode(), first);
+  ASSERT_EQ(WriteActivationFile(kAutoQen.BusName(), "/opt/Qen"), 0);
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(env.read("data/dbus-1/services/Qen.AutoQen.service"), ActivationFileText("Qen.AutoQen", "/opt/Qen"));
 }
 
 TEST(AutomationClass, NamesOnTheBus) {
