@@ -112,6 +112,9 @@ TEST_F(ZelboProgram, RegisteredProgramIsStartedByTheBusAndEndsWithItsLastObject)
   EXPECT_EQ(client.Call("get GetNumSlichTpr"), "reply 2");
   EXPECT_EQ(client.Call("release"), "ok");
   EXPECT_EQ(client.Call("wait-gone"), "gone");
+  // The copy gives up its bus name before it ends; a copy started before its
+  // end would find the single-instance lock still held, and end at once.
+  ASSERT_TRUE(Await([] { return !platform::SingleInstance(kAutoZelbo.lockName).AnotherRuns(); }));
 
   EXPECT_EQ(Start({"-UNREGSERVER"})->Wait(), 0);
   EXPECT_FALSE(std::filesystem::exists(ServiceFile()));
